@@ -1,0 +1,19 @@
+# Warnings for every target of the project; errors in the test command and CI.
+if(MSVC)
+    add_compile_options(/W4)
+    if(KESTRUN_WERROR)
+        add_compile_options(/WX)
+    endif()
+else()
+    add_compile_options(-Wall -Wextra -Wpedantic)
+    if(KESTRUN_WERROR)
+        add_compile_options(-Werror)
+    endif()
+endif()
+
+if(KESTRUN_SANITIZE)
+    set(_kestrun_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                            -fno-omit-frame-pointer)
+    add_compile_options(${_kestrun_sanitizers})
+    add_link_options(${_kestrun_sanitizers})
+endif()
