@@ -1,0 +1,13 @@
+# A test that fails when a source file strays from the house style in .clang-format.
+find_program(KESTRUN_CLANG_FORMAT NAMES clang-format clang-format-14)
+if(KESTRUN_CLANG_FORMAT)
+    file(GLOB_RECURSE _kestrun_sources CONFIGURE_DEPENDS
+         ${PROJECT_SOURCE_DIR}/serverquery/*.h ${PROJECT_SOURCE_DIR}/serverquery/*.cpp
+         ${PROJECT_SOURCE_DIR}/tools/*.h ${PROJECT_SOURCE_DIR}/tools/*.cpp
+         ${PROJECT_SOURCE_DIR}/bench/*.h ${PROJECT_SOURCE_DIR}/bench/*.cpp
+         ${PROJECT_SOURCE_DIR}/gui/*.h ${PROJECT_SOURCE_DIR}/gui/*.cpp)
+    add_test(NAME code_style
+             COMMAND ${KESTRUN_CLANG_FORMAT} --dry-run -Werror ${_kestrun_sources}
+             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    set_tests_properties(code_style PROPERTIES TIMEOUT 60)
+endif()

@@ -1,0 +1,261 @@
+// The exchange over real UDP against the project's test server on 127.0.0.1.
+#include "kestrun/CQServer.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kestrun/testserver/TestServer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace ts = kestrun::testserver;
+
+const std::string kPrint = "\xff\xff\xff\xffprint\n";
+const std::string kQwHead = "\xff\xff\xff\xffn";
+
+ts::Config config_for(ts::Game game) {
+    ts::Config config;
+    config.game = game;
+    config.rconPassword = "secret";
+    config.keys = {{"sv_hostname", "Box"}, {"mapname", "q3dm17"}, {"sv_maxclients", "8"}};
+    config.players = {{1, 5, 3, 45, "^1Red\x1b\xe9", "base", 0, 0}, {2, -1, 9, 999, "two words"}};
+    return config;
+}
+
+// One handle aimed at one test server; a 1-second wait keeps the silent cases short.
+class Exchange : public testing::Test {
+protected:
+    void start(ts::Config config) {
+        server = std::make_unique<ts::TestServer>(std::move(config));
+        handle.set_type(static_cast<int>(server->config().game));
+        handle.set_udp_port(server->port());
+        handle.set_rcon_password("secret");
+        handle.set_timeout(1);
+    }
+    void start(ts::Game game) { start(config_for(game)); }
+
+    std::string text(const char* reply) { return reply ? std::string(reply) : "<null>"; }
+
+    std::unique_ptr<ts::TestServer> server;
+    CQServer handle;
+};
+
+struct RequestCase {
+    const char* name;
+    ts::Game game;
+    const char* password;
+    std::string expected_status;
+    std::string expected_rcon;
+};
+
+class RequestBytes : public Exchange, public testing::WithParamInterface<RequestCase> {};
+
+TEST_P(RequestBytes, AreExactlyWhatTheGamesExpect) {
+    const RequestCase& c = GetParam();
+    start(c.game);
+    handle.set_rcon_password(c.password);
+    handle.status();
+    handle.rcon("map q3dm6");
+    EXPECT_EQ(server->requests(), (std::vector<std::string>{c.expected_status, c.expected_rcon}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, RequestBytes,
+    testing::Values(
+        RequestCase{"QuakeWorld", ts::Game::QuakeWorld, "secret",
+                    std::string("\xff\xff\xff\xffstatus\0", 11),
+                    std::string("\xff\xff\xff\xffrcon secret map q3dm6\0", 26)},
+        RequestCase{"Quake2", ts::Game::Quake2, "secret", std::string("\xff\xff\xff\xffstatus\0", 11),
+                    std::string("\xff\xff\xff\xffrcon secret map q3dm6\0", 26)},
+        RequestCase{"Quake3EmptyPassword", ts::Game::Quake3, "",
+                    std::string("\xff\xff\xff\xffgetstatus\0", 14),
+                    std::string("\xff\xff\xff\xffrcon  map q3dm6\0", 20)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Exchange, TypeZeroSendsNoStatusButStillSendsRcon) {
+    start(ts::Game::Quake3);
+    handle.set_type(0);
+    EXPECT_EQ(handle.status(), nullptr);
+    EXPECT_NE(handle.rcon("status"), nullptr);
+    ASSERT_TRUE(server->waitForRequests(1, 2s));
+    ASSERT_EQ(server->requests().size(), 1u);
+    EXPECT_EQ(server->requests()[0].rfind("\xff\xff\xff\xffrcon secret status", 0), 0u);
+}
+
+TEST_F(Exchange, LongRconRequestIsCutTo8191Characters) {
+    start(ts::Game::Quake2);
+    std::string command(9000, 'c');
+    handle.rcon(command.c_str());
+    ASSERT_TRUE(server->waitForRequests(1, 2s));
+    std::string request = server->requests()[0];
+    ASSERT_EQ(request.size(), 8192u); // 8191 characters and the zero byte
+    EXPECT_EQ(request.back(), '\0');
+    EXPECT_EQ(request.substr(0, 16), "\xff\xff\xff\xffrcon secret ");
+}
+
+TEST_F(Exchange, StatusReturnsTheReplyAsReceivedAndTheTablesFollowIt) {
+    for (ts::Game game : {ts::Game::QuakeWorld, ts::Game::Quake2, ts::Game::Quake3}) {
+        SCOPED_TRACE(static_cast<int>(game));
+        start(game);
+        std::string expected = ts::statusReply(server->config());
+        EXPECT_EQ(text(handle.status()), expected.substr(0, expected.find('\0')));
+
+        ASSERT_EQ(handle.get_players(), 0);
+        EXPECT_STREQ(handle.players[0].name, "^1Red\x1b\xe9");
+        EXPECT_EQ(handle.players[0].score, 5);
+        EXPECT_EQ(handle.players[0].ping, 45);
+        EXPECT_STREQ(handle.players[1].name, "two words");
+        EXPECT_EQ(handle.players[2].name[0], '\0');
+        if (game == ts::Game::QuakeWorld)
+            EXPECT_EQ(handle.players[1].userid, 2);
+
+        ASSERT_EQ(handle.get_keys(), 0);
+        EXPECT_STREQ(handle.keys[0].key, "mapname");
+        EXPECT_STREQ(handle.keys[1].key, "sv_hostname");
+        EXPECT_STREQ(handle.keys[2].key, "sv_maxclients");
+        EXPECT_EQ(handle.keys[3].key[0], '\0');
+        EXPECT_STREQ(handle.get_key("SV_HOSTNAME"), "Box");
+    }
+}
+
+TEST_F(Exchange, FullTablesFromABigServer) {
+    ts::Config config = config_for(ts::Game::Quake3);
+    config.players = ts::generatePlayers(70);
+    config.keys.clear();
+    for (int i = 0; i < 40; ++i)
+        config.keys.push_back({"key" + std::to_string(10 + i), std::to_string(i)});
+    start(config);
+    ASSERT_EQ(handle.get_players(), 0);
+    EXPECT_NE(handle.players[63].name[0], '\0'); // 64 records, no end entry
+    EXPECT_STREQ(handle.players[63].name, config.players[63].name.c_str());
+    ASSERT_EQ(handle.get_keys(), 0);
+    EXPECT_STREQ(handle.keys[0].key, "key10");
+    EXPECT_STREQ(handle.keys[30].key, "key40");
+    EXPECT_EQ(handle.keys[31].key[0], '\0');
+}
+
+TEST_F(Exchange, FailedQueryKeepsTheTablesOfTheLastGoodOne) {
+    start(ts::Game::Quake3);
+    ASSERT_EQ(handle.get_players(), 0);
+    ASSERT_EQ(handle.get_keys(), 0);
+    server->setFaults({.silent = true});
+    EXPECT_EQ(handle.get_players(), -1);
+    EXPECT_EQ(handle.get_keys(), -1);
+    EXPECT_STREQ(handle.players[0].name, "^1Red\x1b\xe9");
+    EXPECT_STREQ(handle.get_key("mapname"), "q3dm17");
+}
+
+TEST_F(Exchange, SilentServerGivesNullAndTheNextCallWaitsAgainInFull) {
+    start(ts::Game::Quake2);
+    server->setFaults({.silent = true});
+    EXPECT_EQ(handle.status(), nullptr);
+    EXPECT_EQ(handle.rcon("status"), nullptr);
+    // A reply late in the wait is still taken: the second call waits its full time again.
+    server->setFaults({});
+    server->scriptReplies({{kPrint + "late but in time\n", 600ms}});
+    EXPECT_EQ(text(handle.rcon("status")), kPrint + "late but in time\n");
+}
+
+TEST_F(Exchange, WrongPasswordBringsTheServersOwnMessage) {
+    for (auto [game, head, message] :
+         {std::tuple{ts::Game::QuakeWorld, kQwHead, "Bad rcon_password.\n"},
+          std::tuple{ts::Game::Quake2, kPrint, "Bad rcon_password.\n"},
+          std::tuple{ts::Game::Quake3, kPrint, "Bad rconpassword.\n"}}) {
+        start(game);
+        handle.set_rcon_password("wrong");
+        EXPECT_EQ(text(handle.rcon("status")), head + message);
+    }
+}
+
+// Long console output arrives as a train of datagrams, each with the game's head, cut in the
+// middle of a line (QuakeWorld at line ends), here spaced out as over a slow link.
+TEST_F(Exchange, LongRconOutputIsGatheredWholeWithoutRepeatedHeads) {
+    std::string output;
+    for (int i = 0; output.size() < 6000; ++i)
+        output += "line " + std::to_string(i) + " of a long console listing\n";
+    for (auto [game, head] : {std::pair{ts::Game::QuakeWorld, kQwHead},
+                              std::pair{ts::Game::Quake2, kPrint}, std::pair{ts::Game::Quake3, kPrint}}) {
+        SCOPED_TRACE(static_cast<int>(game));
+        ts::Config config = config_for(game);
+        config.consoleReplies["listing"] = output;
+        start(config);
+        ASSERT_GT(ts::rconReply(game, output).size(), 4u);
+        server->setFaults({.gapBetweenDatagrams = 40ms});
+        EXPECT_EQ(text(handle.rcon("listing")), head + output);
+    }
+}
+
+TEST_F(Exchange, ReplyOverTheLimitIsCutAndTheRestIsStillRead) {
+    ts::Config config = config_for(ts::Game::Quake3);
+    config.consoleReplies["cvarlist"] = std::string(12000, 'v');
+    start(config);
+    std::string reply = text(handle.rcon("cvarlist"));
+    EXPECT_EQ(reply.size(), 8191u);
+    EXPECT_EQ(reply, kPrint + std::string(8181, 'v'));
+    // Nothing of the long reply is left for the next exchange.
+    std::string expected = ts::statusReply(server->config());
+    EXPECT_EQ(text(handle.status()), expected);
+}
+
+// A datagram that straggles in after its exchange has ended must not become the head of the next
+// reply: the next query would parse rcon text as players.
+TEST_F(Exchange, StaleDatagramIsDiscardedBeforeTheNextRequest) {
+    start(ts::Game::Quake3);
+    server->setFaults({.lateDatagram = kPrint + "straggler of cvarlist\n", .lateDelay = 150ms});
+    EXPECT_EQ(text(handle.rcon("status")).rfind(kPrint, 0), 0u);
+    server->setFaults({});
+    std::this_thread::sleep_for(400ms); // let the straggler land in the socket's queue
+    ASSERT_EQ(handle.get_players(), 0);
+    EXPECT_STREQ(handle.players[0].name, "^1Red\x1b\xe9");
+    EXPECT_EQ(text(handle.status()), ts::statusReply(server->config()));
+}
+
+TEST_F(Exchange, DatagramsFromAnyOtherEndpointAreIgnored) {
+    start(ts::Game::Quake3);
+    server->setFaults({.foreignDatagramFirst = true});
+    EXPECT_EQ(text(handle.status()), ts::statusReply(server->config()));
+    server->setFaults({});
+    // A foreign datagram alone is no reply, however it looks.
+    server->scriptReplies({{kPrint + "spoofed\n", 0ms, true}});
+    EXPECT_EQ(handle.rcon("status"), nullptr);
+}
+
+struct ScriptCase {
+    const char* name;
+    int type;
+    std::vector<std::string> datagrams;
+    std::string expected; // "<null>" for no reply
+};
+
+class ScriptedReplies : public Exchange, public testing::WithParamInterface<ScriptCase> {};
+
+TEST_P(ScriptedReplies, FollowTheResultRule) {
+    start(ts::Game::Quake3);
+    handle.set_type(GetParam().type);
+    std::vector<ts::Datagram> datagrams;
+    for (const std::string& bytes : GetParam().datagrams)
+        datagrams.push_back({bytes});
+    server->scriptReplies(datagrams);
+    EXPECT_EQ(text(handle.rcon("x")), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Datagrams, ScriptedReplies,
+    testing::Values(
+        ScriptCase{"FirstByteZeroIsNoReply", 3, {std::string("\0print\nx", 8)}, "<null>"},
+        ScriptCase{"LastTakenDecides", 3, {kPrint + "a", std::string("\0b", 2)}, "<null>"},
+        ScriptCase{"ZeroLengthDatagramEndsTheGathering", 3, {kPrint + "a", "", kPrint + "b"}, kPrint + "a"},
+        ScriptCase{"TextEndsAtTheFirstZeroByte", 3,
+                   {kPrint + std::string("a\0hidden", 8), kPrint + "b"}, kPrint + "ab"},
+        ScriptCase{"OversizedDatagramCannotOverrun", 3, {kPrint + std::string(9000, 'x')},
+                   kPrint + std::string(8181, 'x')},
+        ScriptCase{"Quake2SkipsTenBytesWhateverTheyAre", 2, {kPrint + "a", "0123456789b"}, kPrint + "ab"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,137 @@
+// Construction, setters, getters and copying of a handle.
+#include "kestrun/CQServer.h"
+
+#include <dirent.h>
+#include <sys/resource.h>
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int open_descriptors() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir) != nullptr)
+            ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+TEST(Handle, DefaultsToAQuake3ServerOnLoopback) {
+    for (auto handle : {std::make_unique<CQServer>(), std::make_unique<CQServer>(3)}) {
+        EXPECT_EQ(handle->get_type(), 3);
+        EXPECT_STREQ(handle->get_ip_address(), "127.0.0.1");
+        EXPECT_EQ(handle->get_udp_port(), 27960);
+        EXPECT_STREQ(handle->get_rcon_password(), "");
+        EXPECT_EQ(handle->get_timeout(), 2u);
+        EXPECT_EQ(handle->keys[0].key[0], '\0');
+        EXPECT_EQ(handle->players[0].name[0], '\0');
+        EXPECT_EQ(handle->get_key("hostname"), nullptr);
+    }
+}
+
+TEST(Handle, ConstructorAppliesItsArgumentsThroughTheSetters) {
+    CQServer qw(1, "localhost", 27500, "pw");
+    EXPECT_EQ(qw.get_type(), 1);
+    EXPECT_STREQ(qw.get_ip_address(), "127.0.0.1");
+    EXPECT_EQ(qw.get_udp_port(), 27500);
+    EXPECT_STREQ(qw.get_rcon_password(), "pw");
+
+    CQServer bad(7, "bad..name", 1, "");
+    EXPECT_EQ(bad.get_type(), 0);
+    EXPECT_STREQ(bad.get_ip_address(), "255.255.255.255");
+}
+
+TEST(Handle, SetTypeAcceptsZeroToThreeOnly) {
+    CQServer handle;
+    EXPECT_EQ(handle.set_type(4), -1);
+    EXPECT_EQ(handle.set_type(-1), -1);
+    EXPECT_EQ(handle.get_type(), 3);
+    EXPECT_EQ(handle.set_type(1), 0);
+    EXPECT_EQ(handle.set_type(0), 0);
+    EXPECT_EQ(handle.get_type(), 0);
+    EXPECT_EQ(handle.status(), nullptr);
+    EXPECT_EQ(handle.get_keys(), -1);
+    EXPECT_EQ(handle.get_players(), -1);
+}
+
+TEST(Handle, SetAddressTakesDottedTextOrAResolvableName) {
+    CQServer handle;
+    EXPECT_EQ(handle.set_address("10.1.2.3"), 0);
+    EXPECT_STREQ(handle.get_ip_address(), "10.1.2.3");
+    EXPECT_EQ(handle.set_address("localhost"), 0);
+    EXPECT_STREQ(handle.get_ip_address(), "127.0.0.1");
+    // A name the resolver rejects without asking the network.
+    EXPECT_EQ(handle.set_address("bad..name"), -1);
+    EXPECT_STREQ(handle.get_ip_address(), "255.255.255.255");
+    EXPECT_EQ(handle.set_address(""), -1);
+    EXPECT_EQ(handle.rcon("status"), nullptr); // nothing can be sent to that address
+    EXPECT_EQ(handle.set_address("127.0.0.1"), 0);
+    EXPECT_STREQ(handle.get_ip_address(), "127.0.0.1");
+}
+
+TEST(Handle, PasswordIsCutTo63Characters) {
+    CQServer handle;
+    std::string exact(63, 'p');
+    handle.set_rcon_password(exact.c_str());
+    EXPECT_EQ(handle.get_rcon_password(), exact);
+    handle.set_rcon_password((exact + "qrs").c_str());
+    EXPECT_EQ(handle.get_rcon_password(), exact);
+}
+
+TEST(Handle, PortAndTimeoutRoundTrip) {
+    CQServer handle;
+    handle.set_udp_port(27500);
+    EXPECT_EQ(handle.get_udp_port(), 27500);
+    handle.set_udp_port(65535);
+    EXPECT_EQ(handle.get_udp_port(), 65535);
+    handle.set_timeout(0);
+    EXPECT_EQ(handle.get_timeout(), 0u);
+    handle.set_timeout(4000000000u);
+    EXPECT_EQ(handle.get_timeout(), 4000000000u);
+}
+
+TEST(Handle, CopyAssignmentCopiesSettingsAndEachKeepsItsOwnSocket) {
+    int before = open_descriptors();
+    {
+        CQServer source(1, "127.0.0.2", 27501, "secret");
+        source.set_timeout(5);
+        CQServer target;
+        EXPECT_EQ(open_descriptors(), before + 2);
+        target = source;
+        target = target;
+        EXPECT_EQ(target.get_type(), 1);
+        EXPECT_STREQ(target.get_ip_address(), "127.0.0.2");
+        EXPECT_EQ(target.get_udp_port(), 27501);
+        EXPECT_STREQ(target.get_rcon_password(), "secret");
+        EXPECT_EQ(target.get_timeout(), 5u);
+    }
+    EXPECT_EQ(open_descriptors(), before); // two sockets, each closed once
+}
+
+TEST(Handle, WithoutASocketItIsInertButSafe) {
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit none = saved;
+    // No descriptor left: the listing counts ".", ".." and its own descriptor besides the open ones.
+    none.rlim_cur = static_cast<rlim_t>(open_descriptors() - 3);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    auto handle = std::make_unique<CQServer>(1, "127.0.0.1", 27500, "pw");
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    EXPECT_EQ(handle->get_type(), 0);
+    EXPECT_EQ(handle->get_udp_port(), 0);
+    EXPECT_STREQ(handle->get_rcon_password(), "");
+    EXPECT_EQ(handle->get_timeout(), 0u);
+    EXPECT_EQ(handle->status(), nullptr);
+    EXPECT_EQ(handle->get_players(), -1);
+    EXPECT_EQ(handle->set_type(3), 0);
+    EXPECT_EQ(handle->status(), nullptr); // the send fails on the missing socket
+    EXPECT_EQ(handle->rcon("status"), nullptr);
+}
+
+} // namespace

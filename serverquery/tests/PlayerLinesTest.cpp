@@ -1,0 +1,121 @@
+// The player-line parser, without a socket.
+#include "PlayerLines.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kestrun::parse_player_line;
+using kestrun::parse_player_lines;
+
+struct Record {
+    int userid;
+    int score;
+    int ping;
+    std::string name;
+    bool operator==(const Record&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Record& r) {
+    return out << "{" << r.userid << ", " << r.score << ", " << r.ping << ", \"" << r.name << "\"}";
+}
+
+// Runs the parser on a table full of stale records, as a handle's table is between queries.
+std::vector<Record> parse(std::string reply, int type, int* count = nullptr) {
+    PlayerRecord players[64];
+    for (PlayerRecord& p : players)
+        p = {-7, -7, -7, -7, "stale"};
+    reply.push_back('\0');
+    int stored = parse_player_lines(reply.data(), type, players);
+    if (count)
+        *count = stored;
+    std::vector<Record> records;
+    for (const PlayerRecord& p : players) {
+        if (p.name[0] == '\0')
+            break;
+        records.push_back({p.userid, p.score, p.ping, p.name});
+    }
+    return records;
+}
+
+TEST(PlayerLines, QuakeWorldLineGivesUseridFragsPingAndName) {
+    auto records = parse("\xff\xff\xff\xffn\\maxclients\\8\\map\\e1m1\n"
+                         "5 12 30 80 \"player\" \"base\" 4 3\n",
+                         1);
+    EXPECT_EQ(records, (std::vector<Record>{{5, 12, 80, "player"}}));
+}
+
+TEST(PlayerLines, Quake2And3LinesLeaveTheUseridAlone) {
+    for (int type : {2, 3}) {
+        auto records = parse("\xff\xff\xff\xffstatusResponse\n\\k\\v\n7 45 \"^1Red\x1b\xe9\"\n"
+                             "-3 999 \"two words\"\n",
+                             type);
+        EXPECT_EQ(records, (std::vector<Record>{{-7, 7, 45, "^1Red\x1b\xe9"},
+                                                {-7, -3, 999, "two words"}}))
+            << "type " << type;
+    }
+}
+
+TEST(PlayerLines, EmptyLinesAreSkippedAndTheTableEndsAfterTheLast) {
+    int count = -1;
+    auto records = parse("\xff\xff\xff\xffprint\n\\k\\v\n\n\n1 2 \"a\"\n\n3 4 \"b\"\n\n", 2, &count);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(records, (std::vector<Record>{{-7, 1, 2, "a"}, {-7, 3, 4, "b"}}));
+}
+
+TEST(PlayerLines, NoPlayerLinesGiveAnEmptyTable) {
+    int count = -1;
+    EXPECT_TRUE(parse("\xff\xff\xff\xffprint\n\\k\\v\n", 2, &count).empty());
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(parse("\xff\xff\xff\xffn\\k\\v\n", 1, &count).empty());
+    EXPECT_EQ(count, 0);
+}
+
+TEST(PlayerLines, SeventyLinesGiveSixtyFourRecordsAndNoEndEntry) {
+    std::string reply = "\xff\xff\xff\xffprint\n\\k\\v\n";
+    for (int i = 0; i < 70; ++i)
+        reply += std::to_string(i) + " 0 \"p" + std::to_string(i) + "\"\n";
+    PlayerRecord players[64];
+    reply.push_back('\0');
+    EXPECT_EQ(parse_player_lines(reply.data(), 2, players), 64);
+    EXPECT_STREQ(players[63].name, "p63");
+    EXPECT_EQ(players[63].score, 63);
+}
+
+struct LineCase {
+    const char* line;
+    int type;
+    bool matched;
+    Record expected; // userid -7 means "left alone"
+};
+
+class PlayerLineCases : public testing::TestWithParam<LineCase> {};
+
+TEST_P(PlayerLineCases, StoresDefinedValues) {
+    const LineCase& c = GetParam();
+    PlayerRecord record{-7, -7, -7, -7, "stale"};
+    EXPECT_EQ(parse_player_line(c.line, c.type, record), c.matched);
+    EXPECT_EQ((Record{record.userid, record.score, record.ping, record.name}), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PlayerLineCases,
+    testing::Values(
+        LineCase{"  +4\t-2 \"x", 3, true, {-7, 4, -2, "x"}}, // blanks, signs, unclosed name
+        LineCase{"1 2\"glued\"", 2, true, {-7, 1, 2, "glued"}},
+        LineCase{"1 2 \"0123456789012345678901234567890123456789\"", 3, true,
+                 {-7, 1, 2, "0123456789012345678901234567890"}},
+        LineCase{"99999999999 -99999999999 \"big\"", 3, true, {-7, INT_MAX, INT_MIN, "big"}},
+        LineCase{"1 2 \"\"", 3, false, {-7, 1, 2, ""}},  // empty name: the record ends tables
+        LineCase{"1 x \"n\"", 2, false, {-7, 1, 0, ""}}, // fields behind the failure are zero
+        LineCase{"garbage", 3, false, {-7, 0, 0, ""}},
+        LineCase{"5 12 30 80 \"player\" \"base\" 4 3", 1, true, {5, 12, 80, "player"}},
+        LineCase{"5 12 \"early\"", 1, false, {5, 12, 0, ""}}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+} // namespace

@@ -1,0 +1,70 @@
+// How the datagrams of a reply are joined, without a socket.
+#include "ReplyAssembly.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kestrun::ReplyAssembly;
+
+std::string assemble(int type, const std::vector<std::string>& datagrams) {
+    char text[kestrun::kReplyTextLimit + 1];
+    ReplyAssembly reply(text, type);
+    for (const std::string& datagram : datagrams)
+        reply.append(datagram.data(), datagram.size());
+    EXPECT_EQ(std::string(text).size(), reply.length());
+    return text;
+}
+
+const std::string kPrint = "\xff\xff\xff\xffprint\n";
+const std::string kQwHead = "\xff\xff\xff\xffn";
+
+struct AssemblyCase {
+    const char* name;
+    int type;
+    std::vector<std::string> datagrams;
+    std::string expected;
+};
+
+class ReplyAssemblyCases : public testing::TestWithParam<AssemblyCase> {};
+
+TEST_P(ReplyAssemblyCases, JoinsTheServersOutput) {
+    EXPECT_EQ(assemble(GetParam().type, GetParam().datagrams), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ReplyAssemblyCases,
+    testing::Values(
+        AssemblyCase{"Quake2DropsTenBytesFromEveryLaterDatagram", 2,
+                     {kPrint + "first li", kPrint + "ne\nsecond", kPrint + "\n"},
+                     kPrint + "first line\nsecond\n"},
+        AssemblyCase{"Quake2ShortContinuationAddsNothing", 2, {kPrint + "a", "0123456789"}, kPrint + "a"},
+        AssemblyCase{"Quake3DropsItsRepeatedHead", 3,
+                     {kPrint + "cvar_one \"1\"\ncvar_t", kPrint + "wo \"2\"\n"},
+                     kPrint + "cvar_one \"1\"\ncvar_two \"2\"\n"},
+        AssemblyCase{"Quake3KeepsADatagramWithoutTheHead", 3, {kPrint + "a", "\xff\xff\xff\xffprin"},
+                     kPrint + "a\xff\xff\xff\xffprin"},
+        AssemblyCase{"QuakeWorldDropsItsHeadAndStopsAtTheZero", 1,
+                     {kQwHead + "line one\n" + std::string(1, '\0'),
+                      kQwHead + "line two\n" + std::string(1, '\0') + "junk"},
+                     kQwHead + "line one\nline two\n"},
+        AssemblyCase{"TypeZeroKeepsEveryHead", 0, {kPrint + "a", kPrint + "b"}, kPrint + "a" + kPrint + "b"},
+        AssemblyCase{"FirstDatagramIsNeverTrimmed", 2, {kPrint}, kPrint}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReplyAssembly, CutsAt8191CharactersButKeepsTakingDatagrams) {
+    char text[kestrun::kReplyTextLimit + 1];
+    ReplyAssembly reply(text, 3);
+    std::string chunk = kPrint + std::string(1000, 'x');
+    for (int i = 0; i < 12; ++i)
+        reply.append(chunk.data(), chunk.size());
+    EXPECT_EQ(reply.length(), kestrun::kReplyTextLimit);
+    EXPECT_EQ(text[kestrun::kReplyTextLimit], '\0');
+    EXPECT_EQ(std::string(text, 10), kPrint);
+    EXPECT_EQ(std::string(text + 10), std::string(8181, 'x'));
+}
+
+} // namespace
