@@ -32,7 +32,9 @@ CQServer::CQServer(int type, const char* address, unsigned short port, const cha
     set_rcon_password(password_);
 }
 
-CQServer::~CQServer() { kestrun::net::close(udp_socket); }
+CQServer::~CQServer() {
+    kestrun::net::close(udp_socket);
+}
 
 CQServer& CQServer::operator=(const CQServer& other) {
     if (this == &other)
@@ -69,26 +71,40 @@ int CQServer::set_address(const char* address) {
     return 0;
 }
 
-void CQServer::set_udp_port(unsigned short port) { server_addr.sin_port = htons(port); }
+void CQServer::set_udp_port(unsigned short port) {
+    server_addr.sin_port = htons(port);
+}
 
 void CQServer::set_rcon_password(const char* text) {
     if (text == nullptr)
         text = no_password;
-    kestrun::copy_text(password, sizeof password,
-                       text, kestrun::bounded_length(text, sizeof password));
+    kestrun::copy_text(password, sizeof password, text,
+                       kestrun::bounded_length(text, sizeof password));
 }
 
-void CQServer::set_timeout(unsigned int seconds) { reply_timeout = seconds; }
+void CQServer::set_timeout(unsigned int seconds) {
+    reply_timeout = seconds;
+}
 
-int CQServer::get_type() { return server_type; }
+int CQServer::get_type() {
+    return server_type;
+}
 
-char* CQServer::get_ip_address() { return kestrun::net::to_dotted(server_addr.sin_addr); }
+char* CQServer::get_ip_address() {
+    return kestrun::net::to_dotted(server_addr.sin_addr);
+}
 
-unsigned short CQServer::get_udp_port() { return ntohs(server_addr.sin_port); }
+unsigned short CQServer::get_udp_port() {
+    return ntohs(server_addr.sin_port);
+}
 
-char* CQServer::get_rcon_password() { return password; }
+char* CQServer::get_rcon_password() {
+    return password;
+}
 
-unsigned int CQServer::get_timeout() { return reply_timeout; }
+unsigned int CQServer::get_timeout() {
+    return reply_timeout;
+}
 
 int CQServer::get_keys() {
     const char* reply = status();

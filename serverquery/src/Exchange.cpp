@@ -78,8 +78,8 @@ char* CQServer::rcon(const char* command) {
                                             sizeof kRconRequestHead - 1);
     for (const char* part : {static_cast<const char*>(password), " ", command}) {
         std::size_t room = sizeof io_buffer - length;
-        length += kestrun::copy_text(io_buffer + length, room, part,
-                                     kestrun::bounded_length(part, room));
+        length +=
+            kestrun::copy_text(io_buffer + length, room, part, kestrun::bounded_length(part, room));
     }
     return send_recv();
 }
@@ -88,7 +88,8 @@ char* CQServer::send_recv() {
     char area[kDatagramCapacity + 1];
     discard_queued(udp_socket, area);
 
-    const bool is_rcon = std::strncmp(io_buffer, kRconRequestHead, sizeof kRconRequestHead - 1) == 0;
+    const bool is_rcon =
+        std::strncmp(io_buffer, kRconRequestHead, sizeof kRconRequestHead - 1) == 0;
     const std::size_t request_size = std::strlen(io_buffer) + 1;
     if (net::send_to(udp_socket, io_buffer, request_size, server_addr) !=
         static_cast<long>(request_size))

@@ -29,8 +29,9 @@ public:
                 magnitude = magnitude * 10 + (*at_ - '0');
         }
         if (negative)
-            value = magnitude > -static_cast<long long>(INT_MIN) ? INT_MIN
-                                                                 : static_cast<std::int32_t>(-magnitude);
+            value = magnitude > -static_cast<long long>(INT_MIN)
+                        ? INT_MIN
+                        : static_cast<std::int32_t>(-magnitude);
         else
             value = magnitude > INT_MAX ? INT_MAX : static_cast<std::int32_t>(magnitude);
         return true;

@@ -38,8 +38,8 @@ void ReplyAssembly::append(const char* datagram, std::size_t size) {
     const char* text = datagram + skip;
     std::size_t available = size - skip;
     const void* zero = std::memchr(text, '\0', available);
-    std::size_t text_size = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text)
-                                 : available;
+    std::size_t text_size =
+        zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : available;
     std::size_t room = kReplyTextLimit - length_;
     std::size_t taken = text_size < room ? text_size : room;
     std::memcpy(text_ + length_, text, taken);

@@ -3,8 +3,8 @@
 #include <climits>
 
 #ifdef _WIN32
-#include <ws2tcpip.h>
 #include <mstcpip.h>
+#include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
 #include <cerrno>
@@ -45,8 +45,8 @@ Handle open_udp() {
     if (socket != INVALID_SOCKET) {
         BOOL report = FALSE;
         DWORD returned = 0;
-        WSAIoctl(socket, SIO_UDP_CONNRESET, &report, sizeof report, nullptr, 0, &returned,
-                 nullptr, nullptr);
+        WSAIoctl(socket, SIO_UDP_CONNRESET, &report, sizeof report, nullptr, 0, &returned, nullptr,
+                 nullptr);
     }
 #endif
     return socket;

@@ -51,7 +51,9 @@ int posix_memalign(void** result, std::size_t alignment, std::size_t size) {
     *result = __libc_memalign(alignment, size);
     return *result ? 0 : ENOMEM;
 }
-void free(void* pointer) { __libc_free(pointer); }
+void free(void* pointer) {
+    __libc_free(pointer);
+}
 }
 
 namespace {

@@ -28,6 +28,31 @@ ts::Config config_for(ts::Game game) {
     return config;
 }
 
+ts::Faults silent() {
+    ts::Faults faults;
+    faults.silent = true;
+    return faults;
+}
+
+ts::Faults spaced_out(std::chrono::milliseconds gap) {
+    ts::Faults faults;
+    faults.gapBetweenDatagrams = gap;
+    return faults;
+}
+
+ts::Faults straggler(std::string bytes, std::chrono::milliseconds after) {
+    ts::Faults faults;
+    faults.lateDatagram = std::move(bytes);
+    faults.lateDelay = after;
+    return faults;
+}
+
+ts::Faults foreign_first() {
+    ts::Faults faults;
+    faults.foreignDatagramFirst = true;
+    return faults;
+}
+
 // One handle aimed at one test server; a 1-second wait keeps the silent cases short.
 class Exchange : public testing::Test {
 protected:
@@ -67,15 +92,15 @@ TEST_P(RequestBytes, AreExactlyWhatTheGamesExpect) {
 
 INSTANTIATE_TEST_SUITE_P(
     Games, RequestBytes,
-    testing::Values(
-        RequestCase{"QuakeWorld", ts::Game::QuakeWorld, "secret",
-                    std::string("\xff\xff\xff\xffstatus\0", 11),
-                    std::string("\xff\xff\xff\xffrcon secret map q3dm6\0", 26)},
-        RequestCase{"Quake2", ts::Game::Quake2, "secret", std::string("\xff\xff\xff\xffstatus\0", 11),
-                    std::string("\xff\xff\xff\xffrcon secret map q3dm6\0", 26)},
-        RequestCase{"Quake3EmptyPassword", ts::Game::Quake3, "",
-                    std::string("\xff\xff\xff\xffgetstatus\0", 14),
-                    std::string("\xff\xff\xff\xffrcon  map q3dm6\0", 20)}),
+    testing::Values(RequestCase{"QuakeWorld", ts::Game::QuakeWorld, "secret",
+                                std::string("\xff\xff\xff\xffstatus\0", 11),
+                                std::string("\xff\xff\xff\xffrcon secret map q3dm6\0", 26)},
+                    RequestCase{"Quake2", ts::Game::Quake2, "secret",
+                                std::string("\xff\xff\xff\xffstatus\0", 11),
+                                std::string("\xff\xff\xff\xffrcon secret map q3dm6\0", 26)},
+                    RequestCase{"Quake3EmptyPassword", ts::Game::Quake3, "",
+                                std::string("\xff\xff\xff\xffgetstatus\0", 14),
+                                std::string("\xff\xff\xff\xffrcon  map q3dm6\0", 20)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Exchange, TypeZeroSendsNoStatusButStillSendsRcon) {
@@ -112,8 +137,9 @@ TEST_F(Exchange, StatusReturnsTheReplyAsReceivedAndTheTablesFollowIt) {
         EXPECT_EQ(handle.players[0].ping, 45);
         EXPECT_STREQ(handle.players[1].name, "two words");
         EXPECT_EQ(handle.players[2].name[0], '\0');
-        if (game == ts::Game::QuakeWorld)
+        if (game == ts::Game::QuakeWorld) {
             EXPECT_EQ(handle.players[1].userid, 2);
+        }
 
         ASSERT_EQ(handle.get_keys(), 0);
         EXPECT_STREQ(handle.keys[0].key, "mapname");
@@ -144,7 +170,7 @@ TEST_F(Exchange, FailedQueryKeepsTheTablesOfTheLastGoodOne) {
     start(ts::Game::Quake3);
     ASSERT_EQ(handle.get_players(), 0);
     ASSERT_EQ(handle.get_keys(), 0);
-    server->setFaults({.silent = true});
+    server->setFaults(silent());
     EXPECT_EQ(handle.get_players(), -1);
     EXPECT_EQ(handle.get_keys(), -1);
     EXPECT_STREQ(handle.players[0].name, "^1Red\x1b\xe9");
@@ -153,7 +179,7 @@ TEST_F(Exchange, FailedQueryKeepsTheTablesOfTheLastGoodOne) {
 
 TEST_F(Exchange, SilentServerGivesNullAndTheNextCallWaitsAgainInFull) {
     start(ts::Game::Quake2);
-    server->setFaults({.silent = true});
+    server->setFaults(silent());
     EXPECT_EQ(handle.status(), nullptr);
     EXPECT_EQ(handle.rcon("status"), nullptr);
     // A reply late in the wait is still taken: the second call waits its full time again.
@@ -179,14 +205,15 @@ TEST_F(Exchange, LongRconOutputIsGatheredWholeWithoutRepeatedHeads) {
     std::string output;
     for (int i = 0; output.size() < 6000; ++i)
         output += "line " + std::to_string(i) + " of a long console listing\n";
-    for (auto [game, head] : {std::pair{ts::Game::QuakeWorld, kQwHead},
-                              std::pair{ts::Game::Quake2, kPrint}, std::pair{ts::Game::Quake3, kPrint}}) {
+    for (auto [game, head] :
+         {std::pair{ts::Game::QuakeWorld, kQwHead}, std::pair{ts::Game::Quake2, kPrint},
+          std::pair{ts::Game::Quake3, kPrint}}) {
         SCOPED_TRACE(static_cast<int>(game));
         ts::Config config = config_for(game);
         config.consoleReplies["listing"] = output;
         start(config);
         ASSERT_GT(ts::rconReply(game, output).size(), 4u);
-        server->setFaults({.gapBetweenDatagrams = 40ms});
+        server->setFaults(spaced_out(40ms));
         EXPECT_EQ(text(handle.rcon("listing")), head + output);
     }
 }
@@ -207,7 +234,7 @@ TEST_F(Exchange, ReplyOverTheLimitIsCutAndTheRestIsStillRead) {
 // reply: the next query would parse rcon text as players.
 TEST_F(Exchange, StaleDatagramIsDiscardedBeforeTheNextRequest) {
     start(ts::Game::Quake3);
-    server->setFaults({.lateDatagram = kPrint + "straggler of cvarlist\n", .lateDelay = 150ms});
+    server->setFaults(straggler(kPrint + "straggler of cvarlist\n", 150ms));
     EXPECT_EQ(text(handle.rcon("status")).rfind(kPrint, 0), 0u);
     server->setFaults({});
     std::this_thread::sleep_for(400ms); // let the straggler land in the socket's queue
@@ -218,7 +245,7 @@ TEST_F(Exchange, StaleDatagramIsDiscardedBeforeTheNextRequest) {
 
 TEST_F(Exchange, DatagramsFromAnyOtherEndpointAreIgnored) {
     start(ts::Game::Quake3);
-    server->setFaults({.foreignDatagramFirst = true});
+    server->setFaults(foreign_first());
     EXPECT_EQ(text(handle.status()), ts::statusReply(server->config()));
     server->setFaults({});
     // A foreign datagram alone is no reply, however it looks.
@@ -250,12 +277,20 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ScriptCase{"FirstByteZeroIsNoReply", 3, {std::string("\0print\nx", 8)}, "<null>"},
         ScriptCase{"LastTakenDecides", 3, {kPrint + "a", std::string("\0b", 2)}, "<null>"},
-        ScriptCase{"ZeroLengthDatagramEndsTheGathering", 3, {kPrint + "a", "", kPrint + "b"}, kPrint + "a"},
-        ScriptCase{"TextEndsAtTheFirstZeroByte", 3,
-                   {kPrint + std::string("a\0hidden", 8), kPrint + "b"}, kPrint + "ab"},
-        ScriptCase{"OversizedDatagramCannotOverrun", 3, {kPrint + std::string(9000, 'x')},
+        ScriptCase{"ZeroLengthDatagramEndsTheGathering",
+                   3,
+                   {kPrint + "a", "", kPrint + "b"},
+                   kPrint + "a"},
+        ScriptCase{"TextEndsAtTheFirstZeroByte",
+                   3,
+                   {kPrint + std::string("a\0hidden", 8), kPrint + "b"},
+                   kPrint + "ab"},
+        ScriptCase{"OversizedDatagramCannotOverrun",
+                   3,
+                   {kPrint + std::string(9000, 'x')},
                    kPrint + std::string(8181, 'x')},
-        ScriptCase{"Quake2SkipsTenBytesWhateverTheyAre", 2, {kPrint + "a", "0123456789b"}, kPrint + "ab"}),
+        ScriptCase{
+            "Quake2SkipsTenBytesWhateverTheyAre", 2, {kPrint + "a", "0123456789b"}, kPrint + "ab"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

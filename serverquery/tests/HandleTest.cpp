@@ -3,9 +3,12 @@
 
 #include <dirent.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -21,17 +24,22 @@ int open_descriptors() {
     return count;
 }
 
+void expect_defaults(CQServer& handle) {
+    EXPECT_EQ(handle.get_type(), 3);
+    EXPECT_STREQ(handle.get_ip_address(), "127.0.0.1");
+    EXPECT_EQ(handle.get_udp_port(), 27960);
+    EXPECT_STREQ(handle.get_rcon_password(), "");
+    EXPECT_EQ(handle.get_timeout(), 2u);
+    EXPECT_EQ(handle.keys[0].key[0], '\0');
+    EXPECT_EQ(handle.players[0].name[0], '\0');
+    EXPECT_EQ(handle.get_key("hostname"), nullptr);
+}
+
 TEST(Handle, DefaultsToAQuake3ServerOnLoopback) {
-    for (auto handle : {std::make_unique<CQServer>(), std::make_unique<CQServer>(3)}) {
-        EXPECT_EQ(handle->get_type(), 3);
-        EXPECT_STREQ(handle->get_ip_address(), "127.0.0.1");
-        EXPECT_EQ(handle->get_udp_port(), 27960);
-        EXPECT_STREQ(handle->get_rcon_password(), "");
-        EXPECT_EQ(handle->get_timeout(), 2u);
-        EXPECT_EQ(handle->keys[0].key[0], '\0');
-        EXPECT_EQ(handle->players[0].name[0], '\0');
-        EXPECT_EQ(handle->get_key("hostname"), nullptr);
-    }
+    CQServer without_arguments;
+    expect_defaults(without_arguments);
+    CQServer with_type_only(3);
+    expect_defaults(with_type_only);
 }
 
 TEST(Handle, ConstructorAppliesItsArgumentsThroughTheSetters) {
@@ -114,13 +122,18 @@ TEST(Handle, CopyAssignmentCopiesSettingsAndEachKeepsItsOwnSocket) {
 }
 
 TEST(Handle, WithoutASocketItIsInertButSafe) {
+    // Take every free descriptor under a lowered limit, so that the handle's socket() fails.
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-    rlimit none = saved;
-    // No descriptor left: the listing counts ".", ".." and its own descriptor besides the open ones.
-    none.rlim_cur = static_cast<rlim_t>(open_descriptors() - 3);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> taken;
+    for (int fd; taken.size() < 256 && (fd = dup(0)) >= 0;)
+        taken.push_back(fd);
     auto handle = std::make_unique<CQServer>(1, "127.0.0.1", 27500, "pw");
+    for (int fd : taken)
+        close(fd);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
 
     EXPECT_EQ(handle->get_type(), 0);

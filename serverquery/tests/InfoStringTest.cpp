@@ -60,12 +60,14 @@ TEST_P(InfoStringCases, ParsesAsTheGamesSendIt) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, InfoStringCases,
     testing::Values(
-        InfoCase{"QuakeWorldSortsMapBeforeMaxclients",
-                 "\xff\xff\xff\xffn\\maxclients\\8\\map\\e1m1\n5 12 30 80 \"player\" \"base\" 4 3\n",
-                 {{"map", "e1m1"}, {"maxclients", "8"}}},
-        InfoCase{"Quake3InfoOnSecondLine",
-                 "\xff\xff\xff\xffstatusResponse\n\\sv_hostname\\Arena\\g_gametype\\0\n7 45 \"x\"\n",
-                 {{"g_gametype", "0"}, {"sv_hostname", "Arena"}}},
+        InfoCase{
+            "QuakeWorldSortsMapBeforeMaxclients",
+            "\xff\xff\xff\xffn\\maxclients\\8\\map\\e1m1\n5 12 30 80 \"player\" \"base\" 4 3\n",
+            {{"map", "e1m1"}, {"maxclients", "8"}}},
+        InfoCase{
+            "Quake3InfoOnSecondLine",
+            "\xff\xff\xff\xffstatusResponse\n\\sv_hostname\\Arena\\g_gametype\\0\n7 45 \"x\"\n",
+            {{"g_gametype", "0"}, {"sv_hostname", "Arena"}}},
         InfoCase{"UnderscoreBeforeLettersOfEitherCase",
                  "\\b\\1\\_admin\\2\\A\\3",
                  {{"_admin", "2"}, {"A", "3"}, {"b", "1"}}},
@@ -105,7 +107,7 @@ TEST(InfoString, LooksAtTheFirst3071CharactersOnly) {
 TEST(InfoString, CompareKeysFoldsOnlyAsciiLettersAndComparesUnsigned) {
     EXPECT_EQ(compare_keys("MapName", "mapname"), 0);
     EXPECT_LT(compare_keys("_x", "A"), 0);
-    EXPECT_LT(compare_keys("z", "\xe9"), 0); // high bytes sort after ASCII
+    EXPECT_LT(compare_keys("z", "\xe9"), 0);    // high bytes sort after ASCII
     EXPECT_NE(compare_keys("\xc9", "\xe9"), 0); // no folding beyond A-Z
     EXPECT_LT(compare_keys("map", "mapname"), 0);
 }

@@ -55,15 +55,16 @@ TEST(PlayerLines, Quake2And3LinesLeaveTheUseridAlone) {
         auto records = parse("\xff\xff\xff\xffstatusResponse\n\\k\\v\n7 45 \"^1Red\x1b\xe9\"\n"
                              "-3 999 \"two words\"\n",
                              type);
-        EXPECT_EQ(records, (std::vector<Record>{{-7, 7, 45, "^1Red\x1b\xe9"},
-                                                {-7, -3, 999, "two words"}}))
+        EXPECT_EQ(records,
+                  (std::vector<Record>{{-7, 7, 45, "^1Red\x1b\xe9"}, {-7, -3, 999, "two words"}}))
             << "type " << type;
     }
 }
 
 TEST(PlayerLines, EmptyLinesAreSkippedAndTheTableEndsAfterTheLast) {
     int count = -1;
-    auto records = parse("\xff\xff\xff\xffprint\n\\k\\v\n\n\n1 2 \"a\"\n\n3 4 \"b\"\n\n", 2, &count);
+    auto records =
+        parse("\xff\xff\xff\xffprint\n\\k\\v\n\n\n1 2 \"a\"\n\n3 4 \"b\"\n\n", 2, &count);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(records, (std::vector<Record>{{-7, 1, 2, "a"}, {-7, 3, 4, "b"}}));
 }
@@ -108,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LineCase{"  +4\t-2 \"x", 3, true, {-7, 4, -2, "x"}}, // blanks, signs, unclosed name
         LineCase{"1 2\"glued\"", 2, true, {-7, 1, 2, "glued"}},
-        LineCase{"1 2 \"0123456789012345678901234567890123456789\"", 3, true,
+        LineCase{"1 2 \"0123456789012345678901234567890123456789\"",
+                 3,
+                 true,
                  {-7, 1, 2, "0123456789012345678901234567890"}},
         LineCase{"99999999999 -99999999999 \"big\"", 3, true, {-7, INT_MAX, INT_MIN, "big"}},
         LineCase{"1 2 \"\"", 3, false, {-7, 1, 2, ""}},  // empty name: the record ends tables

@@ -38,20 +38,27 @@ TEST_P(ReplyAssemblyCases, JoinsTheServersOutput) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, ReplyAssemblyCases,
     testing::Values(
-        AssemblyCase{"Quake2DropsTenBytesFromEveryLaterDatagram", 2,
+        AssemblyCase{"Quake2DropsTenBytesFromEveryLaterDatagram",
+                     2,
                      {kPrint + "first li", kPrint + "ne\nsecond", kPrint + "\n"},
                      kPrint + "first line\nsecond\n"},
-        AssemblyCase{"Quake2ShortContinuationAddsNothing", 2, {kPrint + "a", "0123456789"}, kPrint + "a"},
-        AssemblyCase{"Quake3DropsItsRepeatedHead", 3,
+        AssemblyCase{
+            "Quake2ShortContinuationAddsNothing", 2, {kPrint + "a", "0123456789"}, kPrint + "a"},
+        AssemblyCase{"Quake3DropsItsRepeatedHead",
+                     3,
                      {kPrint + "cvar_one \"1\"\ncvar_t", kPrint + "wo \"2\"\n"},
                      kPrint + "cvar_one \"1\"\ncvar_two \"2\"\n"},
-        AssemblyCase{"Quake3KeepsADatagramWithoutTheHead", 3, {kPrint + "a", "\xff\xff\xff\xffprin"},
+        AssemblyCase{"Quake3KeepsADatagramWithoutTheHead",
+                     3,
+                     {kPrint + "a", "\xff\xff\xff\xffprin"},
                      kPrint + "a\xff\xff\xff\xffprin"},
-        AssemblyCase{"QuakeWorldDropsItsHeadAndStopsAtTheZero", 1,
+        AssemblyCase{"QuakeWorldDropsItsHeadAndStopsAtTheZero",
+                     1,
                      {kQwHead + "line one\n" + std::string(1, '\0'),
                       kQwHead + "line two\n" + std::string(1, '\0') + "junk"},
                      kQwHead + "line one\nline two\n"},
-        AssemblyCase{"TypeZeroKeepsEveryHead", 0, {kPrint + "a", kPrint + "b"}, kPrint + "a" + kPrint + "b"},
+        AssemblyCase{
+            "TypeZeroKeepsEveryHead", 0, {kPrint + "a", kPrint + "b"}, kPrint + "a" + kPrint + "b"},
         AssemblyCase{"FirstDatagramIsNeverTrimmed", 2, {kPrint}, kPrint}),
     [](const auto& info) { return std::string(info.param.name); });
 
