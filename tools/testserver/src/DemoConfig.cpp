@@ -1,0 +1,139 @@
+#include "kestrun/testserver/TestServer.h"
+
+namespace kestrun::testserver {
+
+namespace {
+
+// Flag columns are written where each game prints them: Quake 2 (and QuakeWorld here) as
+// archive '*', user 'U', server 'S', latch 'L'; ioquake3 as S s U R I A L C ?.
+Config quakeWorld() {
+    Config config;
+    config.game = Game::QuakeWorld;
+    config.keys = {{"maxfps", "77"},
+                   {"pm_ktjump", "1"},
+                   {"*version", "MVDSV 0.36"},
+                   {"*z_ext", "511"},
+                   {"maxclients", "16"},
+                   {"*gamedir", "qw"},
+                   {"deathmatch", "3"},
+                   {"teamplay", "0"},
+                   {"timelimit", "10"},
+                   {"fraglimit", "0"},
+                   {"hostname", "Kestrun \x10"
+                                "demo\x11 QuakeWorld"},
+                   {"map", "dm6"}};
+    config.players = {
+        {12, 23, 14, 25,
+         "\xe2\xec\xef\xef\xe4"
+         "bath",
+         "base", 4, 4},
+        {15, 17, 9, 48,
+         "\x10"
+         "kt\x11"
+         "Zero",
+         "base", 13, 13},
+        {16, 4, 3, 112, "newbie", "base", 0, 0},
+        {18, -2, 1, 37, "Phantom \xcd\xe1\xee", "base", 11, 2},
+    };
+    config.cvars = {{"hostname",
+                     "Kestrun \x10"
+                     "demo\x11 QuakeWorld",
+                     "  S "},
+                    {"map", "dm6", "  S "},
+                    {"deathmatch", "3", "  S "},
+                    {"timelimit", "10", "  S "},
+                    {"fraglimit", "0", "  S "},
+                    {"sv_gamedir", "qw", "    "},
+                    {"sys_ticrate", "0.013", "    "}};
+    return config;
+}
+
+Config quake2() {
+    Config config;
+    config.game = Game::Quake2;
+    config.keys = {{"mapname", "q2dm1"},
+                   {"cheats", "0"},
+                   {"deathmatch", "1"},
+                   {"dmflags", "16"},
+                   {"fraglimit", "25"},
+                   {"timelimit", "15"},
+                   {"maxclients", "8"},
+                   {"hostname", "Kestrun demo Quake 2"},
+                   {"version", "3.20 x86_64 Linux"}};
+    config.players = {
+        {0, 12, 0, 35, "Cobalt", "male/grunt", 0, 0},
+        {0, 9, 0, 72, "Major Payne", "male/major", 0, 0},
+        {0, 3, 0, 140, "\xd2\xe8\xe9\xee\xef", "cyborg/oni911", 0, 0},
+    };
+    config.cvars = {{"hostname", "Kestrun demo Quake 2", "* S "},
+                    {"mapname", "q2dm1", "  S-"},
+                    {"maxclients", "8", "  SL"},
+                    {"deathmatch", "1", "  SL"},
+                    {"fraglimit", "25", "  S "},
+                    {"timelimit", "15", "  S "},
+                    {"sv_gravity", "800", "    "}};
+    return config;
+}
+
+Config quake3() {
+    Config config;
+    config.game = Game::Quake3;
+    config.keys = {{"sv_hostname", "^1Kestrun ^7demo ^4Arena"},
+                   {"mapname", "q3dm17"},
+                   {"sv_maxclients", "12"},
+                   {"g_gametype", "0"},
+                   {"fraglimit", "20"},
+                   {"timelimit", "15"},
+                   {"sv_privateClients", "0"},
+                   {"g_needpass", "0"},
+                   {"protocol", "68"},
+                   {"version", "ioq3 1.36 linux-x86_64"},
+                   {"gamename", "baseq3"}};
+    config.players = {
+        {0, 21, 0, 48, "^1R^7ail^1G^7od", "base", 0, 0},
+        {0, 14, 0, 63, "Sarge", "base", 0, 0},
+        {0, 8, 0, 0, "^4Blue^7Bot", "base", 0, 0},
+        {0, -1, 0, 999, "^3Unnamed ^5Player", "base", 0, 0},
+    };
+    config.cvars = {{"sv_hostname", "^1Kestrun ^7demo ^4Arena", "S    A   "},
+                    {"mapname", "q3dm17", "S  R     "},
+                    {"sv_maxclients", "12", "S    AL  "},
+                    {"g_gametype", "0", "S     L  "},
+                    {"fraglimit", "20", "S    A   "},
+                    {"timelimit", "15", "S    A   "},
+                    {"sv_pure", "1", " s       "},
+                    {"sv_fps", "20", "         "},
+                    {"g_motd", "Welcome to Kestrun", "     A   "}};
+    config.cvarListing = CvarListing::IoQuake3;
+    return config;
+}
+
+} // namespace
+
+Config demoConfig(Game game) {
+    Config config = game == Game::QuakeWorld ? quakeWorld()
+                    : game == Game::Quake2   ? quake2()
+                                             : quake3();
+    config.rconPassword = "secret";
+    return config;
+}
+
+std::vector<Player> generatePlayers(std::size_t count) {
+    std::vector<Player> players;
+    players.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const int n = static_cast<int>(i);
+        Player player;
+        player.userid = 100 + n;
+        player.score = (n * 7) % 31 - 3;
+        player.minutes = n % 45;
+        player.ping = 20 + (n * 13) % 180;
+        player.name = "Player " + std::to_string(i + 1);
+        player.top = n % 14;
+        player.bottom = (n + 5) % 14;
+        players.push_back(std::move(player));
+    }
+    return players;
+}
+
+} // namespace kestrun::testserver

@@ -1,0 +1,209 @@
+#include "Dialects.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kestrun::testserver {
+
+namespace {
+
+std::string format(const char* fmt, auto... args) {
+    char buffer[256];
+    const int n = std::snprintf(buffer, sizeof buffer, fmt, args...);
+    return std::string(buffer, n < 0 ? 0 : std::min<std::size_t>(n, sizeof buffer - 1));
+}
+
+std::string padded(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+std::string keyValue(const Config& config, std::string_view key) {
+    for (const auto& [k, v] : config.keys) {
+        if (k == key) {
+            return v;
+        }
+    }
+    return {};
+}
+
+// Made-up client addresses from the documentation range, one per slot.
+std::string clientAddress(std::size_t slot) {
+    return format("192.0.2.%zu:%u", 10 + slot % 240, 27005u + static_cast<unsigned>(slot));
+}
+
+std::size_t flagColumns(const Config& config) {
+    if (config.game != Game::Quake3) {
+        return 4;
+    }
+    switch (config.cvarListing) {
+    case CvarListing::Quake2:
+        return 4;
+    case CvarListing::Quake3_132:
+        return 7;
+    case CvarListing::IoQuake3:
+        break;
+    }
+    return 9;
+}
+
+// Quake 3's status pads the name to 16 bytes, counting the colour codes too, after resetting
+// the colour with ^7; Quake 2 does the same without the reset.
+std::string quake3Status(const Config& config) {
+    std::string text = "map: " + keyValue(config, "mapname") + "\n";
+    text += "num score ping name            lastmsg address               qport rate\n";
+    text += "--- ----- ---- --------------- ------- --------------------- ----- -----\n";
+    for (std::size_t i = 0; i < config.players.size(); ++i) {
+        const Player& p = config.players[i];
+        text += format("%3zu %5i %4i ", i, p.score, p.ping < 9999 ? p.ping : 9999);
+        text += p.name + "^7" + std::string(p.name.size() < 16 ? 16 - p.name.size() : 0, ' ');
+        text += format("%7i ", 50);
+        text += padded(clientAddress(i), 22);
+        text += format("%5i %5i\n", 1000 + static_cast<int>(i), 25000);
+    }
+    return text + "\n";
+}
+
+std::string quake2Status(const Config& config) {
+    std::string text = "map              : " + keyValue(config, "mapname") + "\n";
+    text += "num score ping name            lastmsg address               qport \n";
+    text += "--- ----- ---- --------------- ------- --------------------- ------\n";
+    for (std::size_t i = 0; i < config.players.size(); ++i) {
+        const Player& p = config.players[i];
+        text += format("%3zu %5i %4i ", i, p.score, p.ping < 9999 ? p.ping : 9999);
+        text += padded(p.name, 16);
+        text += format("%7i ", 50);
+        text += padded(clientAddress(i), 22);
+        text += format("%5i\n", 1000 + static_cast<int>(i));
+    }
+    return text + "\n";
+}
+
+// The layout QuakeWorld uses when its output goes back over rcon (narrow, for 40-column consoles).
+// Unlike the game, long names are not cut to 16 bytes, so that every name shows in full.
+std::string quakeWorldStatus(const Config& config) {
+    std::string text = "net address      : 127.0.0.1:27500\n"
+                       "cpu utilization  :   2%\n"
+                       "avg response time: 0 ms\n"
+                       "packets/frame    :  0.50 (0)\n"
+                       "name               userid frags\n"
+                       "  address          rate ping drop\n"
+                       "  ---------------- ---- ---- -----\n";
+    for (std::size_t i = 0; i < config.players.size(); ++i) {
+        const Player& p = config.players[i];
+        text += padded(p.name, 16) + "  " + format("%6i %5i\n", p.userid, p.score);
+        std::string address = clientAddress(i);
+        address.resize(address.find(':'));
+        text += "  " + padded(address, 16) + format("%4i %4i %5.2f\n", 77, p.ping, 0.0);
+    }
+    return text;
+}
+
+} // namespace
+
+std::string infoString(const std::vector<std::pair<std::string, std::string>>& keys) {
+    std::string info;
+    for (const auto& [key, value] : keys) {
+        info += '\\' + key + '\\' + value;
+    }
+    return info;
+}
+
+std::string statusReply(const Config& config) {
+    std::string reply(outOfBand);
+    switch (config.game) {
+    case Game::QuakeWorld:
+        reply += 'n' + infoString(config.keys) + '\n';
+        for (const Player& p : config.players) {
+            reply += format("%i %i %i %i ", p.userid, p.score, p.minutes, p.ping);
+            reply += '"' + p.name + "\" \"" + p.skin + '"';
+            reply += format(" %i %i\n", p.top, p.bottom);
+        }
+        reply += '\0'; // QuakeWorld sends its redirect buffer with the terminating zero
+        return reply;
+    case Game::Quake2:
+        reply += "print\n";
+        break;
+    case Game::Quake3:
+        reply += "statusResponse\n";
+        break;
+    }
+    reply += infoString(config.keys) + '\n';
+    for (const Player& p : config.players) {
+        reply += format("%i %i ", p.score, p.ping) + '"' + p.name + "\"\n";
+    }
+    return reply;
+}
+
+std::vector<std::string> rconReply(Game game, const std::string& consoleText) {
+    std::vector<std::string> datagrams;
+    if (game == Game::QuakeWorld) {
+        // Whole lines are gathered until the next one would overflow the redirect buffer.
+        const std::string head = std::string(outOfBand) + 'n';
+        std::string chunk;
+        std::size_t pos = 0;
+        while (pos < consoleText.size()) {
+            const std::size_t eol = consoleText.find('\n', pos);
+            const std::size_t end = eol == std::string::npos ? consoleText.size() : eol + 1;
+            const std::string_view line(consoleText.data() + pos, end - pos);
+            if (!chunk.empty() && chunk.size() + line.size() > quakeWorldRconChunk) {
+                datagrams.push_back(head + chunk + '\0');
+                chunk.clear();
+            }
+            chunk += line;
+            pos = end;
+        }
+        if (!chunk.empty() || datagrams.empty()) {
+            datagrams.push_back(head + chunk + '\0');
+        }
+        return datagrams;
+    }
+    const std::string head = std::string(outOfBand) + "print\n";
+    const std::size_t limit = game == Game::Quake3 ? quake3RconChunk : quake2RconChunk;
+    for (std::size_t pos = 0; pos < consoleText.size(); pos += limit) {
+        datagrams.push_back(head + consoleText.substr(pos, limit));
+    }
+    if (datagrams.empty()) {
+        datagrams.push_back(head);
+    }
+    return datagrams;
+}
+
+// One line per cvar: the flag columns (the Cvar's flags padded or cut to the listing's width),
+// a blank, the name, a blank and the quoted value. The closing lines are Quake 2's "N cvars" for
+// Quake 2 and QuakeWorld (whose servers differ too much to pick one) and Quake 3's total and
+// index count, where the index count is simply the number of cvars.
+std::string cvarListing(const Config& config) {
+    const std::size_t columns = flagColumns(config);
+    std::string text;
+    for (const Cvar& cvar : config.cvars) {
+        std::string flags = cvar.flags.substr(0, columns);
+        flags.resize(columns, ' ');
+        text += flags + ' ' + cvar.name + " \"" + cvar.value + "\"\n";
+    }
+    const int count = static_cast<int>(config.cvars.size());
+    if (config.game == Game::Quake3) {
+        return text + format("\n%i total cvars\n%i cvar indexes\n", count, count);
+    }
+    return text + format("%i cvars\n", count);
+}
+
+std::string consoleStatus(const Config& config) {
+    switch (config.game) {
+    case Game::QuakeWorld:
+        return quakeWorldStatus(config);
+    case Game::Quake2:
+        return quake2Status(config);
+    case Game::Quake3:
+        break;
+    }
+    return quake3Status(config);
+}
+
+std::string cvarPrint(Game game, const Cvar& cvar) {
+    if (game == Game::Quake3) {
+        return "\"" + cvar.name + "\" is:\"" + cvar.value + "^7\"\n";
+    }
+    return "\"" + cvar.name + "\" is \"" + cvar.value + "\"\n";
+}
+
+} // namespace kestrun::testserver

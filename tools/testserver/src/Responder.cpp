@@ -1,0 +1,52 @@
+#include "Responder.h"
+
+#include "Console.h"
+#include "Dialects.h"
+
+namespace kestrun::testserver {
+
+namespace {
+
+// The games read requests as C strings, so anything after a zero byte is ignored; a trailing
+// newline is forgiven too.
+std::string_view requestText(std::string_view request) {
+    std::string_view text = request.substr(outOfBand.size());
+    text = text.substr(0, text.find('\0'));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::string_view trimmedCommand(std::string_view command) {
+    while (!command.empty() && (command.back() == '\n' || command.back() == '\r' ||
+                                command.back() == ' ' || command.back() == '\t')) {
+        command.remove_suffix(1);
+    }
+    return command;
+}
+
+} // namespace
+
+std::vector<std::string> respond(Config& config, std::string_view request) {
+    if (!request.starts_with(outOfBand)) {
+        return {};
+    }
+    const std::string_view text = requestText(request);
+    const bool quake3 = config.game == Game::Quake3;
+    if (text == (quake3 ? "getstatus" : "status")) {
+        return {statusReply(config)};
+    }
+    if (text != "rcon" && !text.starts_with("rcon ")) {
+        return {};
+    }
+    // rcon, one blank, the password up to the next blank, one blank, the command.
+    std::string_view rest = text.substr(text.size() > 4 ? 5 : 4);
+    const std::size_t blank = rest.find(' ');
+    const std::string_view password = rest.substr(0, blank);
+    const std::string_view command =
+        blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+    return rconReply(config.game, runRcon(config, password, trimmedCommand(command)));
+}
+
+} // namespace kestrun::testserver

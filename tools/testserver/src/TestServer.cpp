@@ -1,0 +1,195 @@
+#include "kestrun/testserver/TestServer.h"
+
+#include "Responder.h"
+#include "UdpSocket.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <queue>
+#include <thread>
+
+namespace kestrun::testserver {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Longest the serving loop sleeps without looking at the clock; stop() wakes it at once anyway.
+constexpr std::chrono::milliseconds tick{20};
+
+struct Outgoing {
+    Clock::time_point due;
+    std::uint64_t order; // keeps datagrams that are due together in the order they were planned
+    bool fromOtherPort;
+    std::string bytes;
+    sockaddr_in to;
+};
+
+struct LaterFirst {
+    bool operator()(const Outgoing& a, const Outgoing& b) const {
+        return a.due != b.due ? a.due > b.due : a.order > b.order;
+    }
+};
+
+// A datagram a neighbouring server might send: its status reply.
+std::string foreignDatagram(Game game) {
+    Config other;
+    other.game = game;
+    other.keys = {{game == Game::Quake3 ? "sv_hostname" : "hostname", "Some other server"}};
+    return statusReply(other);
+}
+
+} // namespace
+
+struct TestServer::Impl {
+    UdpSocket socket;
+    UdpSocket otherSocket{0};
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    std::mutex stopMutex;
+
+    mutable std::mutex mutex; // guards what follows
+    mutable std::condition_variable received;
+    Config config;
+    Faults faults;
+    std::deque<std::vector<Datagram>> scripts;
+    std::vector<std::string> requests;
+
+    // Only the serving thread touches the queue.
+    std::priority_queue<Outgoing, std::vector<Outgoing>, LaterFirst> outgoing;
+    std::uint64_t planned = 0;
+
+    Impl(Config c, std::uint16_t port) : socket(port), config(std::move(c)) {}
+
+    void serve() {
+        while (!stopping.load()) {
+            auto wait = tick;
+            if (!outgoing.empty()) {
+                const auto untilDue =
+                    std::chrono::ceil<std::chrono::milliseconds>(outgoing.top().due - Clock::now());
+                wait = std::clamp(untilDue, std::chrono::milliseconds{0}, tick);
+            }
+            socket.waitReadable(wait);
+            sendDue();
+            while (!stopping.load()) {
+                auto request = socket.receive();
+                if (!request) {
+                    break;
+                }
+                handle(*request);
+                sendDue();
+            }
+        }
+    }
+
+    void sendDue() {
+        const auto now = Clock::now();
+        while (!outgoing.empty() && outgoing.top().due <= now) {
+            const Outgoing& next = outgoing.top();
+            (next.fromOtherPort ? otherSocket : socket).sendTo(next.bytes, next.to);
+            outgoing.pop();
+        }
+    }
+
+    void plan(Clock::time_point due, bool fromOtherPort, std::string bytes, const sockaddr_in& to) {
+        outgoing.push(Outgoing{due, planned++, fromOtherPort, std::move(bytes), to});
+    }
+
+    void handle(const Received& request) {
+        const auto now = Clock::now();
+        std::unique_lock lock(mutex);
+        requests.push_back(request.bytes);
+        if (faults.silent) {
+            // Nothing to plan.
+        } else if (!scripts.empty()) {
+            auto due = now;
+            for (Datagram& datagram : scripts.front()) {
+                due += datagram.delayBefore;
+                plan(due, datagram.fromOtherPort, std::move(datagram.bytes), request.from);
+            }
+            scripts.pop_front();
+        } else {
+            std::vector<std::string> reply = respond(config, request.bytes);
+            if (!reply.empty()) {
+                if (faults.foreignDatagramFirst) {
+                    plan(now, true, foreignDatagram(config.game), request.from);
+                }
+                auto due = now + faults.delay;
+                for (std::size_t i = 0; i < reply.size(); ++i) {
+                    due += i > 0 ? faults.gapBetweenDatagrams : std::chrono::milliseconds{0};
+                    plan(due, false, std::move(reply[i]), request.from);
+                }
+                if (!faults.lateDatagram.empty()) {
+                    plan(due + faults.lateDelay, false, faults.lateDatagram, request.from);
+                }
+            }
+        }
+        lock.unlock();
+        received.notify_all();
+    }
+};
+
+TestServer::TestServer(Config config, std::uint16_t port)
+    : impl_(std::make_unique<Impl>(std::move(config), port)) {
+    impl_->thread = std::thread([impl = impl_.get()] { impl->serve(); });
+}
+
+TestServer::~TestServer() {
+    stop();
+}
+
+std::uint16_t TestServer::port() const {
+    return impl_->socket.port();
+}
+
+void TestServer::stop() {
+    std::lock_guard stopLock(impl_->stopMutex);
+    impl_->stopping = true;
+    if (impl_->thread.joinable()) {
+        // Wakes the loop at once; it checks for stopping before reading, so this is not recorded.
+        impl_->otherSocket.sendTo({}, impl_->socket.address());
+        impl_->thread.join();
+    }
+    impl_->socket.close();
+    impl_->otherSocket.close();
+}
+
+void TestServer::setConfig(Config config) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->config = std::move(config);
+}
+
+Config TestServer::config() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->config;
+}
+
+void TestServer::setFaults(Faults faults) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults = std::move(faults);
+}
+
+void TestServer::scriptReplies(std::vector<Datagram> datagrams) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->scripts.push_back(std::move(datagrams));
+}
+
+std::vector<std::string> TestServer::requests() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->requests;
+}
+
+bool TestServer::waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->received.wait_for(lock, timeout, [&] { return impl_->requests.size() >= count; });
+}
+
+void TestServer::clearRequests() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->requests.clear();
+}
+
+} // namespace kestrun::testserver

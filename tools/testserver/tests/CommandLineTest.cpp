@@ -1,0 +1,180 @@
+// The kestrun-testserver executable: its usage errors, and serving until SIGTERM.
+#include "Support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace kestrun::testserver::test {
+namespace {
+
+struct Child {
+    pid_t pid = -1;
+    int out = -1; // its stdout
+    int err = -1; // its stderr
+};
+
+Child spawn(std::vector<std::string> args, const std::vector<std::string>& extraEnv = {}) {
+    args.insert(args.begin(), KESTRUN_TESTSERVER_EXECUTABLE);
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings(extraEnv);
+    for (char** e = environ; *e; ++e) {
+        if (!std::string_view(*e).starts_with("KESTRUN_TESTSERVER_PASSWORD=")) {
+            envStrings.emplace_back(*e);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& e : envStrings) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+
+    int out[2];
+    int err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    Child child;
+    const int result =
+        posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+    if (result != 0) {
+        throw std::runtime_error("posix_spawn failed");
+    }
+    child.out = out[0];
+    child.err = err[0];
+    return child;
+}
+
+// Reads until end of file, a newline when oneLine, or 5 seconds of nothing.
+std::string readFrom(int fd, bool oneLine) {
+    std::string text;
+    char c;
+    while (!(oneLine && text.ends_with('\n'))) {
+        pollfd entry{fd, POLLIN, 0};
+        if (::poll(&entry, 1, 5000) <= 0 || ::read(fd, &c, 1) != 1) {
+            break;
+        }
+        text += c;
+    }
+    return text;
+}
+
+// The exit code, or -1 when it did not exit normally within 5 seconds (then it is killed).
+int waitForExit(Child& child) {
+    int status = 0;
+    for (int i = 0; i < 500; ++i) {
+        if (::waitpid(child.pid, &status, WNOHANG) == child.pid) {
+            ::close(child.out);
+            ::close(child.err);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        ::usleep(10000);
+    }
+    ::kill(child.pid, SIGKILL);
+    ::waitpid(child.pid, &status, 0);
+    ::close(child.out);
+    ::close(child.err);
+    return -1;
+}
+
+TEST(CommandLine, BadUsageIsOneLineOnStderrAndExitCode2) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},      {"--game", "q4"},      {"--port"}, {"--port", "70000"},
+        {"--port", "-1"}, {"--players", "many"}, {"extra"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.front());
+        Child child = spawn(args);
+        const std::string out = readFrom(child.out, false);
+        const std::string err = readFrom(child.err, false);
+        EXPECT_EQ(waitForExit(child), 2);
+        EXPECT_TRUE(out.empty()) << out;
+        EXPECT_TRUE(err.starts_with("kestrun-testserver: ")) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+TEST(CommandLine, HelpExplainsTheOptions) {
+    Child child = spawn({"--help"});
+    const std::string out = readFrom(child.out, false);
+    EXPECT_EQ(waitForExit(child), 0);
+    for (const char* option : {"--game", "--port", "--rcon-password", "--players"}) {
+        EXPECT_NE(out.find(option), std::string::npos) << option;
+    }
+}
+
+TEST(CommandLine, ServesUntilSigterm) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        std::string game;
+        std::string password;
+        Game dialect;
+        std::size_t players; // 0: the demo's
+    } cases[] = {
+        {{}, {}, "Quake 3", "secret", Game::Quake3, 0},
+        {{"--game", "qw", "--players", "70"},
+         {"KESTRUN_TESTSERVER_PASSWORD=fromenv"},
+         "QuakeWorld",
+         "fromenv",
+         Game::QuakeWorld,
+         70},
+        {{"--game=q2", "--rcon-password", "opt"},
+         {"KESTRUN_TESTSERVER_PASSWORD=fromenv"},
+         "Quake 2",
+         "opt",
+         Game::Quake2,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.game);
+        Child child = spawn(c.args, c.env);
+        const std::string line = readFrom(child.out, true);
+        const std::string prefix = "kestrun-testserver: " + c.game + " on 127.0.0.1:";
+        const std::string suffix = ", rcon password \"" + c.password + "\"\n";
+        const bool wellFormed = line.starts_with(prefix) && line.ends_with(suffix);
+        EXPECT_TRUE(wellFormed) << line;
+        if (wellFormed) {
+            const auto port = static_cast<std::uint16_t>(
+                std::stoi(line.substr(prefix.size(), line.size() - prefix.size() - suffix.size())));
+            UdpClient client;
+            client.send(port, statusRequest(c.dialect));
+            const auto status = client.receive();
+            ASSERT_TRUE(status);
+            Config expected = demoConfig(c.dialect);
+            if (c.players > 0) {
+                expected.players = generatePlayers(c.players);
+            }
+            EXPECT_EQ(status->bytes, statusReply(expected));
+            client.send(port, rconRequest(c.password, "frobnicate"));
+            const auto reply = client.receive();
+            ASSERT_TRUE(reply);
+            EXPECT_NE(reply->bytes.find("Unknown command"), std::string::npos) << reply->bytes;
+        }
+        ::kill(child.pid, SIGTERM);
+        EXPECT_EQ(waitForExit(child), 0);
+    }
+}
+
+} // namespace
+} // namespace kestrun::testserver::test

@@ -1,0 +1,48 @@
+#include "Support.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrun::testserver::test {
+
+std::vector<Incoming> ask(TestServer& server, UdpClient& client, std::string_view request) {
+    const std::string marker = oob + "end of reply";
+    const std::size_t before = server.requests().size();
+    client.send(server.port(), request);
+    if (!server.waitForRequests(before + 1, std::chrono::seconds(2))) {
+        ADD_FAILURE() << "the server did not receive the request";
+        return {};
+    }
+    server.scriptReplies({{marker}});
+    client.send(server.port(), oob + "marker");
+    std::vector<Incoming> reply;
+    for (int i = 0; i < 1000; ++i) {
+        auto incoming = client.receive();
+        if (!incoming) {
+            ADD_FAILURE() << "no marker after " << reply.size() << " datagrams";
+            break;
+        }
+        if (incoming->bytes == marker) {
+            break;
+        }
+        reply.push_back(std::move(*incoming));
+    }
+    return reply;
+}
+
+std::string consoleText(Game game, const std::vector<Incoming>& reply) {
+    const std::string head = oob + (game == Game::QuakeWorld ? "n" : "print\n");
+    std::string text;
+    for (const Incoming& datagram : reply) {
+        std::string_view bytes = datagram.bytes;
+        EXPECT_TRUE(bytes.starts_with(head)) << bytes;
+        bytes.remove_prefix(std::min(head.size(), bytes.size()));
+        if (game == Game::QuakeWorld) {
+            EXPECT_TRUE(bytes.ends_with('\0'));
+            bytes.remove_suffix(bytes.empty() ? 0 : 1);
+        }
+        text += bytes;
+    }
+    return text;
+}
+
+} // namespace kestrun::testserver::test
