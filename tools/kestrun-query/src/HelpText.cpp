@@ -1,0 +1,63 @@
+// The text of kestrun-query --help.
+#include "Options.h"
+
+namespace kestrun::query {
+
+std::string_view helpText() {
+    return R"(Usage: kestrun-query [OPTIONS] HOST[:PORT] status
+       kestrun-query [OPTIONS] HOST[:PORT] rcon COMMAND...
+       kestrun-query --help
+
+Queries a QuakeWorld, Quake 2 or Quake 3: Arena dedicated server over UDP through libkestrun.
+
+Commands:
+  status          Prints the server's keys (its info string, sorted by key) and its players
+                  (score, ping and name; userid too for QuakeWorld).
+  rcon COMMAND... Sends the words of COMMAND, joined by single blanks, as a remote console
+                  command and prints the server's reply without the game's reply head.
+                  Every word after "rcon" belongs to the command, even one starting with "-".
+
+HOST is an IPv4 address or a host name; PORT is 1 to 65535 in decimal digits. Without PORT
+the default of the game type is used: qw 27500, q2 27910, q3 27960 (27960 for auto).
+
+Options (before HOST):
+  --type qw|q2|q3|auto  The game (default auto). auto probes as Quake 3 (getstatus), then as
+                        Quake 2/QuakeWorld (status, told apart by the reply); each probe that
+                        gets no reply waits 2 seconds.
+  --json                Prints one JSON object on one line instead of text.
+  --password-file FILE  Reads the rcon password from the first line of FILE (without its
+                        line end, LF or CR LF).
+  -h, --help            Prints this help and exits.
+  --                    Ends the options.
+
+Rcon password:
+  Never taken from the command line. It is the first line of the --password-file FILE when
+  given, else the value of the environment variable KESTRUN_RCON_PASSWORD, else empty (the
+  server then refuses, and its own message is the reply). At most 63 bytes. It is never
+  printed, not in errors and not in JSON.
+
+Output:
+  Text output prints names, values and replies as the server sent their bytes, except that
+  control characters (bytes below 0x20, and 0x7F) are replaced with '?' so that a server
+  cannot drive your terminal; rcon replies keep their newlines and tabs, and get a final
+  newline when they lack one. Use --json to get every byte.
+
+  JSON strings read every byte as one Latin-1 character (byte 0xE9 is U+00E9), with '"', '\',
+  and bytes below 0x20 escaped and 0x7F written as \u007f, so the output is valid UTF-8 and
+  loses nothing. The shapes are:
+    status: {"type": "q3", "address": "127.0.0.1", "port": 27960,
+             "keys": [{"key": "...", "value": "..."}, ...],
+             "players": [{"name": "...", "score": N, "ping": N, "userid": N}, ...]}
+            type is qw, q2 or q3 (the one detected with auto); address is the dotted IPv4
+            address queried; keys come in table order; "userid" appears for QuakeWorld only.
+    rcon:   {"reply": "..."}  (the reply without its head)
+
+Exit status:
+  0  the server replied (also when it refused the rcon password)
+  1  no reply from the server, or HOST does not resolve
+  2  bad usage, or the password file cannot be read or holds an unusable password
+Every failure prints one line starting with "kestrun-query: " on standard error.
+)";
+}
+
+} // namespace kestrun::query

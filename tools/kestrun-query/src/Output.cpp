@@ -1,0 +1,172 @@
+#include "Output.h"
+
+#include <algorithm>
+
+#include "Json.h"
+#include "Terminal.h"
+
+namespace kestrun::query {
+namespace {
+
+std::string_view gameTitle(GameType type) {
+    switch (type) {
+    case GameType::QuakeWorld:
+        return "QuakeWorld";
+    case GameType::Quake2:
+        return "Quake 2";
+    case GameType::Quake3:
+        return "Quake 3";
+    case GameType::Auto:
+        break;
+    }
+    return "Unknown";
+}
+
+void appendPadded(std::string& out, std::string_view text, std::size_t width, bool right) {
+    std::size_t fill = width > text.size() ? width - text.size() : 0;
+    if (right)
+        out.append(fill, ' ');
+    out += text;
+    if (!right)
+        out.append(fill, ' ');
+}
+
+struct Column {
+    std::string_view title;
+    std::vector<std::string> cells;
+    std::size_t width = 0;
+};
+
+} // namespace
+
+std::string renderStatusText(const StatusSnapshot& status) {
+    std::string out;
+    out += gameTitle(status.type);
+    out += " server at ";
+    out += status.address;
+    out += ':';
+    out += std::to_string(status.port);
+    out += "\n\nKeys:";
+    if (status.keys.empty())
+        out += " none";
+    out += '\n';
+    std::size_t keyWidth = 0;
+    for (const KeyEntry& entry : status.keys)
+        keyWidth = std::max(keyWidth, terminalSafe(entry.key).size());
+    for (const KeyEntry& entry : status.keys) {
+        out += "  ";
+        if (entry.value.empty()) {
+            out += terminalSafe(entry.key);
+        } else {
+            appendPadded(out, terminalSafe(entry.key), keyWidth, false);
+            out += "  ";
+            out += terminalSafe(entry.value);
+        }
+        out += '\n';
+    }
+
+    out += "\nPlayers: ";
+    out += status.players.empty() ? std::string("none") : std::to_string(status.players.size());
+    out += '\n';
+    if (status.players.empty())
+        return out;
+    std::vector<Column> columns;
+    if (status.type == GameType::QuakeWorld)
+        columns.push_back({"userid", {}});
+    columns.push_back({"score", {}});
+    columns.push_back({"ping", {}});
+    for (const PlayerEntry& player : status.players) {
+        std::size_t column = 0;
+        if (status.type == GameType::QuakeWorld)
+            columns[column++].cells.push_back(std::to_string(player.userid));
+        columns[column++].cells.push_back(std::to_string(player.score));
+        columns[column++].cells.push_back(std::to_string(player.ping));
+    }
+    for (Column& column : columns) {
+        column.width = column.title.size();
+        for (const std::string& cell : column.cells)
+            column.width = std::max(column.width, cell.size());
+    }
+    out += ' ';
+    for (const Column& column : columns) {
+        out += ' ';
+        appendPadded(out, column.title, column.width, true);
+        out += ' ';
+    }
+    out += " name\n";
+    for (std::size_t row = 0; row < status.players.size(); ++row) {
+        out += ' ';
+        for (const Column& column : columns) {
+            out += ' ';
+            appendPadded(out, column.cells[row], column.width, true);
+            out += ' ';
+        }
+        out += ' ';
+        out += terminalSafe(status.players[row].name);
+        out += '\n';
+    }
+    return out;
+}
+
+std::string renderStatusJson(const StatusSnapshot& status) {
+    std::string out = "{\"type\": ";
+    appendJsonString(out, typeName(status.type));
+    out += ", \"address\": ";
+    appendJsonString(out, status.address);
+    out += ", \"port\": ";
+    out += std::to_string(status.port);
+    out += ", \"keys\": [";
+    for (std::size_t i = 0; i < status.keys.size(); ++i) {
+        if (i > 0)
+            out += ", ";
+        out += "{\"key\": ";
+        appendJsonString(out, status.keys[i].key);
+        out += ", \"value\": ";
+        appendJsonString(out, status.keys[i].value);
+        out += '}';
+    }
+    out += "], \"players\": [";
+    for (std::size_t i = 0; i < status.players.size(); ++i) {
+        const PlayerEntry& player = status.players[i];
+        if (i > 0)
+            out += ", ";
+        out += "{\"name\": ";
+        appendJsonString(out, player.name);
+        out += ", \"score\": ";
+        out += std::to_string(player.score);
+        out += ", \"ping\": ";
+        out += std::to_string(player.ping);
+        if (status.type == GameType::QuakeWorld) {
+            out += ", \"userid\": ";
+            out += std::to_string(player.userid);
+        }
+        out += '}';
+    }
+    out += "]}\n";
+    return out;
+}
+
+std::string_view stripRconHead(std::string_view reply, GameType type) {
+    constexpr std::string_view kQuakeWorldHead = "\xff\xff\xff\xffn";
+    constexpr std::string_view kPrintHead = "\xff\xff\xff\xffprint\n";
+    std::string_view head = type == GameType::QuakeWorld ? kQuakeWorldHead : kPrintHead;
+    if (reply.substr(0, head.size()) == head)
+        reply.remove_prefix(head.size());
+    return reply;
+}
+
+std::string renderRconText(std::string_view text) {
+    std::string out = terminalSafe(text, true);
+    if (!out.empty() && out.back() != '\n')
+        out += '\n';
+    return out;
+}
+
+std::string renderRconJson(std::string_view text) {
+    std::string out = "{\"reply\": ";
+    appendJsonString(out, text);
+    out += "}\n";
+    return out;
+}
+
+} // namespace kestrun::query

@@ -1,0 +1,52 @@
+// What kestrun-query prints: the status tables and rcon replies, as text or as JSON.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Options.h"
+
+namespace kestrun::query {
+
+struct KeyEntry {
+    std::string key;
+    std::string value;
+};
+
+struct PlayerEntry {
+    std::string name;
+    int score = 0;
+    int ping = 0;
+    int userid = 0; // QuakeWorld only
+};
+
+// The tables of one status query, copied out of the handle.
+struct StatusSnapshot {
+    GameType type = GameType::Quake3; // never Auto
+    std::string address;              // dotted
+    std::uint16_t port = 0;
+    std::vector<KeyEntry> keys;       // in table order
+    std::vector<PlayerEntry> players; // in reply order
+};
+
+// The readable listing: a title, the keys aligned, then the players (with userid for
+// QuakeWorld). Ends with a newline.
+std::string renderStatusText(const StatusSnapshot& status);
+
+// One JSON object on one line, followed by a newline.
+std::string renderStatusJson(const StatusSnapshot& status);
+
+// `reply` without the game's reply head ("\xff\xff\xff\xffprint\n" for Quake 2 and 3,
+// "\xff\xff\xff\xffn" for QuakeWorld) when it begins with it.
+std::string_view stripRconHead(std::string_view reply, GameType type);
+
+// The reply text made terminal-safe (newlines and tabs kept), with a final newline added when
+// it lacks one; an empty text prints nothing.
+std::string renderRconText(std::string_view text);
+
+// {"reply": "..."} and a newline.
+std::string renderRconJson(std::string_view text);
+
+} // namespace kestrun::query

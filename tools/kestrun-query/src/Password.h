@@ -1,0 +1,28 @@
+// Where the rcon password comes from: never the command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrun::query {
+
+// The environment variable that may hold the rcon password.
+inline constexpr char kPasswordVariable[] = "KESTRUN_RCON_PASSWORD";
+
+// The longest password libkestrun sends whole; a longer one would be cut and always refused.
+inline constexpr std::size_t kMaxPasswordLength = 63;
+
+struct PasswordResult {
+    std::string password;
+    std::string error; // one line without prefix, never holding the password; empty on success
+};
+
+// The first line of `content` without its line end (LF or CR LF).
+std::string firstLine(std::string_view content);
+
+// The password from the file named `file` when given (it wins), else from `environmentValue`
+// when not null, else empty.
+PasswordResult loadPassword(const std::optional<std::string>& file, const char* environmentValue);
+
+} // namespace kestrun::query

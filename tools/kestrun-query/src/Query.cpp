@@ -1,0 +1,62 @@
+#include "Query.h"
+
+#include <cstring>
+
+#include "kestrun/CQServer.h"
+
+namespace kestrun::query {
+namespace {
+
+// The text of a fixed-size field that should, but might not, hold a terminating zero.
+template <std::size_t N>
+std::string fieldText(const char (&field)[N]) {
+    const void* zero = std::memchr(field, '\0', N);
+    return std::string(field,
+                       zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - field) : N);
+}
+
+} // namespace
+
+GameType detectType(CQServer& server) {
+    server.set_type(3);
+    if (server.status() != nullptr)
+        return GameType::Quake3;
+    server.set_type(2);
+    const char* reply = server.status();
+    if (reply == nullptr)
+        return GameType::Auto;
+    if (std::strlen(reply) > 4 && reply[4] == 'p')
+        return GameType::Quake2;
+    server.set_type(1);
+    return GameType::QuakeWorld;
+}
+
+std::optional<StatusSnapshot> queryStatus(CQServer& server, GameType type) {
+    if (server.get_players() != 0 || server.get_keys() != 0)
+        return std::nullopt;
+    StatusSnapshot status;
+    status.type = type;
+    status.address = server.get_ip_address();
+    status.port = server.get_udp_port();
+    for (const ServerKey& entry : server.keys) {
+        if (entry.key[0] == '\0')
+            break;
+        status.keys.push_back({fieldText(entry.key), fieldText(entry.value)});
+    }
+    for (const PlayerRecord& record : server.players) {
+        if (record.name[0] == '\0')
+            break;
+        status.players.push_back(
+            {fieldText(record.name), record.score, record.ping, record.userid});
+    }
+    return status;
+}
+
+std::optional<std::string> queryRcon(CQServer& server, GameType type, const std::string& command) {
+    const char* reply = server.rcon(command.c_str());
+    if (reply == nullptr)
+        return std::nullopt;
+    return std::string(stripRconHead(reply, type));
+}
+
+} // namespace kestrun::query

@@ -1,0 +1,481 @@
+// Runs the built kestrun-query against an in-process test server on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "kestrun/testserver/TestServer.h"
+#include "support/ChildProcess.h"
+#include "support/MiniJson.h"
+
+#ifndef KESTRUN_QUERY_EXECUTABLE
+#error "KESTRUN_QUERY_EXECUTABLE must name the kestrun-query executable"
+#endif
+
+namespace kestrun::query {
+namespace {
+
+using test::ChildResult;
+using test::JsonValue;
+using testserver::Config;
+using testserver::Game;
+using testserver::Player;
+using testserver::TestServer;
+
+// Environment of the child: nothing from ours but what sanitizer builds need.
+std::vector<std::string> environment(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> result = {"PATH=/usr/bin:/bin", "LC_ALL=C"};
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(name))
+            result.push_back(std::string(name) + "=" + value);
+    result.insert(result.end(), extra.begin(), extra.end());
+    return result;
+}
+
+ChildResult query(const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& extraEnvironment = {}) {
+    return test::runChild(KESTRUN_QUERY_EXECUTABLE, arguments, environment(extraEnvironment));
+}
+
+// A request as libkestrun sends it: out-of-band prefix, text, terminating zero.
+std::string datagram(const std::string& text) {
+    return "\xff\xff\xff\xff" + text + '\0';
+}
+
+std::string at(const TestServer& server) {
+    return "127.0.0.1:" + std::to_string(server.port());
+}
+
+// Exit status, a single "kestrun-query: " line on stderr, nothing on stdout.
+void expectFailure(const ChildResult& result, int status, const std::string& message = {}) {
+    EXPECT_EQ(result.exitStatus, status);
+    EXPECT_EQ(result.out, "");
+    ASSERT_FALSE(result.err.empty());
+    EXPECT_EQ(result.err.rfind("kestrun-query: ", 0), 0u) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(result.err.back(), '\n') << result.err;
+    if (!message.empty()) {
+        EXPECT_EQ(result.err, "kestrun-query: " + message + "\n");
+    }
+}
+
+void expectSuccess(const ChildResult& result) {
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+}
+
+void expectAbsent(const ChildResult& result, const std::string& secret) {
+    EXPECT_EQ(result.out.find(secret), std::string::npos) << "stdout shows the password";
+    EXPECT_EQ(result.err.find(secret), std::string::npos) << "stderr shows the password";
+}
+
+JsonValue parseOutput(const std::string& out) {
+    EXPECT_FALSE(out.empty());
+    if (out.empty())
+        return {};
+    EXPECT_EQ(out.back(), '\n');
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "JSON must be one line";
+    std::string error;
+    std::optional<JsonValue> value = test::parseJson(out, &error);
+    EXPECT_TRUE(value.has_value()) << error << " in " << out;
+    return value.value_or(JsonValue{});
+}
+
+std::string text(const JsonValue* value) {
+    if (value == nullptr || !value->isString())
+        return "<not a string>";
+    return value->latin1().value_or("<beyond Latin-1>");
+}
+
+double number(const JsonValue* value) {
+    return value != nullptr && value->isNumber() ? value->number : -123456.0;
+}
+
+// The names hold colour codes, ESC and high-bit bytes.
+const std::string kEscName = "\x1b[31mEsc";
+const std::string kHighName = "\xe9l\xe8ve\xff";
+
+Config quake3Config() {
+    Config config;
+    config.game = Game::Quake3;
+    config.rconPassword = "q3-Secret-Pw";
+    config.keys = {{"sv_hostname", "^1Kestrun ^7\x1b[2Jtest"},
+                   {"mapname", "q3dm17"},
+                   {"Version", "ioq3 1.36 \xe9"},
+                   {"g_gametype", "0"},
+                   {"sv_maxclients", "16"}};
+    config.players = {Player{0, 20, 0, 48, "^1Red^7Baron"}, Player{0, 3, 0, 999, kEscName},
+                      Player{0, -2, 0, 0, kHighName}};
+    return config;
+}
+
+Config quakeWorldConfig() {
+    Config config;
+    config.game = Game::QuakeWorld;
+    config.rconPassword = "qw-Secret-Pw";
+    config.keys = {{"hostname", "QW \x1b]0;title\x07 box"},
+                   {"maxclients", "8"},
+                   {"map", "dm4"},
+                   {"*version", "2.40"}};
+    config.players = {Player{7, 15, 12, 30, "\xd2\xe5\xe4"}, Player{104, -1, 3, 120, kEscName},
+                      Player{2, 0, 1, 75, "^3plain"}};
+    return config;
+}
+
+Config quake2Config() {
+    Config config;
+    config.game = Game::Quake2;
+    config.rconPassword = "q2-Secret-Pw";
+    config.keys = {{"hostname", "Quake 2 box"}, {"mapname", "q2dm1"}};
+    config.players = {Player{0, 5, 0, 60, "Grunt"}};
+    return config;
+}
+
+struct Pair {
+    std::string key;
+    std::string value;
+};
+
+// The keys in the library's table order: by key, A-Z folded to a-z, byte by byte unsigned.
+std::vector<Pair> sortedKeys(const Config& config) {
+    std::vector<Pair> keys;
+    for (const auto& [key, value] : config.keys)
+        keys.push_back({key, value});
+    auto folded = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return std::vector<unsigned char>(text.begin(), text.end());
+    };
+    std::stable_sort(keys.begin(), keys.end(),
+                     [&](const Pair& a, const Pair& b) { return folded(a.key) < folded(b.key); });
+    return keys;
+}
+
+void expectKeys(const JsonValue& root, const Config& config) {
+    const JsonValue* keys = root.find("keys");
+    ASSERT_TRUE(keys != nullptr && keys->isArray());
+    std::vector<Pair> expected = sortedKeys(config);
+    ASSERT_EQ(keys->items.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const JsonValue& entry = keys->items[i];
+        EXPECT_EQ(entry.names(), (std::vector<std::string>{"key", "value"}));
+        EXPECT_EQ(text(entry.find("key")), expected[i].key);
+        EXPECT_EQ(text(entry.find("value")), expected[i].value);
+    }
+}
+
+void expectPlayers(const JsonValue& root, const Config& config) {
+    const JsonValue* players = root.find("players");
+    ASSERT_TRUE(players != nullptr && players->isArray());
+    ASSERT_EQ(players->items.size(), config.players.size());
+    const bool quakeWorld = config.game == Game::QuakeWorld;
+    for (std::size_t i = 0; i < config.players.size(); ++i) {
+        const JsonValue& entry = players->items[i];
+        const Player& player = config.players[i];
+        std::vector<std::string> names = {"name", "score", "ping"};
+        if (quakeWorld)
+            names.push_back("userid");
+        EXPECT_EQ(entry.names(), names);
+        EXPECT_EQ(text(entry.find("name")), player.name);
+        EXPECT_EQ(number(entry.find("score")), player.score);
+        EXPECT_EQ(number(entry.find("ping")), player.ping);
+        if (quakeWorld) {
+            EXPECT_EQ(number(entry.find("userid")), player.userid);
+        }
+    }
+}
+
+void expectStatusJson(const ChildResult& result, const TestServer& server, const Config& config,
+                      const std::string& type) {
+    expectSuccess(result);
+    JsonValue root = parseOutput(result.out);
+    EXPECT_EQ(root.names(),
+              (std::vector<std::string>{"type", "address", "port", "keys", "players"}));
+    EXPECT_EQ(text(root.find("type")), type);
+    EXPECT_EQ(text(root.find("address")), "127.0.0.1");
+    EXPECT_EQ(number(root.find("port")), server.port());
+    expectKeys(root, config);
+    expectPlayers(root, config);
+}
+
+class TempFile {
+public:
+    explicit TempFile(const std::string& content) {
+        path_ = std::filesystem::temp_directory_path() /
+                ("kestrun-query-e2e-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::ofstream(path_, std::ios::binary) << content;
+    }
+    ~TempFile() { std::filesystem::remove(path_); }
+    std::string path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+TEST(EndToEnd, Quake3StatusText) {
+    Config config = quake3Config();
+    TestServer server(config);
+    ChildResult result = query({"--type", "q3", at(server), "status"});
+    expectSuccess(result);
+    const std::string& out = result.out;
+    EXPECT_EQ(out.rfind("Quake 3 server at " + at(server) + "\n", 0), 0u) << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << "ESC must not reach the terminal";
+    EXPECT_EQ(out.find('\x07'), std::string::npos);
+    EXPECT_NE(out.find("  g_gametype     0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  sv_hostname    ^1Kestrun ^7?[2Jtest\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  Version        ioq3 1.36 \xe9\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Players: 3\n  score  ping  name\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("     20    48  ^1Red^7Baron\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("      3   999  ?[31mEsc\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("     -2     0  " + kHighName + "\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("userid"), std::string::npos);
+    // Keys in table order.
+    EXPECT_LT(out.find("g_gametype"), out.find("mapname"));
+    EXPECT_LT(out.find("sv_maxclients"), out.find("Version"));
+}
+
+TEST(EndToEnd, Quake3StatusJsonHasNoUserid) {
+    Config config = quake3Config();
+    TestServer server(config);
+    ChildResult result =
+        query({"--type", "q3", "--json", "localhost:" + std::to_string(server.port()), "status"});
+    expectStatusJson(result, server, config, "q3");
+    // High bytes are Latin-1 characters in UTF-8, ESC an escape.
+    EXPECT_NE(result.out.find("\"\\u001b[31mEsc\""), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\"\xc3\xa9l\xc3\xa8ve\xc3\xbf\""), std::string::npos);
+}
+
+TEST(EndToEnd, QuakeWorldStatusText) {
+    Config config = quakeWorldConfig();
+    TestServer server(config);
+    ChildResult result = query({"--type", "qw", at(server), "status"});
+    expectSuccess(result);
+    const std::string& out = result.out;
+    EXPECT_EQ(out.rfind("QuakeWorld server at " + at(server) + "\n", 0), 0u) << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(out.find('\x07'), std::string::npos);
+    EXPECT_NE(out.find("  hostname    QW ?]0;title? box\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Players: 3\n  userid  score  ping  name\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("       7     15    30  \xd2\xe5\xe4\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("     104     -1   120  ?[31mEsc\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("       2      0    75  ^3plain\n"), std::string::npos) << out;
+}
+
+TEST(EndToEnd, QuakeWorldStatusJsonHasUserid) {
+    Config config = quakeWorldConfig();
+    TestServer server(config);
+    ChildResult result = query({"--json", "--type=qw", at(server), "status"});
+    expectStatusJson(result, server, config, "qw");
+}
+
+TEST(EndToEnd, DetectsQuake3) {
+    Config config = quake3Config();
+    TestServer server(config);
+    ChildResult result = query({"--json", at(server), "status"});
+    expectStatusJson(result, server, config, "q3");
+    std::vector<std::string> requests = server.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].rfind("\xff\xff\xff\xffgetstatus", 0), 0u);
+}
+
+TEST(EndToEnd, DetectsQuake2) {
+    Config config = quake2Config();
+    TestServer server(config);
+    ChildResult result = query({"--json", "--type", "auto", at(server), "status"});
+    expectStatusJson(result, server, config, "q2");
+    std::vector<std::string> requests = server.requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0].rfind("\xff\xff\xff\xffgetstatus", 0), 0u);
+    EXPECT_EQ(requests[1].rfind("\xff\xff\xff\xffstatus", 0), 0u);
+}
+
+TEST(EndToEnd, DetectsQuakeWorld) {
+    Config config = quakeWorldConfig();
+    TestServer server(config);
+    ChildResult result = query({"--json", at(server), "status"});
+    expectStatusJson(result, server, config, "qw");
+}
+
+TEST(EndToEnd, Quake3RconPrintsReplyWithoutHead) {
+    Config config = quake3Config();
+    config.consoleReplies["say hello there"] = "console: hello there\n";
+    TestServer server(config);
+    ChildResult result = query({"--type", "q3", at(server), "rcon", "say", "hello", "there"},
+                               {"KESTRUN_RCON_PASSWORD=q3-Secret-Pw"});
+    expectSuccess(result);
+    EXPECT_EQ(result.out, "console: hello there\n");
+    expectAbsent(result, "q3-Secret-Pw");
+    std::vector<std::string> requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], datagram("rcon q3-Secret-Pw say hello there"));
+}
+
+TEST(EndToEnd, QuakeWorldRconAddsMissingNewlineAndJsonKeepsBytes) {
+    Config config = quakeWorldConfig();
+    config.consoleReplies["echo hi"] = "hi \x1b[1m\xe9";
+    TestServer server(config);
+    const std::vector<std::string> env = {"KESTRUN_RCON_PASSWORD=qw-Secret-Pw"};
+    ChildResult result = query({"--type", "qw", at(server), "rcon", "echo", "hi"}, env);
+    expectSuccess(result);
+    EXPECT_EQ(result.out, "hi ?[1m\xe9\n");
+    expectAbsent(result, "qw-Secret-Pw");
+
+    result = query({"--type", "qw", "--json", at(server), "rcon", "echo", "hi"}, env);
+    expectSuccess(result);
+    EXPECT_EQ(result.out, "{\"reply\": \"hi \\u001b[1m\xc3\xa9\"}\n");
+    expectAbsent(result, "qw-Secret-Pw");
+}
+
+TEST(EndToEnd, Quake2RconAfterDetection) {
+    Config config = quake2Config();
+    config.consoleReplies["status"] = "map              : q2dm1\nnum score ping name\n";
+    TestServer server(config);
+    ChildResult result =
+        query({"--json", at(server), "rcon", "status"}, {"KESTRUN_RCON_PASSWORD=q2-Secret-Pw"});
+    expectSuccess(result);
+    JsonValue root = parseOutput(result.out);
+    EXPECT_EQ(root.names(), std::vector<std::string>{"reply"});
+    EXPECT_EQ(text(root.find("reply")), "map              : q2dm1\nnum score ping name\n");
+    expectAbsent(result, "q2-Secret-Pw");
+}
+
+TEST(EndToEnd, PasswordFileWinsOverEnvironment) {
+    Config config = quake3Config();
+    config.consoleReplies["status"] = "all fine\n";
+    TestServer server(config);
+    TempFile file("q3-Secret-Pw\r\nsecond line\n");
+    ChildResult result =
+        query({"--type", "q3", "--password-file", file.path(), at(server), "rcon", "status"},
+              {"KESTRUN_RCON_PASSWORD=env-Wrong-Pw"});
+    expectSuccess(result);
+    EXPECT_EQ(result.out, "all fine\n");
+    expectAbsent(result, "q3-Secret-Pw");
+    expectAbsent(result, "env-Wrong-Pw");
+    std::vector<std::string> requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], datagram("rcon q3-Secret-Pw status"));
+}
+
+TEST(EndToEnd, WrongPasswordGivesTheServersMessage) {
+    Config config = quake3Config();
+    TestServer server(config);
+    ChildResult result =
+        query({"--type", "q3", at(server), "rcon", "status"}, {"KESTRUN_RCON_PASSWORD=not-The-Pw"});
+    expectSuccess(result);
+    EXPECT_EQ(result.out, "Bad rconpassword.\n");
+    expectAbsent(result, "not-The-Pw");
+
+    result = query({"--type", "q3", "--json", at(server), "rcon", "status"},
+                   {"KESTRUN_RCON_PASSWORD=not-The-Pw"});
+    expectSuccess(result);
+    EXPECT_EQ(result.out, "{\"reply\": \"Bad rconpassword.\\n\"}\n");
+    expectAbsent(result, "not-The-Pw");
+
+    Config quakeWorld = quakeWorldConfig();
+    TestServer qwServer(quakeWorld);
+    TempFile file("not-The-Pw\n");
+    result =
+        query({"--type", "qw", "--password-file", file.path(), at(qwServer), "rcon", "status"});
+    expectSuccess(result);
+    EXPECT_EQ(result.out, "Bad rcon_password.\n");
+    expectAbsent(result, "not-The-Pw");
+}
+
+TEST(EndToEnd, NoPasswordSendsAnEmptyOne) {
+    Config config = quake3Config();
+    TestServer server(config);
+    ChildResult result = query({"--type", "q3", at(server), "rcon", "status"});
+    expectSuccess(result);
+    EXPECT_EQ(result.out, "Bad rconpassword.\n");
+    std::vector<std::string> requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0], datagram("rcon  status"));
+}
+
+TEST(EndToEnd, SilentServerIsExitOne) {
+    TestServer server(quake3Config());
+    testserver::Faults faults;
+    faults.silent = true;
+    server.setFaults(faults);
+    ChildResult result = query({"--type", "q3", at(server), "status"});
+    expectFailure(result, 1, "no reply from " + at(server));
+}
+
+TEST(EndToEnd, SilentServerIsExitOneAfterBothProbes) {
+    TestServer server(quake3Config());
+    testserver::Faults faults;
+    faults.silent = true;
+    server.setFaults(faults);
+    ChildResult result =
+        query({"--json", at(server), "rcon", "status"}, {"KESTRUN_RCON_PASSWORD=q3-Secret-Pw"});
+    expectFailure(result, 1, "no reply from " + at(server));
+    expectAbsent(result, "q3-Secret-Pw");
+    std::vector<std::string> requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].rfind("\xff\xff\xff\xffgetstatus", 0), 0u);
+    EXPECT_EQ(requests[1].rfind("\xff\xff\xff\xffstatus", 0), 0u);
+}
+
+TEST(EndToEnd, UnresolvableHostIsExitOne) {
+    // A label longer than 63 bytes is refused by the resolver before it sends any query, so this
+    // name fails without DNS traffic.
+    const std::string host = std::string(64, 'x') + ".invalid";
+    ChildResult result = query({"--type", "q3", host, "status"});
+    expectFailure(result, 1, "cannot resolve " + host);
+}
+
+TEST(EndToEnd, BadUsageIsExitTwoWithOneLine) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"127.0.0.1"},
+        {"127.0.0.1", "bogus"},
+        {"127.0.0.1", "rcon"},
+        {"127.0.0.1", "status", "extra"},
+        {"--type", "q4", "127.0.0.1", "status"},
+        {"--bogus", "127.0.0.1", "status"},
+        {"127.0.0.1:0", "status"},
+        {"127.0.0.1:65536", "status"},
+        {"127.0.0.1:12x", "status"},
+        {"127.0.0.1:", "status"},
+        {"--password-file", "/nonexistent/kestrun/password", "127.0.0.1:1", "rcon", "status"},
+    };
+    for (const auto& arguments : cases) {
+        std::string line;
+        for (const std::string& argument : arguments)
+            line += "[" + argument + "] ";
+        SCOPED_TRACE(line);
+        expectFailure(query(arguments), 2);
+    }
+}
+
+TEST(EndToEnd, UnusablePasswordIsExitTwoWithoutShowingIt) {
+    const std::string tooLong = "Too-Long-" + std::string(60, 'p');
+    ChildResult result =
+        query({"127.0.0.1:1", "rcon", "status"}, {"KESTRUN_RCON_PASSWORD=" + tooLong});
+    expectFailure(result, 2);
+    expectAbsent(result, "Too-Long-");
+    expectAbsent(result, "pppp");
+
+    result = query({"--password=hunter2", "127.0.0.1:1", "rcon", "status"});
+    expectFailure(result, 2);
+    expectAbsent(result, "hunter2");
+}
+
+TEST(EndToEnd, HelpGoesToStdout) {
+    ChildResult result = query({"--help"});
+    expectSuccess(result);
+    EXPECT_EQ(result.out.rfind("Usage: kestrun-query", 0), 0u);
+    EXPECT_NE(result.out.find("KESTRUN_RCON_PASSWORD"), std::string::npos);
+    EXPECT_NE(result.out.find("Exit status"), std::string::npos);
+}
+
+} // namespace
+} // namespace kestrun::query

@@ -1,0 +1,162 @@
+#include "Options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kestrun::query {
+namespace {
+
+ParseResult parse(std::vector<std::string> arguments) {
+    return parseOptions(arguments);
+}
+
+Options expected(std::string host, std::uint16_t port, Command command = Command::Status,
+                 GameType type = GameType::Auto) {
+    Options options;
+    options.host = std::move(host);
+    options.port = port;
+    options.command = command;
+    options.type = type;
+    return options;
+}
+
+struct GoodCase {
+    std::vector<std::string> arguments;
+    Options options;
+};
+
+TEST(Options, ParsesGoodCommandLines) {
+    Options help;
+    help.help = true;
+
+    Options json = expected("10.0.0.1", 1, Command::Status, GameType::Quake3);
+    json.json = true;
+
+    Options file = expected("h", 27960, Command::Rcon);
+    file.passwordFile = "pw.txt";
+    file.rconCommand = "status";
+
+    Options words = expected("h", 27500, Command::Rcon, GameType::QuakeWorld);
+    words.rconCommand = "say hello world";
+
+    Options dashes = expected("h", 27960, Command::Rcon);
+    dashes.rconCommand = "--json -x --help";
+
+    Options empty = expected("h", 27960, Command::Rcon);
+    empty.rconCommand = "say  x";
+
+    Options last = expected("h", 27910, Command::Status, GameType::Quake2);
+    last.passwordFile = "b";
+
+    const std::vector<GoodCase> cases = {
+        {{"host", "status"}, expected("host", 27960)},
+        {{"--type", "qw", "h", "status"},
+         expected("h", 27500, Command::Status, GameType::QuakeWorld)},
+        {{"--type=q2", "h", "status"}, expected("h", 27910, Command::Status, GameType::Quake2)},
+        {{"--type", "q3", "h:1234", "status"},
+         expected("h", 1234, Command::Status, GameType::Quake3)},
+        {{"--type", "auto", "h:27500", "status"}, expected("h", 27500)},
+        {{"--json", "--type", "q3", "10.0.0.1:1", "status"}, json},
+        {{"h:65535", "status"}, expected("h", 65535)},
+        {{"h:00080", "status"}, expected("h", 80)},
+        {{"--password-file", "pw.txt", "h", "rcon", "status"}, file},
+        {{"--password-file=pw.txt", "h", "rcon", "status"}, file},
+        {{"--type", "qw", "h", "rcon", "say", "hello", "world"}, words},
+        {{"h", "rcon", "--json", "-x", "--help"}, dashes},
+        {{"h", "rcon", "say", "", "x"}, empty},
+        {{"--", "host", "status"}, expected("host", 27960)},
+        {{"-", "status"}, expected("-", 27960)},
+        {{"--type", "qw", "--password-file", "a", "--type=q2", "--password-file=b", "h", "status"},
+         last},
+        {{"--help"}, help},
+        {{"-h"}, help},
+        {{"--json", "--help", "--bogus"}, help},
+    };
+    for (const GoodCase& test : cases) {
+        std::string line;
+        for (const std::string& argument : test.arguments)
+            line += "[" + argument + "] ";
+        SCOPED_TRACE(line);
+        ParseResult result = parse(test.arguments);
+        ASSERT_TRUE(result.options.has_value()) << result.error;
+        EXPECT_TRUE(result.error.empty());
+        EXPECT_EQ(*result.options, test.options);
+    }
+}
+
+TEST(Options, RejectsBadUsageWithOneLine) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"h"},
+        {"--json"},
+        {"h", "bogus"},
+        {"h", "STATUS"},
+        {"h", "status", "extra"},
+        {"h", "rcon"},
+        {"--type"},
+        {"--type", "q4", "h", "status"},
+        {"--type=", "h", "status"},
+        {"--type", "QW", "h", "status"},
+        {"--bogus", "h", "status"},
+        {"-x", "h", "status"},
+        {"--password", "secret", "h", "rcon", "status"},
+        {"--password-file"},
+        {"--password-file=", "h", "status"},
+        {"--password-file", "f", "h"},
+        {"h:0", "status"},
+        {"h:65536", "status"},
+        {"h:99999999999999999999999", "status"},
+        {"h:", "status"},
+        {":27960", "status"},
+        {":", "status"},
+        {"h:12a", "status"},
+        {"h:+12", "status"},
+        {"h:-1", "status"},
+        {"h: 12", "status"},
+        {"h:0x10", "status"},
+        {"h:1:2", "status"},
+        {"h\n:x", "status"},
+        {"h", "\x1b[2Jstatus"},
+    };
+    for (const auto& arguments : cases) {
+        std::string line;
+        for (const std::string& argument : arguments)
+            line += "[" + argument + "] ";
+        SCOPED_TRACE(line);
+        ParseResult result = parse(arguments);
+        EXPECT_FALSE(result.options.has_value());
+        EXPECT_FALSE(result.error.empty());
+        for (char c : result.error)
+            EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << result.error;
+    }
+}
+
+TEST(Options, UnknownOptionErrorDoesNotEchoItsValue) {
+    ParseResult result = parse({"--password=hunter2", "h", "rcon", "status"});
+    ASSERT_FALSE(result.options.has_value());
+    EXPECT_NE(result.error.find("--password"), std::string::npos) << result.error;
+    EXPECT_EQ(result.error.find("hunter2"), std::string::npos) << result.error;
+}
+
+TEST(Options, DefaultPortsAndTypeNames) {
+    EXPECT_EQ(defaultPort(GameType::QuakeWorld), 27500);
+    EXPECT_EQ(defaultPort(GameType::Quake2), 27910);
+    EXPECT_EQ(defaultPort(GameType::Quake3), 27960);
+    EXPECT_EQ(defaultPort(GameType::Auto), 27960);
+    EXPECT_EQ(typeName(GameType::QuakeWorld), "qw");
+    EXPECT_EQ(typeName(GameType::Quake2), "q2");
+    EXPECT_EQ(typeName(GameType::Quake3), "q3");
+}
+
+TEST(Options, HelpTextCoversTheContract) {
+    const std::string text(helpText());
+    for (const char* needle : {"status", "rcon COMMAND", "--type qw|q2|q3|auto", "--json",
+                               "--password-file FILE", "KESTRUN_RCON_PASSWORD", "27500", "27910",
+                               "27960", "Exit status", "\"reply\"", "\"userid\"", "'?'", "Latin-1"})
+        EXPECT_NE(text.find(needle), std::string::npos) << needle;
+}
+
+} // namespace
+} // namespace kestrun::query

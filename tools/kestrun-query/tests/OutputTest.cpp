@@ -1,0 +1,107 @@
+#include "Output.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Terminal.h"
+#include "support/MiniJson.h"
+
+namespace kestrun::query {
+namespace {
+
+StatusSnapshot quakeWorldStatus() {
+    StatusSnapshot status;
+    status.type = GameType::QuakeWorld;
+    status.address = "127.0.0.1";
+    status.port = 27500;
+    status.keys = {{"hostname", "My \x1b[31mserver"}, {"maxclients", "8"}, {"*version", ""}};
+    status.players = {{"Ranger", 12, 50, 3}, {"\xe9l\xe8ve\x7f", -1, 999, 104}};
+    return status;
+}
+
+TEST(Output, TerminalSafeReplacesControlCharacters) {
+    EXPECT_EQ(terminalSafe(std::string("a\x1b[2J\x7f\n\t\x01\xe9", 10)), "a?[2J????\xe9");
+    EXPECT_EQ(terminalSafe(std::string("a\x1b\n\t\r\0b", 7), true), "a?\n\t??b");
+}
+
+TEST(Output, StatusTextForQuakeWorld) {
+    EXPECT_EQ(renderStatusText(quakeWorldStatus()), "QuakeWorld server at 127.0.0.1:27500\n"
+                                                    "\n"
+                                                    "Keys:\n"
+                                                    "  hostname    My ?[31mserver\n"
+                                                    "  maxclients  8\n"
+                                                    "  *version\n"
+                                                    "\n"
+                                                    "Players: 2\n"
+                                                    "  userid  score  ping  name\n"
+                                                    "       3     12    50  Ranger\n"
+                                                    "     104     -1   999  \xe9l\xe8ve?\n");
+}
+
+TEST(Output, StatusTextForQuake3HasNoUserid) {
+    StatusSnapshot status = quakeWorldStatus();
+    status.type = GameType::Quake3;
+    status.keys.clear();
+    const std::string text = renderStatusText(status);
+    EXPECT_EQ(text, "Quake 3 server at 127.0.0.1:27500\n"
+                    "\n"
+                    "Keys: none\n"
+                    "\n"
+                    "Players: 2\n"
+                    "  score  ping  name\n"
+                    "     12    50  Ranger\n"
+                    "     -1   999  \xe9l\xe8ve?\n");
+    status.players.clear();
+    EXPECT_NE(renderStatusText(status).find("Players: none\n"), std::string::npos);
+}
+
+TEST(Output, StatusJsonWithUseridForQuakeWorldOnly) {
+    StatusSnapshot status = quakeWorldStatus();
+    EXPECT_EQ(renderStatusJson(status),
+              "{\"type\": \"qw\", \"address\": \"127.0.0.1\", \"port\": 27500, \"keys\": ["
+              "{\"key\": \"hostname\", \"value\": \"My \\u001b[31mserver\"}, "
+              "{\"key\": \"maxclients\", \"value\": \"8\"}, "
+              "{\"key\": \"*version\", \"value\": \"\"}], \"players\": ["
+              "{\"name\": \"Ranger\", \"score\": 12, \"ping\": 50, \"userid\": 3}, "
+              "{\"name\": \"\xc3\xa9l\xc3\xa8ve\\u007f\", \"score\": -1, \"ping\": 999, "
+              "\"userid\": 104}]}\n");
+    status.type = GameType::Quake2;
+    status.keys.clear();
+    status.players.resize(1);
+    EXPECT_EQ(renderStatusJson(status),
+              "{\"type\": \"q2\", \"address\": \"127.0.0.1\", \"port\": 27500, \"keys\": [], "
+              "\"players\": [{\"name\": \"Ranger\", \"score\": 12, \"ping\": 50}]}\n");
+    status.players.clear();
+    const std::string empty = renderStatusJson(status);
+    EXPECT_TRUE(test::parseJson(empty).has_value()) << empty;
+}
+
+TEST(Output, StripsOnlyTheHeadOfTheGame) {
+    using namespace std::string_view_literals;
+    EXPECT_EQ(stripRconHead("\xff\xff\xff\xffprint\nhello\n", GameType::Quake3), "hello\n");
+    EXPECT_EQ(stripRconHead("\xff\xff\xff\xffprint\nhello\n", GameType::Quake2), "hello\n");
+    EXPECT_EQ(stripRconHead("\xff\xff\xff\xffnhello\n", GameType::QuakeWorld), "hello\n");
+    EXPECT_EQ(stripRconHead("\xff\xff\xff\xffnhello\n", GameType::Quake3),
+              "\xff\xff\xff\xffnhello\n");
+    EXPECT_EQ(stripRconHead("\xff\xff\xff\xffprint\nx", GameType::QuakeWorld),
+              "\xff\xff\xff\xffprint\nx");
+    EXPECT_EQ(stripRconHead("\xff\xff\xff\xffprint", GameType::Quake3), "\xff\xff\xff\xffprint");
+    EXPECT_EQ(stripRconHead("\xff\xff\xff\xffprint\n", GameType::Quake3), "");
+    EXPECT_EQ(stripRconHead("", GameType::Quake3), "");
+}
+
+TEST(Output, RconTextAddsTheMissingNewline) {
+    EXPECT_EQ(renderRconText("hello\nworld"), "hello\nworld\n");
+    EXPECT_EQ(renderRconText("hello\n"), "hello\n");
+    EXPECT_EQ(renderRconText(""), "");
+    EXPECT_EQ(renderRconText("a\tb\x1b[0m\r\n"), "a\tb?[0m?\n");
+}
+
+TEST(Output, RconJson) {
+    EXPECT_EQ(renderRconJson("Bad rconpassword.\n"), "{\"reply\": \"Bad rconpassword.\\n\"}\n");
+    EXPECT_EQ(renderRconJson(""), "{\"reply\": \"\"}\n");
+}
+
+} // namespace
+} // namespace kestrun::query
