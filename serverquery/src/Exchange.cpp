@@ -3,11 +3,11 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "ReplyAssembly.h"
 #include "Socket.h"
-#include "TextCopy.h"
 
 namespace {
 
@@ -74,13 +74,8 @@ char* CQServer::status() {
 char* CQServer::rcon(const char* command) {
     if (command == nullptr)
         command = no_password;
-    std::size_t length = kestrun::copy_text(io_buffer, sizeof io_buffer, kRconRequestHead,
-                                            sizeof kRconRequestHead - 1);
-    for (const char* part : {static_cast<const char*>(password), " ", command}) {
-        std::size_t room = sizeof io_buffer - length;
-        length +=
-            kestrun::copy_text(io_buffer + length, room, part, kestrun::bounded_length(part, room));
-    }
+    // The request is cut to the buffer; a cut command still goes out, as the server would cut it.
+    std::snprintf(io_buffer, sizeof io_buffer, "%s%s %s", kRconRequestHead, password, command);
     return send_recv();
 }
 

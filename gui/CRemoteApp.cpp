@@ -1,0 +1,107 @@
+#include "CRemoteApp.h"
+
+#include <cstdio>
+
+#include <QFileInfo>
+
+#include "CRemoteDlg.h"
+#include "ProfileFile.h"
+#include "SecretStore.h"
+#include "SettingsFile.h"
+#include "framework/MessageBox.h"
+#include "resource.h"
+#include "resources/Templates.h"
+
+#ifdef _WIN32
+#include <winsock2.h>
+#endif
+
+namespace {
+
+CRemoteApp* theApp = nullptr;
+
+bool InitSockets() {
+#ifdef _WIN32
+    WSADATA data;
+    return WSAStartup(MAKEWORD(1, 1), &data) == 0;
+#else
+    return true; // BSD sockets need no start-up
+#endif
+}
+
+void Warn(const QString& line) {
+    std::fprintf(stderr, "Kestrun: %s\n", qPrintable(line));
+}
+
+} // namespace
+
+CRemoteApp* AfxGetApp() {
+    return theApp;
+}
+
+CRemoteApp::CRemoteApp(QString settingsPath, SecretStore& secrets)
+    : m_settingsPath(std::move(settingsPath)), m_secrets(secrets) {
+    theApp = this;
+}
+
+CRemoteApp::~CRemoteApp() {
+    m_pMainWnd.reset();
+    if (theApp == this)
+        theApp = nullptr;
+}
+
+QString CRemoteApp::SettingsPathFor(const QString& executablePath) {
+    QFileInfo executable(executablePath);
+    QString base = executable.suffix().isEmpty()
+                       ? executable.filePath()
+                       : executable.filePath().chopped(executable.suffix().size() + 1);
+    return base + QStringLiteral(".INI");
+}
+
+bool CRemoteApp::InitInstance() {
+    if (!InitSockets()) {
+        fw::MessageBox(nullptr, QString::fromLatin1(LoadString(IDS_SOCKETS_INIT_FAILED)), "Kestrun",
+                       fw::MessageIcon::Warning);
+        return false;
+    }
+    CreateMainWindow();
+    LoadSettings();
+    m_pMainWnd->DoModal();
+    if (!SaveSettings()) {
+        fw::MessageBox(nullptr, "Kestrun could not save its settings to " + m_settingsPath + ".",
+                       "Kestrun", fw::MessageIcon::Warning);
+    }
+    m_pMainWnd.reset();
+    return false;
+}
+
+CRemoteDlg* CRemoteApp::CreateMainWindow() {
+    m_pMainWnd = std::make_unique<CRemoteDlg>();
+    return m_pMainWnd.get();
+}
+
+void CRemoteApp::LoadSettings() {
+    ProfileFile file(m_settingsPath);
+    LoadResult loaded = ::LoadSettings(file, m_secrets);
+    for (int i = 0; i < 10; ++i)
+        m_servers[i] = loaded.histories.servers[i];
+    for (int i = 0; i < 20; ++i)
+        m_commands[i] = loaded.histories.commands[i];
+    m_autoUpdateTime = loaded.histories.autoUpdateTime;
+    if (!loaded.secretStoreError.isEmpty())
+        Warn("remembered servers come without their passwords: " + loaded.secretStoreError);
+}
+
+bool CRemoteApp::SaveSettings() {
+    Histories histories;
+    for (int i = 0; i < 10; ++i)
+        histories.servers[i] = m_servers[i];
+    for (int i = 0; i < 20; ++i)
+        histories.commands[i] = m_commands[i];
+    histories.autoUpdateTime = m_autoUpdateTime;
+    ProfileFile file(m_settingsPath);
+    SaveResult saved = ::SaveSettings(file, m_secrets, histories);
+    if (!saved.secretStoreError.isEmpty())
+        Warn("the passwords of remembered servers were not saved: " + saved.secretStoreError);
+    return saved.settingsWritten;
+}

@@ -1,0 +1,45 @@
+// The application: start-up, the histories kept for the whole run, the settings file, shut-down.
+#pragma once
+
+#include <memory>
+
+#include <QByteArray>
+#include <QString>
+
+class CRemoteDlg;
+class SecretStore;
+
+class CRemoteApp {
+public:
+    // The settings file and the secret store are given, so that tests use their own.
+    CRemoteApp(QString settingsPath, SecretStore& secrets);
+    ~CRemoteApp();
+    CRemoteApp(const CRemoteApp&) = delete;
+    CRemoteApp& operator=(const CRemoteApp&) = delete;
+
+    // The executable's path with its suffix replaced by ".INI".
+    static QString SettingsPathFor(const QString& executablePath);
+
+    // The whole life of the program: start-up, the main window, shut-down. Always false: the
+    // program ends when it returns.
+    bool InitInstance();
+
+    // The steps of InitInstance, for tests that drive the window themselves.
+    void LoadSettings();
+    bool SaveSettings(); // false when a write to the settings file failed
+    CRemoteDlg* CreateMainWindow();
+    CRemoteDlg* MainWindow() const { return m_pMainWnd.get(); }
+    const QString& SettingsPath() const { return m_settingsPath; }
+
+    QByteArray m_servers[10];
+    QByteArray m_commands[20];
+    int m_autoUpdateTime = 0;
+
+private:
+    QString m_settingsPath;
+    SecretStore& m_secrets;
+    std::unique_ptr<CRemoteDlg> m_pMainWnd;
+};
+
+// The one application object, as the dialogs reach it.
+CRemoteApp* AfxGetApp();

@@ -1,0 +1,81 @@
+// Kestrun's main window: the server's keys and players, the remote console, the server history.
+// The implementation is split by concern: CRemoteDlg.cpp (the window), CRemoteDlgServer.cpp
+// (server selection and connection settings).
+#pragma once
+
+#include <QByteArray>
+#include <QIcon>
+
+#include "framework/Dialog.h"
+#include "kestrun/CQServer.h"
+
+class QPlainTextEdit;
+namespace fw {
+class ComboBox;
+class ReportList;
+} // namespace fw
+
+// The window's only timer: the periodic status query.
+inline constexpr int AUTO_UPDATE_TIMER = 1;
+
+class CRemoteDlg : public fw::Dialog {
+    Q_OBJECT
+public:
+    explicit CRemoteDlg(QWidget* parent = nullptr);
+    ~CRemoteDlg() override;
+
+    // Shows a failure: a message box with the text, then "Ready." in the status line.
+    void ReportError(QByteArray message);
+
+    // Server selection and connection settings.
+    bool SetupServer();
+    bool LoadServerEntry(const QByteArray& entry);
+    int AutoDetectType();
+    void RememberServer();
+
+    void OnSelEndOkServerAddress();
+    void OnDropDownServerAddress();
+    void OnDeltaPosPortSpin(int step);
+    void OnTypeQw();
+    void OnTypeQ2();
+    void OnTypeQ3();
+    void OnTypeAuto();
+
+    // Default-button switching.
+    void OnSelEndCancelServerAddress();
+    void OnSetFocusServerAddress();
+    void OnSetFocusRconCommand();
+
+    QByteArray m_editKey;
+    QByteArray m_editValue;
+    int m_sortPing = 0;
+    int m_sortName = 0;
+    int m_sortPoints = 0;
+    QPlainTextEdit* m_console = nullptr;
+    fw::ComboBox* m_commandBox = nullptr;
+    fw::ComboBox* m_addressBox = nullptr;
+    fw::ReportList* m_playerList = nullptr;
+    fw::ReportList* m_keyList = nullptr;
+    QByteArray m_strPort;
+    QByteArray m_strStatus;
+    QByteArray m_strCommand;
+    QByteArray m_strPassword;
+    QByteArray m_strPlayersLabel;
+    QByteArray m_strAddress;
+    QByteArray m_strConsole;
+    QIcon m_hIcon;
+    QByteArray m_maxClients;
+    CQServer m_server;
+    int m_tempEntry = 0;
+    QByteArray m_kickTarget;
+
+protected:
+    void DoDataExchange(fw::DataExchange& dx) override;
+    bool OnInitDialog() override;
+    void OnClose() override;
+
+private:
+    void ConnectMessageMap();
+    void SetStatus(const QByteArray& text);
+    void ApplyTypeButton(const char* defaultPort, bool consoleVars);
+};

@@ -1,0 +1,14 @@
+// Kestrun: watch and administer a QuakeWorld, Quake 2 or Quake 3: Arena server.
+#include <QApplication>
+
+#include "CRemoteApp.h"
+#include "SecretStore.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrun"));
+    KeychainSecretStore secrets(QStringLiteral("Kestrun"));
+    CRemoteApp app(CRemoteApp::SettingsPathFor(QApplication::applicationFilePath()), secrets);
+    app.InitInstance();
+    return 0;
+}

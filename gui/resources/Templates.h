@@ -1,0 +1,28 @@
+// The program's resources: its two dialog templates, its menu, its string table and its icon.
+#pragma once
+
+#include <QByteArray>
+#include <QIcon>
+
+#include "framework/DialogTemplate.h"
+
+extern const fw::DialogTemplate kMainDialog;
+extern const fw::DialogTemplate kChangeKeyDialog;
+
+// The pop-up menu of the players list: one pop-up holding one command.
+struct MenuItem {
+    int command;
+    const char* text;
+};
+struct PopupMenu {
+    int id;
+    const char* title;
+    MenuItem item;
+};
+extern const PopupMenu kPlayerMenu;
+
+// The string table.
+QByteArray LoadString(int id);
+
+// The window icon, drawn at 16, 32 and 48 pixels.
+QIcon LoadIcon(int id);

@@ -1,0 +1,208 @@
+#include "SecretStore.h"
+
+#include <qt6keychain/keychain.h>
+
+#include <QEventLoop>
+#include <QSet>
+#include <QTimer>
+
+#include <vector>
+
+namespace {
+
+QList<QByteArray> Distinct(const QList<QByteArray>& names) {
+    QList<QByteArray> distinct;
+    QSet<QByteArray> seen;
+    for (const QByteArray& name : names) {
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            distinct.append(name);
+        }
+    }
+    return distinct;
+}
+
+QList<std::pair<QByteArray, QByteArray>>
+FirstOfEachName(const QList<std::pair<QByteArray, QByteArray>>& entries) {
+    QList<std::pair<QByteArray, QByteArray>> distinct;
+    QSet<QByteArray> seen;
+    for (const auto& entry : entries) {
+        if (!seen.contains(entry.first)) {
+            seen.insert(entry.first);
+            distinct.append(entry);
+        }
+    }
+    return distinct;
+}
+
+// The jobs of one call, started together and awaited together within one bound. QtKeychain runs
+// its jobs one after another, so a single bound for the batch keeps the whole call within it.
+class JobBatch {
+public:
+    explicit JobBatch(std::chrono::milliseconds timeout) : m_timeout(timeout) {}
+    JobBatch(const JobBatch&) = delete;
+    JobBatch& operator=(const JobBatch&) = delete;
+
+    ~JobBatch() {
+        for (size_t i = 0; i < m_jobs.size(); ++i) {
+            if (m_finished[i])
+                delete m_jobs[i];
+            else
+                m_jobs[i]->setAutoDelete(true); // its backend may still call back into it
+        }
+    }
+
+    template <class JobType>
+    JobType* Add(const QString& service, const QByteArray& name) {
+        auto* job = new JobType(service);
+        job->setAutoDelete(false);
+        job->setInsecureFallback(false); // never a plain-text file instead of the store
+        job->setKey(QString::fromLatin1(name));
+        m_jobs.push_back(job);
+        m_finished.push_back(false);
+        return job;
+    }
+
+    // Starts every job and returns when all have finished or the time is up; true when all did.
+    bool Run() {
+        QEventLoop loop;
+        size_t pending = m_jobs.size();
+        for (size_t i = 0; i < m_jobs.size(); ++i) {
+            QObject::connect(m_jobs[i], &QKeychain::Job::finished, &loop, [&, i] {
+                m_finished[i] = true;
+                if (--pending == 0)
+                    loop.quit();
+            });
+            m_jobs[i]->start();
+        }
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timer.start(m_timeout);
+        if (pending > 0)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        return pending == 0;
+    }
+
+    bool Finished(size_t i) const { return m_finished[i]; }
+
+    // The first error among the finished jobs that `accepted` does not excuse, else the timeout
+    // when a job did not finish, else nothing.
+    template <class Accepted>
+    QString Error(Accepted accepted) const {
+        bool unanswered = false;
+        for (size_t i = 0; i < m_jobs.size(); ++i) {
+            if (!m_finished[i]) {
+                unanswered = true;
+                continue;
+            }
+            QKeychain::Error code = m_jobs[i]->error();
+            if (code == QKeychain::NoError || accepted(code))
+                continue;
+            QString text = m_jobs[i]->errorString().simplified();
+            return text.isEmpty()
+                       ? QStringLiteral("the secret service failed with error %1").arg(int(code))
+                       : text;
+        }
+        if (unanswered)
+            return QStringLiteral("no answer from the secret service within %1 s")
+                .arg(double(m_timeout.count()) / 1000.0);
+        return {};
+    }
+
+private:
+    std::chrono::milliseconds m_timeout;
+    std::vector<QKeychain::Job*> m_jobs;
+    std::vector<bool> m_finished;
+};
+
+} // namespace
+
+SecretStore::~SecretStore() = default;
+
+bool SecretStore::WriteAll(const QList<std::pair<QByteArray, QByteArray>>& entries) {
+    QString firstError;
+    for (const auto& [name, secret] : FirstOfEachName(entries)) {
+        if (!Write(name, secret) && firstError.isEmpty())
+            firstError =
+                LastError().isEmpty() ? QStringLiteral("secret store failure") : LastError();
+    }
+    SetLastError(firstError);
+    return firstError.isEmpty();
+}
+
+KeychainSecretStore::KeychainSecretStore(QString service, std::chrono::milliseconds timeout)
+    : m_service(std::move(service)), m_timeout(timeout) {}
+
+QHash<QByteArray, QByteArray> KeychainSecretStore::ReadAll(const QList<QByteArray>& names) {
+    SetLastError({});
+    QHash<QByteArray, QByteArray> secrets;
+    const QList<QByteArray> distinct = Distinct(names);
+    if (distinct.isEmpty())
+        return secrets;
+
+    JobBatch batch(m_timeout);
+    std::vector<QKeychain::ReadPasswordJob*> reads;
+    for (const QByteArray& name : distinct)
+        reads.push_back(batch.Add<QKeychain::ReadPasswordJob>(m_service, name));
+    batch.Run();
+    for (size_t i = 0; i < reads.size(); ++i) {
+        if (batch.Finished(i) && reads[i]->error() == QKeychain::NoError)
+            secrets.insert(distinct[qsizetype(i)], reads[i]->binaryData());
+    }
+    SetLastError(
+        batch.Error([](QKeychain::Error code) { return code == QKeychain::EntryNotFound; }));
+    return secrets;
+}
+
+bool KeychainSecretStore::Write(const QByteArray& name, const QByteArray& secret) {
+    return WriteAll({{name, secret}});
+}
+
+bool KeychainSecretStore::WriteAll(const QList<std::pair<QByteArray, QByteArray>>& entries) {
+    SetLastError({});
+    const QList<std::pair<QByteArray, QByteArray>> distinct = FirstOfEachName(entries);
+    if (distinct.isEmpty())
+        return true;
+
+    JobBatch batch(m_timeout);
+    for (const auto& [name, secret] : distinct) {
+        if (secret.isEmpty())
+            batch.Add<QKeychain::DeletePasswordJob>(m_service, name);
+        else
+            batch.Add<QKeychain::WritePasswordJob>(m_service, name)->setBinaryData(secret);
+    }
+    batch.Run();
+    // Only deletes can meet a missing entry, and a missing entry is what a delete wants.
+    SetLastError(
+        batch.Error([](QKeychain::Error code) { return code == QKeychain::EntryNotFound; }));
+    return LastError().isEmpty();
+}
+
+QHash<QByteArray, QByteArray> MemorySecretStore::ReadAll(const QList<QByteArray>& names) {
+    if (m_failing) {
+        SetLastError(QStringLiteral("secret store unavailable"));
+        return {};
+    }
+    SetLastError({});
+    QHash<QByteArray, QByteArray> secrets;
+    for (const QByteArray& name : names) {
+        auto found = m_entries.constFind(name);
+        if (found != m_entries.constEnd())
+            secrets.insert(name, *found);
+    }
+    return secrets;
+}
+
+bool MemorySecretStore::Write(const QByteArray& name, const QByteArray& secret) {
+    if (m_failing) {
+        SetLastError(QStringLiteral("secret store unavailable"));
+        return false;
+    }
+    SetLastError({});
+    if (secret.isEmpty())
+        m_entries.remove(name);
+    else
+        m_entries.insert(name, secret);
+    return true;
+}

@@ -1,0 +1,69 @@
+// Where the rcon passwords of remembered servers are kept, away from the settings file: the
+// per-user secret store of the desktop, or memory for the tests.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <utility>
+
+class SecretStore {
+public:
+    virtual ~SecretStore();
+
+    // The secrets of those names that have one; a name without an entry is absent from the result
+    // and is no error. On a failure the names not answered are absent too and LastError() says
+    // why.
+    virtual QHash<QByteArray, QByteArray> ReadAll(const QList<QByteArray>& names) = 0;
+
+    // Files a secret under a name. An empty secret deletes the entry; deleting a missing entry
+    // succeeds.
+    virtual bool Write(const QByteArray& name, const QByteArray& secret) = 0;
+
+    // Several writes, every one tried even after another failed; false when any failed. When a
+    // name comes twice, its first secret is filed.
+    virtual bool WriteAll(const QList<std::pair<QByteArray, QByteArray>>& entries);
+
+    // One line on why the last call failed; empty when it succeeded.
+    QString LastError() const { return m_lastError; }
+
+protected:
+    void SetLastError(QString error) { m_lastError = std::move(error); }
+
+private:
+    QString m_lastError;
+};
+
+// The desktop's secret store through QtKeychain: each secret filed under the service name with the
+// entry's name as its key. A call waits in a local event loop, so it needs a QCoreApplication,
+// and it waits at most `timeout`: a locked store may open an unlock prompt that nobody answers.
+class KeychainSecretStore : public SecretStore {
+public:
+    explicit KeychainSecretStore(QString service = QStringLiteral("Kestrun"),
+                                 std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+    QHash<QByteArray, QByteArray> ReadAll(const QList<QByteArray>& names) override;
+    bool Write(const QByteArray& name, const QByteArray& secret) override;
+    bool WriteAll(const QList<std::pair<QByteArray, QByteArray>>& entries) override;
+
+private:
+    QString m_service;
+    std::chrono::milliseconds m_timeout;
+};
+
+class MemorySecretStore : public SecretStore {
+public:
+    QHash<QByteArray, QByteArray> ReadAll(const QList<QByteArray>& names) override;
+    bool Write(const QByteArray& name, const QByteArray& secret) override;
+
+    // Makes every call fail, as a store that cannot be reached does.
+    void SetFailing(bool failing) { m_failing = failing; }
+    const QHash<QByteArray, QByteArray>& Entries() const { return m_entries; }
+
+private:
+    QHash<QByteArray, QByteArray> m_entries;
+    bool m_failing = false;
+};

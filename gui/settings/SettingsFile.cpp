@@ -1,0 +1,91 @@
+#include "SettingsFile.h"
+
+#include "ServerEntry.h"
+
+#include <utility>
+
+namespace {
+
+const QByteArray kServers = "servers";
+const QByteArray kCommands = "commands";
+const QByteArray kOptions = "options";
+const QByteArray kAutoUpdateTime = "auto_update_time";
+
+// Only an entry of the three fields "address:port:type" is a server that can have a password;
+// anything else in the history is kept as the line it is.
+bool IsServer(const QByteArray& storedForm) {
+    return storedForm.count(':') == 2;
+}
+
+} // namespace
+
+LoadResult LoadSettings(const ProfileFile& file, SecretStore& secrets) {
+    LoadResult result;
+    Histories& histories = result.histories;
+
+    std::array<QByteArray, 10> lines;
+    QList<QByteArray> wanted;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        lines[i] = file.GetString(kServers, QByteArray::number(qulonglong(i)));
+        QByteArray stored = ServerEntry::StoredForm(lines[i]);
+        // A line written by an older version still carries its password: that one is used.
+        if (IsServer(stored) && ServerEntry::Password(lines[i]).isEmpty())
+            wanted.append(stored);
+    }
+    QHash<QByteArray, QByteArray> passwords;
+    if (!wanted.isEmpty()) {
+        passwords = secrets.ReadAll(wanted);
+        result.secretStoreError = secrets.LastError();
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        QByteArray stored = ServerEntry::StoredForm(lines[i]);
+        QByteArray own = ServerEntry::Password(lines[i]);
+        histories.servers[i] =
+            ServerEntry::Join(stored, own.isEmpty() ? passwords.value(stored) : own);
+    }
+
+    for (size_t i = 0; i < histories.commands.size(); ++i)
+        histories.commands[i] = file.GetString(kCommands, QByteArray::number(qulonglong(i)));
+    histories.autoUpdateTime = file.GetInt(kOptions, kAutoUpdateTime, 15);
+    return result;
+}
+
+SaveResult SaveSettings(ProfileFile& file, SecretStore& secrets, const Histories& histories) {
+    SaveResult result;
+
+    // A password goes to the store only once its entry's line is in the file, so the store
+    // never holds the password of a line the file lacks.
+    bool serversWritten = true;
+    QList<std::pair<QByteArray, QByteArray>> passwords;
+    for (size_t i = 0; i < histories.servers.size(); ++i) {
+        const QByteArray& entry = histories.servers[i];
+        if (entry.isEmpty())
+            break;
+        QByteArray stored = ServerEntry::StoredForm(entry);
+        if (!file.WriteString(kServers, QByteArray::number(qulonglong(i)), stored)) {
+            serversWritten = false;
+            break;
+        }
+        if (IsServer(stored))
+            passwords.append({stored, ServerEntry::Password(entry)});
+    }
+    if (!passwords.isEmpty() && !secrets.WriteAll(passwords))
+        result.secretStoreError = secrets.LastError();
+
+    bool commandsWritten = true;
+    if (serversWritten) {
+        for (size_t i = 0; i < histories.commands.size(); ++i) {
+            const QByteArray& command = histories.commands[i];
+            if (command.isEmpty())
+                break;
+            if (!file.WriteString(kCommands, QByteArray::number(qulonglong(i)), command)) {
+                commandsWritten = false;
+                break;
+            }
+        }
+    }
+
+    bool intervalWritten = file.WriteInt(kOptions, kAutoUpdateTime, histories.autoUpdateTime);
+    result.settingsWritten = serversWritten && commandsWritten && intervalWritten;
+    return result;
+}

@@ -1,0 +1,37 @@
+// What Kestrun remembers between runs: the server and command histories and the auto-update
+// interval, kept in the settings file, with the servers' rcon passwords in the secret store.
+#pragma once
+
+#include "ProfileFile.h"
+#include "SecretStore.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+
+struct Histories {
+    std::array<QByteArray, 10> servers;  // whole entries, "address:port:type:password", or empty
+    std::array<QByteArray, 20> commands; // console commands, or empty
+    int autoUpdateTime = 15;             // seconds
+};
+
+struct LoadResult {
+    Histories histories;
+    QString secretStoreError; // empty when all went well
+};
+
+// Missing file, sections and keys read as empty histories and 15 s; the server entries get their
+// passwords back from the store, except an entry whose line still carries one.
+LoadResult LoadSettings(const ProfileFile& file, SecretStore& secrets);
+
+struct SaveResult {
+    bool settingsWritten = true; // false when any write to the settings file failed
+    QString secretStoreError;    // empty when all went well
+};
+
+// Writes each history up to its first empty entry, the servers without their passwords, which go
+// to the store. A failed server write ends the servers and leaves the commands unwritten; the
+// interval is written in any case. Keys are never deleted, so lines behind the first empty entry
+// stay as they were.
+SaveResult SaveSettings(ProfileFile& file, SecretStore& secrets, const Histories& histories);

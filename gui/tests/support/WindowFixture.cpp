@@ -1,0 +1,39 @@
+#include "WindowFixture.h"
+
+#include <QTest>
+
+#include "framework/ComboBox.h"
+
+void WindowFixture::Open(const QList<QByteArray>& servers, const QList<QByteArray>& commands,
+                         int autoUpdateTime, unsigned replySeconds) {
+    for (int i = 0; i < servers.size(); ++i)
+        app.m_servers[i] = servers[i];
+    for (int i = 0; i < commands.size(); ++i)
+        app.m_commands[i] = commands[i];
+    app.m_autoUpdateTime = autoUpdateTime;
+    dlg = app.CreateMainWindow();
+    dlg->m_server.set_timeout(replySeconds);
+    dlg->Initialize();
+    dlg->show();
+    // Focus changes reach the controls only in the active window.
+    if (!QTest::qWaitForWindowActive(dlg))
+        qWarning("the main window did not become active");
+}
+
+bool WindowFixture::Enabled(int id) const {
+    return dlg->GetDlgItem(id)->isEnabled();
+}
+
+QList<QByteArray> WindowFixture::AddressItems() const {
+    QList<QByteArray> items;
+    for (int i = 0; i < dlg->m_addressBox->GetCount(); ++i)
+        items << dlg->m_addressBox->GetLBText(i);
+    return items;
+}
+
+QList<QByteArray> WindowFixture::CommandItems() const {
+    QList<QByteArray> items;
+    for (int i = 0; i < dlg->m_commandBox->GetCount(); ++i)
+        items << dlg->m_commandBox->GetLBText(i);
+    return items;
+}
