@@ -38,9 +38,11 @@ signals:
     void SelEndCancel();
     void SetFocus();
 
-protected:
+public:
     void showPopup() override;
     void hidePopup() override;
+
+protected:
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;

@@ -2,28 +2,12 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QValidator>
 
 #include "framework/ComboBox.h"
 #include "framework/MessageBox.h"
+#include "framework/TypingLimit.h"
 
 namespace fw {
-namespace {
-
-// Limits what the user types, as the platform's text limit does; unlike QLineEdit's maximum
-// length it never cuts a longer text that the program itself puts there.
-class TypingLimit : public QValidator {
-public:
-    TypingLimit(int maxChars, QObject* parent) : QValidator(parent), maxChars_(maxChars) {}
-    State validate(QString& input, int&) const override {
-        return input.size() <= maxChars_ ? Acceptable : Invalid;
-    }
-
-private:
-    int maxChars_;
-};
-
-} // namespace
 
 void DataExchange::Text(int id, QByteArray& member) {
     if (failed_)

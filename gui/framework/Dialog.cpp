@@ -17,6 +17,7 @@
 #include "framework/DataExchange.h"
 #include "framework/ReportList.h"
 #include "framework/Text.h"
+#include "framework/TypingLimit.h"
 #include "framework/UpDown.h"
 
 namespace fw {
@@ -223,9 +224,11 @@ QByteArray Dialog::GetDlgItemText(int id) const {
 
 void Dialog::SetDlgItemText(int id, const QByteArray& text) {
     QWidget* widget = GetDlgItem(id);
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        if (TypingLimit* limit = TypingLimit::Of(edit))
+            limit->Allow(ToWidget(text));
         edit->setText(ToWidget(text));
-    else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
         edit->setPlainText(ToWidget(QByteArray(text).replace("\r\n", "\n")));
     else if (auto* combo = qobject_cast<ComboBox*>(widget))
         combo->SetWindowText(text);

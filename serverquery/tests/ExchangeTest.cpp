@@ -2,6 +2,7 @@
 #include "kestrun/CQServer.h"
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -78,6 +79,11 @@ struct RequestCase {
     std::string expected_status;
     std::string expected_rcon;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RequestCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RequestBytes : public Exchange, public testing::WithParamInterface<RequestCase> {};
 
@@ -259,6 +265,11 @@ struct ScriptCase {
     std::vector<std::string> datagrams;
     std::string expected; // "<null>" for no reply
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ScriptCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ScriptedReplies : public Exchange, public testing::WithParamInterface<ScriptCase> {};
 

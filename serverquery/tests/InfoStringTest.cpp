@@ -51,6 +51,11 @@ struct InfoCase {
     std::vector<Pair> expected;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const InfoCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class InfoStringCases : public testing::TestWithParam<InfoCase> {};
 
 TEST_P(InfoStringCases, ParsesAsTheGamesSendIt) {

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,11 @@ struct LineCase {
     bool matched;
     Record expected; // userid -7 means "left alone"
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const LineCase& c, std::ostream* out) {
+    *out << c.line;
+}
 
 class PlayerLineCases : public testing::TestWithParam<LineCase> {};
 

@@ -1,6 +1,7 @@
 // How the datagrams of a reply are joined, without a socket.
 #include "ReplyAssembly.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ struct AssemblyCase {
     std::vector<std::string> datagrams;
     std::string expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const AssemblyCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ReplyAssemblyCases : public testing::TestWithParam<AssemblyCase> {};
 

@@ -1,0 +1,188 @@
+// The program's whole run: settings read at start, the window, settings written at the end.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "CRemoteApp.h"
+#include "CRemoteDlg.h"
+#include "MessageBoxRecorder.h"
+#include "SecretStore.h"
+#include "framework/ComboBox.h"
+#include "resource.h"
+
+namespace {
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Runs the program as main() does, doing `work` in the open window and then closing it the way
+// given (the close box, or Escape).
+void Run(CRemoteApp& app, const std::function<void(CRemoteDlg&)>& work, bool closeBox = true) {
+    QTimer driver;
+    driver.setInterval(5);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        CRemoteDlg* dlg = app.MainWindow();
+        if (!dlg || !dlg->isVisible() || QApplication::activeModalWidget() != dlg)
+            return;
+        driver.stop();
+        work(*dlg);
+        if (closeBox)
+            dlg->close();
+        else
+            QTest::keyClick(dlg, Qt::Key_Escape);
+    });
+    driver.start();
+    QVERIFY(!app.InitInstance());
+}
+
+void Remember(CRemoteDlg& dlg, const QByteArray& address, int port, const QByteArray& password) {
+    dlg.m_strAddress = address;
+    dlg.m_strPassword = password;
+    dlg.m_server.set_udp_port(static_cast<unsigned short>(port));
+    dlg.m_server.set_type(2);
+    dlg.RememberServer();
+}
+
+} // namespace
+
+class AppLifecycleTest : public QObject {
+    Q_OBJECT
+private slots:
+    void settingsFileSitsBesideTheExecutable();
+    void firstRunWritesOnlyTheInterval();
+    void windowsWrittenFileIsReadAndKeptInPlace();
+    void passwordsLiveInTheSecretStoreAcrossRestarts();
+    void escapeWritesBackWhatWasRead();
+    void failedSaveIsToldOnceAfterTheWindowCloses();
+};
+
+void AppLifecycleTest::settingsFileSitsBesideTheExecutable() {
+    QCOMPARE(CRemoteApp::SettingsPathFor("/opt/kestrun/bin/Kestrun"),
+             QStringLiteral("/opt/kestrun/bin/Kestrun.INI"));
+    QCOMPARE(CRemoteApp::SettingsPathFor("C:/Tools/Kestrun.exe"),
+             QStringLiteral("C:/Tools/Kestrun.INI"));
+}
+
+void AppLifecycleTest::firstRunWritesOnlyTheInterval() {
+    QTemporaryDir dir;
+    MemorySecretStore secrets;
+    MessageBoxRecorder boxes;
+    CRemoteApp app(dir.filePath("Kestrun.INI"), secrets);
+    Run(app, [](CRemoteDlg& dlg) {
+        QVERIFY(dlg.IsDlgButtonChecked(IDC_TYPE_AUTO));
+        QCOMPARE(dlg.GetDlgItemText(IDC_AUTO_UPDATE_SECONDS), QByteArray("15"));
+    });
+    QCOMPARE(ReadFile(app.SettingsPath()), QByteArray("[options]\nauto_update_time=15\n"));
+    QVERIFY(boxes.shown.isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Kestrun.INI"});
+}
+
+void AppLifecycleTest::windowsWrittenFileIsReadAndKeptInPlace() {
+    QTemporaryDir dir;
+    MemorySecretStore secrets;
+    secrets.Write("b.example:27960:Q3", "stored");
+    MessageBoxRecorder boxes;
+    CRemoteApp app(dir.filePath("Kestrun.INI"), secrets);
+    // Key 3 is missing; key 0 still carries its password, as older versions wrote it.
+    WriteFile(app.SettingsPath(), "; written on Windows\r\n"
+                                  "[Servers]\r\n"
+                                  "0 = a.example:27500:QW:legacy\r\n"
+                                  "1=\"b.example:27960:Q3\"\r\n"
+                                  "2=c.example:27910:Q2\r\n"
+                                  "4=e.example:1:Q2\r\n"
+                                  "[Other]\r\n"
+                                  "keep=me\r\n"
+                                  "[COMMANDS]\r\n"
+                                  "0=status\r\n"
+                                  "[options]\r\n"
+                                  "Auto_Update_Time = 30\r\n");
+    QList<QByteArray> seen;
+    Run(app, [&](CRemoteDlg& dlg) {
+        for (int i = 0; i < dlg.m_addressBox->GetCount(); ++i)
+            seen << dlg.m_addressBox->GetLBText(i);
+        QCOMPARE(dlg.GetDlgItemText(IDC_AUTO_UPDATE_SECONDS), QByteArray("30"));
+        QCOMPARE(dlg.GetDlgItemText(IDC_RCON_COMMAND), QByteArray("status"));
+        QCOMPARE(dlg.GetDlgItemText(IDC_RCON_PASSWORD), QByteArray("legacy"));
+    });
+    // The list stops at the missing key; its passwords come from the line or from the store.
+    QCOMPARE(seen, (QList<QByteArray>{"a.example:27500:QW:legacy", "b.example:27960:Q3:stored",
+                                      "c.example:27910:Q2:"}));
+    QCOMPARE(ReadFile(app.SettingsPath()), QByteArray("; written on Windows\r\n"
+                                                      "[Servers]\r\n"
+                                                      "0=a.example:27500:QW\r\n"
+                                                      "1=b.example:27960:Q3\r\n"
+                                                      "2=c.example:27910:Q2\r\n"
+                                                      "4=e.example:1:Q2\r\n"
+                                                      "[Other]\r\n"
+                                                      "keep=me\r\n"
+                                                      "[COMMANDS]\r\n"
+                                                      "0=status\r\n"
+                                                      "[options]\r\n"
+                                                      "Auto_Update_Time=30\r\n"));
+    QCOMPARE(secrets.Entries().value("a.example:27500:QW"), QByteArray("legacy"));
+}
+
+void AppLifecycleTest::passwordsLiveInTheSecretStoreAcrossRestarts() {
+    QTemporaryDir dir;
+    MemorySecretStore secrets;
+    MessageBoxRecorder boxes;
+    QString path = dir.filePath("Kestrun.INI");
+    {
+        CRemoteApp app(path, secrets);
+        Run(app, [](CRemoteDlg& dlg) { Remember(dlg, "127.0.0.1", 27910, "s3cr:t"); });
+    }
+    QByteArray file = ReadFile(path);
+    QVERIFY(file.contains("0=127.0.0.1:27910:Q2"));
+    QVERIFY(!file.contains("s3cr:t"));
+    QCOMPARE(secrets.Entries().value("127.0.0.1:27910:Q2"), QByteArray("s3cr:t"));
+    {
+        CRemoteApp app(path, secrets);
+        Run(app, [](CRemoteDlg& dlg) {
+            QCOMPARE(dlg.GetDlgItemText(IDC_SERVER_ADDRESS), QByteArray("127.0.0.1"));
+            QCOMPARE(dlg.GetDlgItemText(IDC_PORT), QByteArray("27910"));
+            QCOMPARE(dlg.GetDlgItemText(IDC_RCON_PASSWORD), QByteArray("s3cr:t"));
+            QVERIFY(dlg.IsDlgButtonChecked(IDC_TYPE_Q2));
+        });
+    }
+}
+
+void AppLifecycleTest::escapeWritesBackWhatWasRead() {
+    QTemporaryDir dir;
+    MemorySecretStore secrets;
+    MessageBoxRecorder boxes;
+    CRemoteApp app(dir.filePath("Kestrun.INI"), secrets);
+    WriteFile(app.SettingsPath(), "[servers]\n0=a:1:Q2\n[options]\nauto_update_time=7\n");
+    Run(
+        app,
+        [](CRemoteDlg& dlg) {
+            Remember(dlg, "new", 2, "pw");
+            dlg.SetDlgItemText(IDC_AUTO_UPDATE_SECONDS, "99");
+        },
+        /*closeBox=*/false);
+    QCOMPARE(ReadFile(app.SettingsPath()),
+             QByteArray("[servers]\n0=a:1:Q2\n[options]\nauto_update_time=7\n"));
+}
+
+void AppLifecycleTest::failedSaveIsToldOnceAfterTheWindowCloses() {
+    QTemporaryDir dir;
+    MemorySecretStore secrets;
+    MessageBoxRecorder boxes;
+    QString path = dir.filePath("missing-folder/Kestrun.INI");
+    CRemoteApp app(path, secrets);
+    Run(app, [](CRemoteDlg& dlg) { Remember(dlg, "h", 1, "pw"); });
+    QCOMPARE(boxes.Texts(), QStringList{"Kestrun could not save its settings to " + path + "."});
+    QVERIFY(!boxes.shown[0].mainWindowVisible);
+}
+
+QTEST_MAIN(AppLifecycleTest)
+#include "AppLifecycleTest.moc"
