@@ -8,6 +8,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -47,15 +48,24 @@ void CRemoteDlg::DoDataExchange(fw::DataExchange& dx) {
     dx.Text(IDC_CONSOLE, m_strConsole);
 }
 
-// Every control notification the window handles, in one place.
+// Every control notification the window handles, in one place, in the order of the message map.
+// The close box and the timer arrive through OnClose and OnTimer.
 void CRemoteDlg::ConnectMessageMap() {
-    auto clicked = [this](int id, void (CRemoteDlg::*handler)()) {
+    auto clicked = [this](int id, auto handler) {
         connect(Item<QAbstractButton>(id), &QAbstractButton::clicked, this, handler);
     };
+    clicked(IDC_GET_STATS, &CRemoteDlg::OnGetPublicStats);
+    clicked(IDC_SEND, &CRemoteDlg::OnSend);
+    connect(m_keyList, &fw::ReportList::RightClick, this,
+            [this](int row) { OnRClickServerInfos(row); });
+    connect(m_keyList, &fw::ReportList::DoubleClick, this, &CRemoteDlg::OnDblClkServerInfos);
     connect(m_addressBox, &fw::ComboBox::SelEndOk, this, &CRemoteDlg::OnSelEndOkServerAddress);
+    clicked(IDC_RCON_STATUS, &CRemoteDlg::OnRconStatus);
     connect(m_addressBox, &fw::ComboBox::DropDown, this, &CRemoteDlg::OnDropDownServerAddress);
+    connect(m_playerList, &fw::ReportList::ColumnClick, this, &CRemoteDlg::OnColumnClickPlayers);
     connect(m_addressBox, &fw::ComboBox::SelEndCancel, this,
             &CRemoteDlg::OnSelEndCancelServerAddress);
+    clicked(IDC_GET_CVARS, &CRemoteDlg::OnGetConsoleVars);
     connect(Item<fw::UpDown>(IDC_PORT_SPIN), &fw::UpDown::DeltaPos, this,
             &CRemoteDlg::OnDeltaPosPortSpin);
     connect(m_addressBox, &fw::ComboBox::SetFocus, this, &CRemoteDlg::OnSetFocusServerAddress);
@@ -63,6 +73,13 @@ void CRemoteDlg::ConnectMessageMap() {
     clicked(IDC_TYPE_QW, &CRemoteDlg::OnTypeQw);
     clicked(IDC_TYPE_Q2, &CRemoteDlg::OnTypeQ2);
     clicked(IDC_TYPE_Q3, &CRemoteDlg::OnTypeQ3);
+    // ID_PLAYER_KICK comes from the pop-up menu that OnRClickPlayers runs.
+    connect(m_playerList, &fw::ReportList::RightClick, this, &CRemoteDlg::OnRClickPlayers);
+    connect(Item<fw::UpDown>(IDC_AUTO_UPDATE_SPIN), &fw::UpDown::DeltaPos, this,
+            &CRemoteDlg::OnDeltaPosAutoUpdateSpin);
+    clicked(IDC_AUTO_UPDATE, &CRemoteDlg::OnAutoUpdate);
+    connect(Item<QLineEdit>(IDC_AUTO_UPDATE_SECONDS), &QLineEdit::textChanged, this,
+            &CRemoteDlg::OnChangeAutoUpdateSeconds);
     clicked(IDC_TYPE_AUTO, &CRemoteDlg::OnTypeAuto);
 }
 

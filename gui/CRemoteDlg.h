@@ -1,6 +1,8 @@
 // Kestrun's main window: the server's keys and players, the remote console, the server history.
 // The implementation is split by concern: CRemoteDlg.cpp (the window), CRemoteDlgServer.cpp
-// (server selection and connection settings).
+// (server selection and connection settings), CRemoteDlgStatus.cpp (the status view),
+// CRemoteDlgConsole.cpp (the remote console), CRemoteDlgEdit.cpp (key editing and kick) and
+// CRemoteDlgAutoUpdate.cpp (the periodic refresh).
 #pragma once
 
 #include <QByteArray>
@@ -41,6 +43,31 @@ public:
     void OnTypeQ3();
     void OnTypeAuto();
 
+    // The status view.
+    int OnGetPublicStats();
+    char* CleanPlayerName(char* name);
+    void OnColumnClickPlayers(int column);
+    int CompareByName(long first, long second);
+    int CompareByPoints(long first, long second);
+    int CompareByPing(long first, long second);
+
+    // The remote console.
+    void OnSend();
+    void OnRconStatus();
+    int OnGetConsoleVars();
+    int CompareVarNames(long first, long second);
+
+    // Key editing and kick.
+    void OnRClickServerInfos(int row);
+    void OnDblClkServerInfos(int row);
+    void OnRClickPlayers(int row, QPoint point);
+    void OnKick();
+
+    // Auto-update.
+    void OnAutoUpdate();
+    void OnChangeAutoUpdateSeconds();
+    void OnDeltaPosAutoUpdateSpin(int step);
+
     // Default-button switching.
     void OnSelEndCancelServerAddress();
     void OnSetFocusServerAddress();
@@ -73,9 +100,11 @@ protected:
     void DoDataExchange(fw::DataExchange& dx) override;
     bool OnInitDialog() override;
     void OnClose() override;
+    void OnTimer(int id) override;
 
 private:
     void ConnectMessageMap();
     void SetStatus(const QByteArray& text);
+    long AutoUpdateSeconds() const;
     void ApplyTypeButton(const char* defaultPort, bool consoleVars);
 };

@@ -68,12 +68,26 @@ void ReportList::SortItems(const std::function<int(long, long)>& compare) {
     std::vector<QTreeWidgetItem*> rows;
     while (topLevelItemCount() > 0)
         rows.push_back(takeTopLevelItem(0));
+    for (QTreeWidgetItem* row : rows)
+        sorting_[row->data(0, kDataRole).value<long>()] = row;
     std::stable_sort(rows.begin(), rows.end(), [&](QTreeWidgetItem* left, QTreeWidgetItem* right) {
         return compare(left->data(0, kDataRole).value<long>(),
                        right->data(0, kDataRole).value<long>()) < 0;
     });
+    sorting_.clear();
     for (QTreeWidgetItem* row : rows)
         addTopLevelItem(row);
+}
+
+QByteArray ReportList::ItemTextByData(long data, int column) const {
+    auto found = sorting_.find(data);
+    if (found != sorting_.end())
+        return FromWidget(found->second->text(column));
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        if (GetItemData(row) == data)
+            return GetItemText(row, column);
+    }
+    return {};
 }
 
 int ReportList::GetTopIndex() const {

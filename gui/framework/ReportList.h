@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <unordered_map>
 
 #include <QByteArray>
 #include <QTreeWidget>
@@ -23,8 +24,10 @@ public:
     int GetItemCount() const { return topLevelItemCount(); }
     void DeleteAllItems() { clear(); }
 
-    // Orders the rows by `compare` on their item data: negative when the first goes first.
+    // Orders the rows by `compare` on their item data: negative when the first goes first. While
+    // it runs, ItemTextByData finds a row's text from its item data wherever the row has moved.
     void SortItems(const std::function<int(long, long)>& compare);
+    QByteArray ItemTextByData(long data, int column) const;
 
     // The first visible row, and scrolling by whole rows, so that a refill can come back to it.
     int GetTopIndex() const;
@@ -41,6 +44,8 @@ protected:
 
 private:
     int RowAt(QPoint point) const;
+
+    std::unordered_map<long, QTreeWidgetItem*> sorting_;
 };
 
 } // namespace fw
