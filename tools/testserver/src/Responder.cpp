@@ -28,15 +28,19 @@ std::string_view trimmedCommand(std::string_view command) {
 
 } // namespace
 
+bool isStatusRequest(Game game, std::string_view request) {
+    return request.starts_with(outOfBand) &&
+           requestText(request) == (game == Game::Quake3 ? "getstatus" : "status");
+}
+
 std::vector<std::string> respond(Config& config, std::string_view request) {
     if (!request.starts_with(outOfBand)) {
         return {};
     }
-    const std::string_view text = requestText(request);
-    const bool quake3 = config.game == Game::Quake3;
-    if (text == (quake3 ? "getstatus" : "status")) {
+    if (isStatusRequest(config.game, request)) {
         return {statusReply(config)};
     }
+    const std::string_view text = requestText(request);
     if (text != "rcon" && !text.starts_with("rcon ")) {
         return {};
     }

@@ -9,6 +9,9 @@
 
 namespace kestrun::testserver {
 
+// Whether the game answers request with its status reply, statusReply(config).
+bool isStatusRequest(Game game, std::string_view request);
+
 // The reply datagrams to a request; none when the game would ignore it. rcon commands may change
 // config.
 std::vector<std::string> respond(Config& config, std::string_view request);

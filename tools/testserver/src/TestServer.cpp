@@ -8,7 +8,9 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <queue>
+#include <span>
 #include <thread>
 
 namespace kestrun::testserver {
@@ -24,7 +26,7 @@ struct Outgoing {
     Clock::time_point due;
     std::uint64_t order; // keeps datagrams that are due together in the order they were planned
     bool fromOtherPort;
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes; // shared with the status cache instead of copied
     sockaddr_in to;
 };
 
@@ -42,6 +44,10 @@ std::string foreignDatagram(Game game) {
     return statusReply(other);
 }
 
+std::shared_ptr<const std::string> shared(std::string bytes) {
+    return std::make_shared<const std::string>(std::move(bytes));
+}
+
 } // namespace
 
 struct TestServer::Impl {
@@ -54,6 +60,8 @@ struct TestServer::Impl {
     mutable std::mutex mutex; // guards what follows
     mutable std::condition_variable received;
     Config config;
+    // statusReply(config), made by the first status request after config changed; null until then.
+    std::shared_ptr<const std::string> status;
     Faults faults;
     std::deque<std::vector<Datagram>> scripts;
     std::vector<std::string> requests;
@@ -66,19 +74,21 @@ struct TestServer::Impl {
 
     void serve() {
         while (!stopping.load()) {
-            auto wait = tick;
-            if (!outgoing.empty()) {
+            std::optional<Received> request;
+            if (outgoing.empty()) {
+                // Nothing is due, so a single blocking receive is the whole wait.
+                request = socket.receiveWithin(tick);
+            } else {
+                // Waiting in poll instead keeps delayed datagrams on time to the millisecond.
                 const auto untilDue =
                     std::chrono::ceil<std::chrono::milliseconds>(outgoing.top().due - Clock::now());
-                wait = std::clamp(untilDue, std::chrono::milliseconds{0}, tick);
-            }
-            socket.waitReadable(wait);
-            sendDue();
-            while (!stopping.load()) {
-                auto request = socket.receive();
-                if (!request) {
-                    break;
+                if (socket.waitReadable(std::clamp(untilDue, std::chrono::milliseconds{0}, tick))) {
+                    request = socket.receive();
                 }
+                sendDue();
+            }
+            // The datagram that stop() wakes the loop with is no request.
+            if (request && !stopping.load()) {
                 handle(*request);
                 sendDue();
             }
@@ -86,46 +96,67 @@ struct TestServer::Impl {
     }
 
     void sendDue() {
+        if (outgoing.empty()) {
+            return;
+        }
         const auto now = Clock::now();
         while (!outgoing.empty() && outgoing.top().due <= now) {
             const Outgoing& next = outgoing.top();
-            (next.fromOtherPort ? otherSocket : socket).sendTo(next.bytes, next.to);
+            (next.fromOtherPort ? otherSocket : socket).sendTo(*next.bytes, next.to);
             outgoing.pop();
         }
     }
 
-    void plan(Clock::time_point due, bool fromOtherPort, std::string bytes, const sockaddr_in& to) {
+    void plan(Clock::time_point due, bool fromOtherPort, std::shared_ptr<const std::string> bytes,
+              const sockaddr_in& to) {
         outgoing.push(Outgoing{due, planned++, fromOtherPort, std::move(bytes), to});
+    }
+
+    // A normal reply, shaped by the faults.
+    void planReply(Clock::time_point now, std::span<const std::shared_ptr<const std::string>> reply,
+                   const sockaddr_in& to) {
+        if (reply.empty()) {
+            return;
+        }
+        if (faults.foreignDatagramFirst) {
+            plan(now, true, shared(foreignDatagram(config.game)), to);
+        }
+        auto due = now + faults.delay;
+        for (std::size_t i = 0; i < reply.size(); ++i) {
+            due += i > 0 ? faults.gapBetweenDatagrams : std::chrono::milliseconds{0};
+            plan(due, false, reply[i], to);
+        }
+        if (!faults.lateDatagram.empty()) {
+            plan(due + faults.lateDelay, false, shared(faults.lateDatagram), to);
+        }
     }
 
     void handle(const Received& request) {
         const auto now = Clock::now();
         std::unique_lock lock(mutex);
-        requests.push_back(request.bytes);
+        requests.emplace_back(request.bytes);
         if (faults.silent) {
             // Nothing to plan.
         } else if (!scripts.empty()) {
             auto due = now;
             for (Datagram& datagram : scripts.front()) {
                 due += datagram.delayBefore;
-                plan(due, datagram.fromOtherPort, std::move(datagram.bytes), request.from);
+                plan(due, datagram.fromOtherPort, shared(std::move(datagram.bytes)), request.from);
             }
             scripts.pop_front();
-        } else {
-            std::vector<std::string> reply = respond(config, request.bytes);
-            if (!reply.empty()) {
-                if (faults.foreignDatagramFirst) {
-                    plan(now, true, foreignDatagram(config.game), request.from);
-                }
-                auto due = now + faults.delay;
-                for (std::size_t i = 0; i < reply.size(); ++i) {
-                    due += i > 0 ? faults.gapBetweenDatagrams : std::chrono::milliseconds{0};
-                    plan(due, false, std::move(reply[i]), request.from);
-                }
-                if (!faults.lateDatagram.empty()) {
-                    plan(due + faults.lateDelay, false, faults.lateDatagram, request.from);
-                }
+        } else if (isStatusRequest(config.game, request.bytes)) {
+            if (!status) {
+                status = shared(statusReply(config));
             }
+            planReply(now, {&status, 1}, request.from);
+        } else {
+            std::vector<std::shared_ptr<const std::string>> reply;
+            for (std::string& datagram : respond(config, request.bytes)) {
+                reply.push_back(shared(std::move(datagram)));
+            }
+            // Whatever else the request was, it may have been an rcon command that changed config.
+            status.reset();
+            planReply(now, reply, request.from);
         }
         lock.unlock();
         received.notify_all();
@@ -149,7 +180,7 @@ void TestServer::stop() {
     std::lock_guard stopLock(impl_->stopMutex);
     impl_->stopping = true;
     if (impl_->thread.joinable()) {
-        // Wakes the loop at once; it checks for stopping before reading, so this is not recorded.
+        // Wakes the loop at once; it checks for stopping before recording, so this is not recorded.
         impl_->otherSocket.sendTo({}, impl_->socket.address());
         impl_->thread.join();
     }
@@ -160,6 +191,7 @@ void TestServer::stop() {
 void TestServer::setConfig(Config config) {
     std::lock_guard lock(impl_->mutex);
     impl_->config = std::move(config);
+    impl_->status.reset();
 }
 
 Config TestServer::config() const {

@@ -3,14 +3,15 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #ifdef _WIN32
 #include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 #endif
 
@@ -32,10 +33,15 @@ struct WinsockUser {
 int lastError() {
     return WSAGetLastError();
 }
+// There the socket itself never blocks.
+constexpr int dontWait = 0;
 #else
 int lastError() {
     return errno;
 }
+// The socket blocks, so that a server with nothing else to do waits in a single recvfrom; every
+// other call asks not to block.
+constexpr int dontWait = MSG_DONTWAIT;
 #endif
 
 } // namespace
@@ -69,10 +75,9 @@ UdpSocket::UdpSocket(std::uint16_t port) {
     ::setsockopt(handle_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bufferSize),
                  sizeof bufferSize);
 #ifdef _WIN32
+    // Winsock has no per-call MSG_DONTWAIT, so the socket itself never blocks there.
     u_long nonBlocking = 1;
     ::ioctlsocket(handle_, FIONBIO, &nonBlocking);
-#else
-    ::fcntl(handle_, F_SETFL, ::fcntl(handle_, F_GETFL) | O_NONBLOCK);
 #endif
 }
 
@@ -112,26 +117,59 @@ bool UdpSocket::waitReadable(std::chrono::milliseconds timeout) const {
 }
 
 std::optional<Received> UdpSocket::receive() {
+    return read(dontWait);
+}
+
+std::optional<Received> UdpSocket::receiveWithin(std::chrono::milliseconds timeout) {
     if (handle_ == invalid) {
         return std::nullopt;
     }
+#ifdef _WIN32
+    return waitReadable(timeout) ? read(dontWait) : std::nullopt;
+#else
+    if (timeout <= std::chrono::milliseconds{0}) {
+        return read(dontWait); // a zero receive timeout would mean waiting for ever
+    }
+    // Set only when it changes: the serving loop asks for the same timeout again and again.
+    if (timeout != receiveTimeout_) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+        const auto micros =
+            std::chrono::duration_cast<std::chrono::microseconds>(timeout - seconds);
+        const timeval value{static_cast<time_t>(seconds.count()),
+                            static_cast<suseconds_t>(micros.count())};
+        if (::setsockopt(handle_, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value) != 0) {
+            return waitReadable(timeout) ? read(dontWait) : std::nullopt;
+        }
+        receiveTimeout_ = timeout;
+    }
+    return read(0);
+#endif
+}
+
+std::optional<Received> UdpSocket::read(int flags) {
+    if (handle_ == invalid) {
+        return std::nullopt;
+    }
+    if (!buffer_) {
+        // Allocated once and never cleared: recvfrom writes every byte that is read back.
+        buffer_ = std::make_unique_for_overwrite<char[]>(maxDatagram);
+    }
     Received received;
-    received.bytes.resize(maxDatagram);
     socklen_t length = sizeof received.from;
-    const auto n = ::recvfrom(handle_, received.bytes.data(), static_cast<int>(maxDatagram), 0,
+    const auto n = ::recvfrom(handle_, buffer_.get(), static_cast<int>(maxDatagram), flags,
                               reinterpret_cast<sockaddr*>(&received.from), &length);
     if (n < 0) {
-        return std::nullopt; // nothing waiting, or an ICMP error from an earlier send
+        return std::nullopt; // nothing waiting, timed out, or an ICMP error from an earlier send
     }
-    received.bytes.resize(static_cast<std::size_t>(n));
+    received.bytes = std::string_view(buffer_.get(), static_cast<std::size_t>(n));
     return received;
 }
 
-bool UdpSocket::sendTo(const std::string& bytes, const sockaddr_in& to) {
+bool UdpSocket::sendTo(std::string_view bytes, const sockaddr_in& to) {
     if (handle_ == invalid) {
         return false;
     }
-    const auto n = ::sendto(handle_, bytes.data(), static_cast<int>(bytes.size()), 0,
+    const auto n = ::sendto(handle_, bytes.data(), static_cast<int>(bytes.size()), dontWait,
                             reinterpret_cast<const sockaddr*>(&to), sizeof to);
     return n >= 0 && static_cast<std::size_t>(n) == bytes.size();
 }

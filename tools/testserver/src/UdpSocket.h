@@ -1,10 +1,11 @@
-// A non-blocking UDP socket bound to 127.0.0.1.
+// A UDP socket bound to 127.0.0.1 that never blocks on send and blocks on receive only when asked.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <string>
+#include <string_view>
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -14,8 +15,9 @@
 
 namespace kestrun::testserver {
 
+// A datagram in the socket's own buffer: valid until the socket's next receive.
 struct Received {
-    std::string bytes;
+    std::string_view bytes;
     sockaddr_in from{};
 };
 
@@ -31,12 +33,17 @@ public:
     sockaddr_in address() const; // 127.0.0.1:port()
     void close();
 
-    // True when a datagram is waiting; waits at most timeout.
+    // True when a datagram is waiting; waits at most timeout, to the millisecond.
     bool waitReadable(std::chrono::milliseconds timeout) const;
     std::optional<Received> receive(); // nothing when no datagram is waiting
-    bool sendTo(const std::string& bytes, const sockaddr_in& to);
+    // The next datagram, waiting for it up to about timeout (possibly a few milliseconds more);
+    // nothing when none came.
+    std::optional<Received> receiveWithin(std::chrono::milliseconds timeout);
+    bool sendTo(std::string_view bytes, const sockaddr_in& to);
 
 private:
+    std::optional<Received> read(int flags);
+
 #ifdef _WIN32
     using Handle = SOCKET;
     static constexpr Handle invalid = INVALID_SOCKET;
@@ -46,6 +53,8 @@ private:
 #endif
     Handle handle_ = invalid;
     std::uint16_t port_ = 0;
+    std::unique_ptr<char[]> buffer_; // one datagram of the largest size, made on first receive
+    std::chrono::milliseconds receiveTimeout_{0}; // as last set on the socket; 0: none yet
 };
 
 } // namespace kestrun::testserver

@@ -224,6 +224,9 @@ TEST(Rcon, CommandsChangeTheNextStatusReply) {
         SCOPED_TRACE(c.command);
         TestServer server(consoleConfig(c.game));
         UdpClient client;
+        // Answered once before the command, so that a reply kept from then would show.
+        ASSERT_EQ(ask(server, client, statusRequest(c.game)).at(0).bytes,
+                  statusReply(consoleConfig(c.game)));
         EXPECT_EQ(consoleText(c.game, ask(server, client, rconRequest("pw", c.command))), c.output);
         const auto status = ask(server, client, statusRequest(c.game));
         ASSERT_EQ(status.size(), 1u);

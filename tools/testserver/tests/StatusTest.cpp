@@ -98,6 +98,9 @@ TEST(Status, ManyPlayersAndKeysFitOneDatagram) {
 TEST(Status, ReplyFollowsSetConfig) {
     TestServer server(smallConfig(Game::Quake2));
     UdpClient client;
+    // Answered once before the change, so that a reply kept from then would show.
+    ASSERT_EQ(ask(server, client, statusRequest(Game::Quake2)).at(0).bytes,
+              statusReply(smallConfig(Game::Quake2)));
     Config changed = smallConfig(Game::Quake2);
     changed.players.pop_back();
     server.setConfig(changed);
