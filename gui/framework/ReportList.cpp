@@ -64,6 +64,11 @@ long ReportList::GetItemData(int row) const {
     return item ? item->data(0, kDataRole).value<long>() : 0;
 }
 
+void ReportList::DeleteAllItems() {
+    clear();
+    verticalScrollBar()->setValue(0);
+}
+
 void ReportList::SortItems(const std::function<int(long, long)>& compare) {
     std::vector<QTreeWidgetItem*> rows;
     while (topLevelItemCount() > 0)
@@ -98,6 +103,7 @@ int ReportList::GetTopIndex() const {
 void ReportList::ScrollRows(int rows) {
     if (rows <= 0 || topLevelItemCount() == 0)
         return;
+    executeDelayedItemsLayout(); // rows just put in count for the scroll bar's range only then
     verticalScrollBar()->setValue(verticalScrollBar()->value() + rows);
 }
 

@@ -22,7 +22,7 @@ public:
     void SetItemData(int row, long data);
     long GetItemData(int row) const;
     int GetItemCount() const { return topLevelItemCount(); }
-    void DeleteAllItems() { clear(); }
+    void DeleteAllItems(); // and back to the top, as an empty list is
 
     // Orders the rows by `compare` on their item data: negative when the first goes first. While
     // it runs, ItemTextByData finds a row's text from its item data wherever the row has moved.

@@ -1,0 +1,262 @@
+// "Get Public Stats": players and keys of a real (test) server, names, sort, label, history.
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include "PlayerNames.h"
+#include "WindowFixture.h"
+#include "framework/ComboBox.h"
+#include "framework/ReportList.h"
+#include "kestrun/testserver/TestServer.h"
+#include "resource.h"
+
+namespace ts = kestrun::testserver;
+using namespace std::chrono_literals;
+
+namespace {
+
+ts::Config Server(ts::Game game, std::vector<ts::Player> players) {
+    ts::Config config;
+    config.game = game;
+    config.rconPassword = "secret";
+    config.keys = {{"sv_hostname", "Box"},
+                   {"maxclients", "16"},
+                   {"sv_maxclients", "12"},
+                   {"mapname", "q3dm17"}};
+    config.players = std::move(players);
+    return config;
+}
+
+ts::Player P(const std::string& name, int score, int ping, int userid = 0) {
+    ts::Player player;
+    player.name = name;
+    player.score = score;
+    player.ping = ping;
+    player.userid = userid;
+    return player;
+}
+
+// Aims the window at a server and presses "Get Public Stats".
+void Query(WindowFixture& window, const ts::TestServer& server, const char* type = "Q3") {
+    window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS,
+                               "127.0.0.1:" + QByteArray::number(server.port()) + ":" + type +
+                                   ":secret");
+    window.dlg->Item<QPushButton>(IDC_GET_STATS)->click();
+}
+
+QList<QByteArray> Column(fw::ReportList* list, int column) {
+    QList<QByteArray> texts;
+    for (int row = 0; row < list->GetItemCount(); ++row)
+        texts << list->GetItemText(row, column);
+    return texts;
+}
+
+} // namespace
+
+class StatusViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void emptyAndFullServers_data();
+    void emptyAndFullServers();
+    void playersStaySortedByTheLastClickedColumn();
+    void namesAreCleanedForTheirGame_data();
+    void namesAreCleanedForTheirGame();
+    void failedKeyQueryKeepsTheKeysButShowsTheNewPlayers();
+    void keyListKeepsItsScrollPosition();
+    void silentServerIsReportedAndChangesNothing();
+    void typedEntryIsQueriedAndRemembered();
+};
+
+void StatusViewTest::emptyAndFullServers_data() {
+    QTest::addColumn<int>("game");
+    QTest::addColumn<int>("players");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QByteArray>("label");
+    QTest::newRow("Quake 3, empty")
+        << int(ts::Game::Quake3) << 0 << 0 << QByteArray("Players (0/12) Infos:");
+    QTest::newRow("Quake 2, 64") << int(ts::Game::Quake2) << 64 << 64
+                                 << QByteArray("Players (64/16) Infos:");
+    QTest::newRow("QuakeWorld, 70")
+        << int(ts::Game::QuakeWorld) << 70 << 64 << QByteArray("Players (64/16) Infos:");
+}
+
+void StatusViewTest::emptyAndFullServers() {
+    QFETCH(int, game);
+    QFETCH(int, players);
+    QFETCH(int, rows);
+    QFETCH(QByteArray, label);
+    ts::TestServer server(Server(static_cast<ts::Game>(game), ts::generatePlayers(players)));
+    WindowFixture window;
+    window.Open();
+    const char* codes[] = {"", "QW", "Q2", "Q3"};
+    Query(window, server, codes[game]);
+    QVERIFY(window.boxes.shown.isEmpty());
+    QCOMPARE(window.dlg->m_playerList->GetItemCount(), rows);
+    QCOMPARE(window.Text(IDC_PLAYERS_LABEL), label);
+    QCOMPARE(Column(window.dlg->m_keyList, 0),
+             (QList<QByteArray>{"mapname", "maxclients", "sv_hostname", "sv_maxclients"}));
+    QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
+    QCOMPARE(server.requests().size(), size_t(2)); // players, then keys
+}
+
+void StatusViewTest::playersStaySortedByTheLastClickedColumn() {
+    ts::TestServer server(Server(ts::Game::Quake3, {P("bob", 5, 80), P("Alice", -2, 20),
+                                                    P("carol", 12, 50), P("alice", 0, 90)}));
+    WindowFixture window;
+    window.Open();
+    fw::ReportList* list = window.dlg->m_playerList;
+    auto names = [&] { return Column(list, 0); };
+
+    Query(window, server);
+    QCOMPARE(Column(list, 1), (QList<QByteArray>{"12", "5", "0", "-2"})); // highest first
+
+    list->ColumnClick(0);
+    QCOMPARE(names().mid(2), (QList<QByteArray>{"bob", "carol"}));
+    QVERIFY(names()[0].toLower() == "alice" && names()[1].toLower() == "alice"); // equal, any order
+    Query(window, server);
+    QCOMPARE(names().mid(2), (QList<QByteArray>{"bob", "carol"})); // a refresh keeps the order
+    list->ColumnClick(0);
+    QCOMPARE(names().mid(0, 2), (QList<QByteArray>{"carol", "bob"})); // Z to A
+
+    list->ColumnClick(1); // another column starts afresh: highest points first
+    QCOMPARE(Column(list, 1), (QList<QByteArray>{"12", "5", "0", "-2"}));
+    list->ColumnClick(1);
+    QCOMPARE(Column(list, 1), (QList<QByteArray>{"-2", "0", "5", "12"}));
+    list->ColumnClick(2);
+    QCOMPARE(Column(list, 2), (QList<QByteArray>{"20", "50", "80", "90"}));
+    list->ColumnClick(0);
+    QCOMPARE(names().mid(2), (QList<QByteArray>{"bob", "carol"}));
+
+    // Right after start, Points is the active column, so its first click turns it around.
+    WindowFixture fresh;
+    fresh.Open();
+    Query(fresh, server);
+    fresh.dlg->m_playerList->ColumnClick(1);
+    QCOMPARE(Column(fresh.dlg->m_playerList, 1), (QList<QByteArray>{"-2", "0", "5", "12"}));
+}
+
+void StatusViewTest::namesAreCleanedForTheirGame_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("QW high bits") << 1 << QByteArray("\xc1\xe2\x92\x93") << QByteArray("Ab01");
+    QTest::newRow("QW 0xA7") << 1 << QByteArray("a\xa7z") << QByteArray("a\xffz");
+    QTest::newRow("QW controls") << 1 << QByteArray("\x10x\x11\x80\x8d") << QByteArray("[x][>");
+    QTest::newRow("Q3 pair") << 3
+                             << QByteArray("A\x1b"
+                                           "1B")
+                             << QByteArray("AB");
+    QTest::newRow("Q3 two pairs") << 3
+                                  << QByteArray("\x1b"
+                                                "1\x1b"
+                                                "2C")
+                                  << QByteArray("\x1b"
+                                                "2C");
+    QTest::newRow("Q3 escaped escape") << 3 << QByteArray("\x1b\x1bx") << QByteArray("x");
+    QTest::newRow("Q3 final escape") << 3 << QByteArray("AB\x1b") << QByteArray("AB");
+    QTest::newRow("Q3 escape before last") << 3
+                                           << QByteArray("A\x1b"
+                                                         "B")
+                                           << QByteArray("A");
+    QTest::newRow("Q2 as sent") << 2
+                                << QByteArray("\xc1^1\x1b"
+                                              "b")
+                                << QByteArray("\xc1^1\x1b"
+                                              "b");
+}
+
+void StatusViewTest::namesAreCleanedForTheirGame() {
+    QFETCH(int, type);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, shown);
+    static const char* codes[] = {"", "QW", "Q2", "Q3"};
+    ts::TestServer server(Server(static_cast<ts::Game>(type), {P(name.toStdString(), 1, 1, 7)}));
+    WindowFixture window;
+    window.Open();
+    Query(window, server, codes[type]);
+    QCOMPARE(window.dlg->m_playerList->GetItemText(0, 0), shown);
+    QCOMPARE(QByteArray(window.dlg->m_server.players[0].name), shown); // cleaned in place
+    // A second pass changes a QuakeWorld name no more.
+    QByteArray again = shown;
+    QCOMPARE(QByteArray(PlayerNames::Clean(again.data(), 1)),
+             type == 1 ? shown : QByteArray(PlayerNames::Clean(QByteArray(shown).data(), 1)));
+}
+
+void StatusViewTest::failedKeyQueryKeepsTheKeysButShowsTheNewPlayers() {
+    ts::Config config = Server(ts::Game::Quake3, {P("old", 1, 1)});
+    ts::TestServer server(config);
+    WindowFixture window;
+    window.Open();
+    Query(window, server);
+    QCOMPARE(window.dlg->m_keyList->GetItemCount(), 4);
+
+    ts::Config changed = config;
+    changed.players = {P("new", 2, 2), P("newer", 3, 3)};
+    changed.keys = {{"sv_maxclients", "99"}};
+    server.scriptReplies({{ts::statusReply(changed)}}); // the players' query
+    server.scriptReplies({});                           // the keys' query gets no answer
+    Query(window, server);
+    QCOMPARE(Column(window.dlg->m_playerList, 0), (QList<QByteArray>{"newer", "new"}));
+    QCOMPARE(window.dlg->m_keyList->GetItemCount(), 4);
+    QCOMPARE(window.Text(IDC_PLAYERS_LABEL), QByteArray("Players (2/12) Infos:"));
+    QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
+    QVERIFY(window.boxes.shown.isEmpty());
+}
+
+void StatusViewTest::keyListKeepsItsScrollPosition() {
+    ts::Config config = Server(ts::Game::Quake3, {});
+    for (int i = 0; i < 27; ++i)
+        config.keys.push_back({"key" + std::to_string(10 + i), "v"});
+    ts::TestServer server(config);
+    WindowFixture window;
+    window.Open();
+    Query(window, server);
+    fw::ReportList* keys = window.dlg->m_keyList;
+    QCOMPARE(keys->GetItemCount(), 31);
+    keys->ScrollRows(5);
+    QCOMPARE(keys->GetTopIndex(), 5);
+    Query(window, server);
+    QCOMPARE(keys->GetTopIndex(), 5);
+}
+
+void StatusViewTest::silentServerIsReportedAndChangesNothing() {
+    ts::TestServer server(Server(ts::Game::Quake3, {P("one", 1, 1)}));
+    WindowFixture window;
+    window.Open();
+    Query(window, server);
+    ts::Faults silent;
+    silent.silent = true;
+    server.setFaults(silent);
+    window.dlg->SetTimer(AUTO_UPDATE_TIMER, 100000);
+    QCOMPARE(window.dlg->OnGetPublicStats(), -1);
+    QCOMPARE(window.boxes.Texts(), QStringList{"Server did not respond."});
+    QVERIFY(!window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER));
+    QCOMPARE(window.dlg->m_playerList->GetItemCount(), 1);
+    QCOMPARE(window.dlg->m_keyList->GetItemCount(), 4);
+    QCOMPARE(window.Text(IDC_PLAYERS_LABEL), QByteArray("Players (1/12) Infos:"));
+    QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
+}
+
+void StatusViewTest::typedEntryIsQueriedAndRemembered() {
+    ts::TestServer server(Server(ts::Game::Quake2, {P("one", 1, 1)}));
+    WindowFixture window;
+    QList<QByteArray> ten;
+    for (int i = 0; i < 10; ++i)
+        ten << "10.0.0." + QByteArray::number(i) + ":1:Q2:p";
+    window.Open(ten);
+    fw::ComboBox* box = window.dlg->m_addressBox;
+    box->SetCurSel(9);
+    emit box->SelEndOk(); // the temporary entry joins the list
+    QByteArray port = QByteArray::number(server.port());
+    window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS, "127.0.0.1:" + port + ":Q2:secret");
+    window.dlg->Item<QPushButton>(IDC_GET_STATS)->click();
+    QCOMPARE(window.Text(IDC_SERVER_ADDRESS), QByteArray("127.0.0.1"));
+    QCOMPARE(window.Text(IDC_PORT), port);
+    QCOMPARE(box->GetCount(), 11);
+    QCOMPARE(box->GetLBText(0), "127.0.0.1:" + port + ":Q2:secret");
+    QCOMPARE(box->GetLBText(10), QByteArray("10.0.0.9")); // still the last item
+    QCOMPARE(box->GetLBText(9), QByteArray("10.0.0.8:1:Q2:p"));
+}
+
+QTEST_MAIN(StatusViewTest)
+#include "StatusViewTest.moc"
