@@ -1,12 +1,16 @@
 // The floor under Kestrun's start-up: a bare Qt dialog of the main window's size, started the same
-// way, with nothing else in it.
+// way, with nothing else in it. With --with-button it holds one push button, so that it also pays
+// what any dialog with a text control pays once: the style and the font database.
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QDialog dialog;
     dialog.setWindowTitle(QStringLiteral("Bare dialog"));
     dialog.setFixedSize(707, 586);
+    if (QApplication::arguments().contains(QStringLiteral("--with-button")))
+        (new QPushButton(QStringLiteral("OK"), &dialog))->move(10, 10);
     return dialog.exec();
 }

@@ -18,31 +18,42 @@ xvfb=$!
 sleep 1
 export DISPLAY=$display
 
-# Milliseconds from spawning $1 until a window named $2 is mapped; leaves the pid in $pid.
+# Milliseconds from spawning a command until a window named $2 is mapped, into $elapsed; the process
+# stays running as $pid.
 time_to_window() {
-    local start end
+    local name=$1 start end
+    shift
     start=$(date +%s%N)
-    "$1" >/dev/null 2>&1 &
+    "$@" >/dev/null 2>&1 &
     pid=$!
-    xdotool search --sync --onlyvisible --name "$2" >/dev/null
+    # xdotool's own --sync looks only every half second; this looks every few milliseconds.
+    until xdotool search --onlyvisible --name "$name" >/dev/null 2>&1; do sleep 0.002; done
     end=$(date +%s%N)
-    echo $(((end - start) / 1000000))
+    elapsed=$(((end - start) / 1000000))
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-kestrun=() bare=() rss=()
+kestrun=() bare=() button=() rss=()
 for ((i = 0; i < runs; ++i)); do
-    kestrun+=("$(time_to_window "$work/Kestrun" '^Kestrun 1.02$')")
+    time_to_window '^Kestrun 1.02$' "$work/Kestrun"
+    kestrun+=("$elapsed")
     rss+=("$(awk '/VmRSS/ { print $2 }' "/proc/$pid/status")")
     kill "$pid"; wait "$pid" 2>/dev/null || true
-    bare+=("$(time_to_window "$build/bench/kestrun-bare-dialog" '^Bare dialog$')")
+    time_to_window '^Bare dialog$' "$build/bench/kestrun-bare-dialog"
+    bare+=("$elapsed")
+    kill "$pid"; wait "$pid" 2>/dev/null || true
+    time_to_window '^Bare dialog$' "$build/bench/kestrun-bare-dialog" --with-button
+    button+=("$elapsed")
     kill "$pid"; wait "$pid" 2>/dev/null || true
 done
 k=$(printf '%s\n' "${kestrun[@]}" | median)
 b=$(printf '%s\n' "${bare[@]}" | median)
+w=$(printf '%s\n' "${button[@]}" | median)
 r=$(printf '%s\n' "${rss[@]}" | median)
 echo "Kestrun ms:     ${kestrun[*]}"
 echo "bare dialog ms: ${bare[*]}"
+echo "with a button:  ${button[*]}"
 echo "median start-up: Kestrun $k ms, bare dialog $b ms, ratio $(awk -v k="$k" -v b="$b" 'BEGIN { printf "%.2f", k / b }')"
+echo "the dialog with one button: $w ms, Kestrun's ratio to it $(awk -v k="$k" -v w="$w" 'BEGIN { printf "%.2f", k / w }')"
 echo "Kestrun resident memory once shown: median $((r / 1024)) MiB ($r KiB)"

@@ -1,0 +1,67 @@
+// What one "Get Public Stats" costs in the window, next to the library's two queries alone against
+// the same server in the same run: the difference is the window's own share (list refill, names,
+// sort, label, history). Run: kestrun-window-bench -median 9 -platform offscreen
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "CRemoteApp.h"
+#include "CRemoteDlg.h"
+#include "SecretStore.h"
+#include "framework/ReportList.h"
+#include "kestrun/testserver/TestServer.h"
+#include "resource.h"
+
+namespace ts = kestrun::testserver;
+
+namespace {
+
+ts::Config BigServer() {
+    ts::Config config = ts::demoConfig(ts::Game::Quake3);
+    config.players = ts::generatePlayers(64);
+    while (config.keys.size() < 31)
+        config.keys.push_back({"key" + std::to_string(config.keys.size()), "value"});
+    return config;
+}
+
+} // namespace
+
+class WindowBench : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        app_ = std::make_unique<CRemoteApp>(dir_.filePath("Kestrun.INI"), secrets_);
+        dlg_ = app_->CreateMainWindow();
+        dlg_->Initialize();
+        dlg_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg_));
+        dlg_->SetDlgItemText(IDC_SERVER_ADDRESS,
+                             "127.0.0.1:" + QByteArray::number(server_.port()) + ":Q3:secret");
+    }
+
+    void getPublicStats() {
+        QBENCHMARK {
+            dlg_->OnGetPublicStats();
+        }
+        QCOMPARE(dlg_->m_playerList->GetItemCount(), 64);
+        QCOMPARE(dlg_->m_keyList->GetItemCount(), 31);
+    }
+
+    void libraryQueriesAlone() {
+        CQServer handle(3, "127.0.0.1", server_.port(), "secret");
+        QBENCHMARK {
+            handle.get_players();
+            handle.get_keys();
+        }
+        QCOMPARE(QByteArray(handle.players[63].name).isEmpty(), false);
+    }
+
+private:
+    ts::TestServer server_{BigServer()};
+    QTemporaryDir dir_;
+    MemorySecretStore secrets_;
+    std::unique_ptr<CRemoteApp> app_;
+    CRemoteDlg* dlg_ = nullptr;
+};
+
+QTEST_MAIN(WindowBench)
+#include "WindowBench.moc"
