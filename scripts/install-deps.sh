@@ -12,6 +12,7 @@ packages=(
     libsecret-1-0                              # loaded by QtKeychain at run time, undeclared
     fonts-dejavu-core                          # the dialog font
     gnome-keyring dbus libsecret-tools         # a real secret service for the tests
+    desktop-file-utils                         # checks the desktop entry
 )
 
 missing=()
