@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "CRemoteApp.h"
 #include "CRemoteDlg.h"
@@ -31,7 +32,12 @@ void MessageBoxRecorder::AnswerOpenBox() {
     CRemoteDlg* main = AfxGetApp() ? AfxGetApp()->MainWindow() : nullptr;
     shown.append({box->windowTitle(), box->text(), box->icon() != QMessageBox::NoIcon, buttons,
                   main && main->isVisible()});
-    if (whileOpen)
-        whileOpen();
-    box->button(QMessageBox::Ok)->click();
+    // Answered from a fresh event rather than from this timer's own slot: Qt does not fire a
+    // timer again while its slot runs, so a box opened meanwhile would never be answered.
+    QTimer::singleShot(0, this, [this, box = QPointer<QMessageBox>(box)] {
+        if (whileOpen)
+            whileOpen();
+        if (box)
+            box->button(QMessageBox::Ok)->click();
+    });
 }

@@ -1,0 +1,408 @@
+// The remote console against a real (test) server: sending, replies in the console, the command
+// history, "rcon Status" and the console-variable listing.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include "WindowFixture.h"
+#include "framework/ComboBox.h"
+#include "framework/ReportList.h"
+#include "kestrun/testserver/TestServer.h"
+#include "resource.h"
+
+namespace ts = kestrun::testserver;
+
+namespace {
+
+const char* const kTypeCodes[] = {"", "QW", "Q2", "Q3"};
+
+ts::Config Server(ts::Game game) {
+    ts::Config config;
+    config.game = game;
+    config.rconPassword = "secret";
+    config.keys = {{"mapname", "q3dm17"}, {"maxclients", "16"}, {"sv_maxclients", "12"}};
+    ts::Player one;
+    one.name = "one";
+    one.userid = 3;
+    config.players = {one};
+    return config;
+}
+
+// Opens the window on the server as its latest history entry: address, port, password and type
+// are in the controls, and nothing has been sent yet.
+void Open(WindowFixture& window, const ts::TestServer& server, ts::Game game,
+          const QList<QByteArray>& commands = {}, const QByteArray& password = "secret") {
+    window.Open({"127.0.0.1:" + QByteArray::number(server.port()) + ":" + kTypeCodes[int(game)] +
+                 ":" + password},
+                commands);
+}
+
+std::string Rcon(const std::string& command) {
+    return "\xff\xff\xff\xffrcon secret " + command + '\0';
+}
+
+void Send(WindowFixture& window, const QByteArray& command) {
+    window.dlg->SetDlgItemText(IDC_RCON_COMMAND, command);
+    window.dlg->Item<QPushButton>(IDC_SEND)->click();
+}
+
+// Fills the console beyond its height, scrolls it back to the top and types a little at its end.
+QByteArray TypeIntoConsole(WindowFixture& window) {
+    QPlainTextEdit* console = window.dlg->m_console;
+    QByteArray earlier;
+    for (int i = 0; i < 30; ++i)
+        earlier += "earlier line " + QByteArray::number(i) + "\r\n";
+    window.dlg->SetDlgItemText(IDC_CONSOLE, earlier);
+    console->setFocus();
+    console->moveCursor(QTextCursor::End);
+    QTest::keyClicks(console, "typed by me");
+    console->verticalScrollBar()->setValue(0);
+    return earlier + "typed by me";
+}
+
+QList<QByteArray> Column(fw::ReportList* list, int column) {
+    QList<QByteArray> texts;
+    for (int row = 0; row < list->GetItemCount(); ++row)
+        texts << list->GetItemText(row, column);
+    return texts;
+}
+
+std::vector<ts::Datagram> Datagrams(const std::vector<std::string>& bytes) {
+    std::vector<ts::Datagram> datagrams;
+    for (const std::string& one : bytes)
+        datagrams.push_back({one});
+    return datagrams;
+}
+
+} // namespace
+
+class ConsoleTest : public QObject {
+    Q_OBJECT
+private slots:
+    void missingPasswordOrCommandSendsNothing_data();
+    void missingPasswordOrCommandSendsNothing();
+    void replyFollowsTheConsoleTextWithoutItsHeader_data();
+    void replyFollowsTheConsoleTextWithoutItsHeader();
+    void silentServerChangesNeitherConsoleNorHistory();
+    void failedRefreshStillRecordsTheCommand();
+    void historyKeepsTwentyCommandsNewestFirst_data();
+    void historyKeepsTwentyCommandsNewestFirst();
+    void rconStatusReplacesAHalfTypedCommand();
+    void consoleKeepsTheNewestMegabyteInWholeLines_data();
+    void consoleKeepsTheNewestMegabyteInWholeLines();
+    void consoleVariablesAreRefusedBeforeAnythingIsSent_data();
+    void consoleVariablesAreRefusedBeforeAnythingIsSent();
+    void listingsOfEveryLayoutShowCleanNamesInOrder_data();
+    void listingsOfEveryLayoutShowCleanNamesInOrder();
+    void listingCutAtTheReplyLimitKeepsItsLastName();
+    void alwaysConsoleVarsListsThemOnEveryRefresh_data();
+    void alwaysConsoleVarsListsThemOnEveryRefresh();
+};
+
+void ConsoleTest::missingPasswordOrCommandSendsNothing_data() {
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("both empty") << QByteArray() << QByteArray() << "No rcon password!";
+    QTest::newRow("no password") << QByteArray() << QByteArray("status") << "No rcon password!";
+    QTest::newRow("no command") << QByteArray("secret") << QByteArray() << "No rcon command!";
+}
+
+void ConsoleTest::missingPasswordOrCommandSendsNothing() {
+    QFETCH(QByteArray, password);
+    QFETCH(QByteArray, command);
+    QFETCH(QString, message);
+    ts::TestServer server(Server(ts::Game::Quake3));
+    WindowFixture window;
+    Open(window, server, ts::Game::Quake3, {"old"}, password);
+    QByteArray console = TypeIntoConsole(window);
+
+    Send(window, command);
+    QCOMPARE(window.boxes.Texts(), QStringList{message});
+    QVERIFY(server.requests().empty());
+    QCOMPARE(window.Text(IDC_CONSOLE), console);
+    QCOMPARE(window.CommandItems(), QList<QByteArray>{"old"});
+    QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
+}
+
+void ConsoleTest::replyFollowsTheConsoleTextWithoutItsHeader_data() {
+    QTest::addColumn<int>("game");
+    QTest::addColumn<QByteArray>("output"); // what the server's console prints
+    QTest::addColumn<QByteArray>("shown");  // what the console gains
+    for (int game = 1; game <= 3; ++game) {
+        QByteArray name = QByteArray("game ") + kTypeCodes[game];
+        QTest::newRow(name + ", header only") << game << QByteArray() << QByteArray();
+        QTest::newRow(name + ", two lines")
+            << game << QByteArray("first\nsecond\n") << QByteArray("first\r\nsecond\r\n");
+        // Longer than one datagram of any of the games.
+        QByteArray lines;
+        for (int i = 0; i < 40; ++i)
+            lines += "line " + QByteArray::number(i) + QByteArray(32, '.') + '\n';
+        QTest::newRow(name + ", CR LF line ends")
+            << game << QByteArray("first\r\nsecond\r\n") << QByteArray("first\r\nsecond\r\n");
+        QTest::newRow(name + ", several datagrams")
+            << game << lines << QByteArray(lines).replace("\n", "\r\n");
+    }
+}
+
+void ConsoleTest::replyFollowsTheConsoleTextWithoutItsHeader() {
+    QFETCH(int, game);
+    QFETCH(QByteArray, output);
+    QFETCH(QByteArray, shown);
+    ts::Config config = Server(static_cast<ts::Game>(game));
+    config.consoleReplies = {{"say it", output.toStdString()}};
+    ts::TestServer server(config);
+    WindowFixture window;
+    Open(window, server, static_cast<ts::Game>(game));
+    QByteArray console = TypeIntoConsole(window);
+
+    Send(window, "say it");
+    QVERIFY(window.boxes.shown.isEmpty());
+    QCOMPARE(window.Text(IDC_CONSOLE), console + shown);
+    // Then the refresh: its two status queries, the players list, the history, the scroll.
+    QCOMPARE(server.requests().size(), size_t(3));
+    QCOMPARE(server.requests()[0], Rcon("say it"));
+    QCOMPARE(Column(window.dlg->m_playerList, 0), QList<QByteArray>{"one"});
+    QCOMPARE(window.CommandItems(), QList<QByteArray>{"say it"});
+    QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("say it"));
+    QCOMPARE(window.dlg->m_commandBox->GetCurSel(), 0);
+    QScrollBar* scroll = window.dlg->m_console->verticalScrollBar();
+    QVERIFY(scroll->maximum() > 0);
+    QCOMPARE(scroll->value(), scroll->maximum());
+    QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
+}
+
+void ConsoleTest::silentServerChangesNeitherConsoleNorHistory() {
+    ts::TestServer server(Server(ts::Game::Quake3));
+    ts::Faults silent;
+    silent.silent = true;
+    server.setFaults(silent);
+    WindowFixture window;
+    Open(window, server, ts::Game::Quake3, {"old"});
+    QByteArray console = TypeIntoConsole(window);
+    window.dlg->SetTimer(AUTO_UPDATE_TIMER, 100000);
+
+    Send(window, "status");
+    QCOMPARE(window.boxes.Texts(), QStringList{"Server did not respond."});
+    QCOMPARE(server.requests(), std::vector<std::string>{Rcon("status")}); // and no refresh
+    QCOMPARE(window.Text(IDC_CONSOLE), console);
+    QCOMPARE(window.CommandItems(), QList<QByteArray>{"old"});
+    QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("status"));
+    QVERIFY(window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER));
+    QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
+}
+
+void ConsoleTest::failedRefreshStillRecordsTheCommand() {
+    ts::TestServer server(Server(ts::Game::Quake3));
+    server.scriptReplies(Datagrams(ts::rconReply(ts::Game::Quake3, "done\n")));
+    server.scriptReplies({}); // the players' query of the refresh gets no answer
+    WindowFixture window;
+    Open(window, server, ts::Game::Quake3, {"old"});
+
+    Send(window, "say done");
+    QCOMPARE(window.boxes.Texts(), QStringList{"Server did not respond."});
+    QCOMPARE(window.Text(IDC_CONSOLE), QByteArray("done\r\n"));
+    QCOMPARE(window.CommandItems(), (QList<QByteArray>{"say done", "old"}));
+}
+
+void ConsoleTest::historyKeepsTwentyCommandsNewestFirst_data() {
+    QTest::addColumn<QList<QByteArray>>("before");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QList<QByteArray>>("after");
+    QTest::newRow("first entry it begins goes, case ignored")
+        << QList<QByteArray>{"status", "MAP e1m1", "map e2m2", "kick 3"} << QByteArray("map")
+        << QList<QByteArray>{"map", "status", "map e2m2", "kick 3"};
+    QTest::newRow("a command sent again moves up")
+        << QList<QByteArray>{"a", "b", "status"} << QByteArray("status")
+        << QList<QByteArray>{"status", "a", "b"};
+    QTest::newRow("a shorter entry stays") << QList<QByteArray>{"map"} << QByteArray("map e1m1")
+                                           << QList<QByteArray>{"map e1m1", "map"};
+    QList<QByteArray> twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty << "say " + QByteArray::number(100 + i);
+    QTest::newRow("a 21st pushes the oldest out")
+        << twenty << QByteArray("status") << (QList<QByteArray>{"status"} + twenty.mid(0, 19));
+}
+
+void ConsoleTest::historyKeepsTwentyCommandsNewestFirst() {
+    QFETCH(QList<QByteArray>, before);
+    QFETCH(QByteArray, command);
+    QFETCH(QList<QByteArray>, after);
+    ts::TestServer server(Server(ts::Game::Quake3));
+    WindowFixture window;
+    Open(window, server, ts::Game::Quake3, before);
+    QCOMPARE(window.CommandItems(), before);
+
+    Send(window, command);
+    QVERIFY(window.boxes.shown.isEmpty());
+    QCOMPARE(window.CommandItems(), after);
+    QCOMPARE(window.Text(IDC_RCON_COMMAND), command);
+}
+
+void ConsoleTest::rconStatusReplacesAHalfTypedCommand() {
+    ts::TestServer server(Server(ts::Game::Quake3));
+    WindowFixture window;
+    Open(window, server, ts::Game::Quake3, {"say hello"});
+    window.dlg->m_commandBox->setFocus();
+    window.dlg->m_commandBox->lineEdit()->clear();
+    QTest::keyClicks(window.dlg->m_commandBox, "kic");
+
+    window.dlg->Item<QPushButton>(IDC_RCON_STATUS)->click();
+    QCOMPARE(server.requests().at(0), Rcon("status"));
+    QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("status"));
+    QCOMPARE(window.CommandItems(), (QList<QByteArray>{"status", "say hello"}));
+    QVERIFY(window.Text(IDC_CONSOLE).startsWith("map: q3dm17\r\nnum score ping name"));
+}
+
+void ConsoleTest::consoleKeepsTheNewestMegabyteInWholeLines_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("dropped"); // bytes gone from the start
+    QByteArray lines;
+    for (int i = 0; lines.size() < 1048576; ++i)
+        lines += QByteArray::number(100000 + i) + " 10 bytes\r\n"; // 17 bytes a line
+    // 61681 lines make 1048577 bytes; with the reply's 10 that is 11 too many, which ends inside
+    // the first line: that line goes, and only that line.
+    QTest::newRow("lines") << lines << 17;
+    // A single line longer than the limit keeps its newest part rather than emptying the console.
+    QTest::newRow("one long line") << QByteArray(1048576, 'x') << 10;
+}
+
+void ConsoleTest::consoleKeepsTheNewestMegabyteInWholeLines() {
+    QFETCH(QByteArray, before);
+    QFETCH(int, dropped);
+    ts::Config config = Server(ts::Game::Quake3);
+    config.consoleReplies = {{"echo", "12345678\n"}};
+    ts::TestServer server(config);
+    WindowFixture window;
+    Open(window, server, ts::Game::Quake3);
+    window.dlg->SetDlgItemText(IDC_CONSOLE, before);
+
+    Send(window, "echo");
+    QByteArray console = window.Text(IDC_CONSOLE);
+    QVERIFY(console.size() <= 1048576);
+    QCOMPARE(console.size(), before.size() + 10 - dropped);
+    QVERIFY(console == (before + "12345678\r\n").mid(dropped)); // QCOMPARE would print a megabyte
+}
+
+void ConsoleTest::consoleVariablesAreRefusedBeforeAnythingIsSent_data() {
+    QTest::addColumn<int>("game");
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("QuakeWorld") << 1 << QByteArray("secret")
+                                << "Console variables not available in QuakeWorld!";
+    QTest::newRow("QuakeWorld without password")
+        << 1 << QByteArray() << "Console variables not available in QuakeWorld!";
+    QTest::newRow("Quake 3 without password") << 3 << QByteArray() << "No rcon password!";
+}
+
+void ConsoleTest::consoleVariablesAreRefusedBeforeAnythingIsSent() {
+    QFETCH(int, game);
+    QFETCH(QByteArray, password);
+    QFETCH(QString, message);
+    ts::TestServer server(Server(static_cast<ts::Game>(game)));
+    WindowFixture window;
+    Open(window, server, static_cast<ts::Game>(game), {}, password);
+    QCOMPARE(window.dlg->OnGetPublicStats(), 0);
+    QList<QByteArray> keys = Column(window.dlg->m_keyList, 0);
+    server.clearRequests();
+
+    QCOMPARE(window.dlg->OnGetConsoleVars(), -1);
+    QCOMPARE(window.boxes.Texts(), QStringList{message});
+    QVERIFY(server.requests().empty());
+    QCOMPARE(Column(window.dlg->m_keyList, 0), keys);
+}
+
+void ConsoleTest::listingsOfEveryLayoutShowCleanNamesInOrder_data() {
+    QTest::addColumn<int>("game");
+    QTest::addColumn<int>("layout");
+    QTest::newRow("Quake 2") << int(ts::Game::Quake2) << int(ts::CvarListing::Quake2);
+    QTest::newRow("Quake 3 1.32") << int(ts::Game::Quake3) << int(ts::CvarListing::Quake3_132);
+    QTest::newRow("ioquake3") << int(ts::Game::Quake3) << int(ts::CvarListing::IoQuake3);
+}
+
+void ConsoleTest::listingsOfEveryLayoutShowCleanNamesInOrder() {
+    QFETCH(int, game);
+    QFETCH(int, layout);
+    ts::Config config = Server(static_cast<ts::Game>(game));
+    config.cvarListing = static_cast<ts::CvarListing>(layout);
+    // Flags in every column the layouts have, cut to the layout's width by the server.
+    config.cvars = {{"sv_hostname", "Box", "S"},    {"svx", "1", ""},
+                    {"SV_Fps", "20", "SA"},         {"sv2", "two words", ""},
+                    {"Timelimit", "", "SURIALCV?"}, {"timescale", "1", "   I"}};
+    ts::TestServer server(config);
+    WindowFixture window;
+    Open(window, server, static_cast<ts::Game>(game));
+    Send(window, "set mine 5"); // a variable of the operator's: ioquake3 flags it with '?'
+    QCOMPARE(Column(window.dlg->m_keyList, 0).size(), 3); // the server's keys
+
+    window.dlg->Item<QPushButton>(IDC_GET_CVARS)->click();
+    QVERIFY(window.boxes.shown.isEmpty());
+    QCOMPARE(server.requests().back(), Rcon("cvarlist"));
+    fw::ReportList* list = window.dlg->m_keyList;
+    QCOMPARE(Column(list, 0), (QList<QByteArray>{"mine", "sv2", "SV_Fps", "sv_hostname", "svx",
+                                                 "Timelimit", "timescale"}));
+    QCOMPARE(Column(list, 1), (QList<QByteArray>{"5", "two words", "20", "Box", "1", "", "1"}));
+    // Each row keeps the index of its line in the listing.
+    const QList<QByteArray> listed = {"sv_hostname", "svx",       "SV_Fps", "sv2",
+                                      "Timelimit",   "timescale", "mine"};
+    for (int row = 0; row < list->GetItemCount(); ++row)
+        QCOMPARE(list->GetItemData(row), long(listed.indexOf(list->GetItemText(row, 0))));
+}
+
+void ConsoleTest::listingCutAtTheReplyLimitKeepsItsLastName() {
+    ts::Config config = Server(ts::Game::Quake3);
+    config.cvarListing = ts::CvarListing::IoQuake3;
+    for (int i = 0; i < 230; ++i)
+        config.cvars.push_back({"v" + std::to_string(1000 + i), "abcdefghijklmnopqrst", ""});
+    ts::TestServer server(config);
+    WindowFixture window;
+    Open(window, server, ts::Game::Quake3);
+    fw::ReportList* list = window.dlg->m_keyList;
+    QCOMPARE(window.dlg->OnGetConsoleVars(), 0);
+    list->ScrollRows(5);
+    QCOMPARE(list->GetTopIndex(), 5);
+
+    QCOMPARE(window.dlg->OnGetConsoleVars(), 0);
+    QVERIFY(window.boxes.shown.isEmpty());
+    // The reply stops at 8191 characters: its 10 header characters and 8181 of the listing, whose
+    // lines are 9 + 1 + 5 + 2 + 20 + 2 = 39 long. 209 whole lines, then 30 characters: flags, the
+    // name and the opening quote of the 210th, with 13 characters of its value.
+    QCOMPARE(list->GetItemCount(), 210);
+    QCOMPARE(list->GetItemText(208, 0), QByteArray("v1208"));
+    QCOMPARE(list->GetItemText(208, 1), QByteArray("abcdefghijklmnopqrst"));
+    QCOMPARE(list->GetItemText(209, 0), QByteArray("v1209"));
+    QCOMPARE(list->GetItemText(209, 1), QByteArray());
+    QCOMPARE(list->GetTopIndex(), 5);
+}
+
+void ConsoleTest::alwaysConsoleVarsListsThemOnEveryRefresh_data() {
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QByteArray>("firstKey");
+    QTest::newRow("listed") << QByteArray("secret") << QStringList{} << QByteArray("sv_hostname");
+    // Without a password the listing is refused, and the refresh shows the keys instead.
+    QTest::newRow("refused") << QByteArray() << QStringList{"No rcon password!"}
+                             << QByteArray("mapname");
+}
+
+void ConsoleTest::alwaysConsoleVarsListsThemOnEveryRefresh() {
+    QFETCH(QByteArray, password);
+    QFETCH(QStringList, messages);
+    QFETCH(QByteArray, firstKey);
+    ts::Config config = Server(ts::Game::Quake2);
+    config.cvars = {{"sv_hostname", "Box", "S"}};
+    ts::TestServer server(config);
+    WindowFixture window;
+    Open(window, server, ts::Game::Quake2, {}, password);
+    window.dlg->CheckDlgButton(IDC_ALWAYS_CVARS, true);
+
+    window.dlg->Item<QPushButton>(IDC_GET_STATS)->click();
+    QCOMPARE(window.boxes.Texts(), messages);
+    QCOMPARE(window.dlg->m_keyList->GetItemText(0, 0), firstKey);
+    QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
+}
+
+QTEST_MAIN(ConsoleTest)
+#include "ConsoleTest.moc"

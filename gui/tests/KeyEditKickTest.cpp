@@ -1,0 +1,450 @@
+// Editing a server key from the server infos list and kicking a player from the players list,
+// against a real (test) server.
+#include <functional>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "CChangeKeyDlg.h"
+#include "WindowFixture.h"
+#include "framework/ComboBox.h"
+#include "framework/ReportList.h"
+#include "kestrun/testserver/TestServer.h"
+#include "resource.h"
+
+namespace ts = kestrun::testserver;
+
+namespace {
+
+const char* const kTypeCodes[] = {"", "QW", "Q2", "Q3"};
+
+// Answers the "Change server key" dialog when it opens: notes what it showed, types a new value
+// (none: leaves it), runs `whileOpen` and presses OK or Cancel.
+class ChangeKeyAnswer : public QObject {
+public:
+    ChangeKeyAnswer(bool ok, QByteArray value) : ok_(ok), value_(std::move(value)) {
+        connect(&poll_, &QTimer::timeout, this, &ChangeKeyAnswer::Answer);
+        poll_.start(5);
+    }
+
+    std::function<void()> whileOpen;
+    int opened = 0;
+    QByteArray keyName;
+    QByteArray shownValue;
+    bool valueHadFocus = false;
+
+private:
+    void Answer() {
+        auto* dialog = qobject_cast<CChangeKeyDlg*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || dialog->property("answered").toBool())
+            return;
+        dialog->setProperty("answered", true);
+        ++opened;
+        auto* edit = dialog->Item<QLineEdit>(IDC_NEW_VALUE);
+        keyName = dialog->GetDlgItemText(IDC_KEY_NAME);
+        shownValue = dialog->GetDlgItemText(IDC_NEW_VALUE);
+        valueHadFocus = edit->hasFocus();
+        if (!value_.isNull()) {
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(value_));
+        }
+        if (whileOpen)
+            whileOpen();
+        dialog->Item<QPushButton>(ok_ ? IDOK : IDCANCEL)->click();
+    }
+
+    bool ok_;
+    QByteArray value_;
+    QTimer poll_;
+};
+
+// Chooses an item of the pop-up menu when it opens, with the right mouse button, after running
+// `whileOpen`; notes what the menu showed and where.
+class MenuAnswer : public QObject {
+public:
+    explicit MenuAnswer(QString item) : item_(std::move(item)) {
+        connect(&poll_, &QTimer::timeout, this, &MenuAnswer::Answer);
+        poll_.start(5);
+    }
+
+    std::function<void()> whileOpen;
+    int shown = 0;
+    QString title;
+    QStringList items;
+    QPoint at;
+
+private:
+    void Answer() {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible() || menu->property("answered").toBool())
+            return;
+        menu->setProperty("answered", true);
+        ++shown;
+        title = menu->title();
+        at = menu->pos();
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            items << action->text();
+            if (action->text() == item_)
+                chosen = action;
+        }
+        if (whileOpen)
+            whileOpen();
+        QTest::mouseClick(menu, Qt::RightButton, {}, menu->actionGeometry(chosen).center());
+    }
+
+    QString item_;
+    QTimer poll_;
+};
+
+ts::Player P(const std::string& name, int score, int userid = 0) {
+    ts::Player player;
+    player.name = name;
+    player.score = score;
+    player.ping = 100 - score;
+    player.userid = userid;
+    return player;
+}
+
+ts::Config Server(ts::Game game, std::vector<std::pair<std::string, std::string>> keys,
+                  std::vector<ts::Player> players = {}) {
+    ts::Config config;
+    config.game = game;
+    config.rconPassword = "secret";
+    config.keys = std::move(keys);
+    config.players = std::move(players);
+    return config;
+}
+
+std::string Rcon(const std::string& command) {
+    return "\xff\xff\xff\xffrcon secret " + command + '\0';
+}
+
+// Opens the window on the server and shows its keys and players.
+void OpenAndRefresh(WindowFixture& window, ts::TestServer& server, ts::Game game,
+                    const QByteArray& password = "secret") {
+    window.Open({"127.0.0.1:" + QByteArray::number(server.port()) + ":" + kTypeCodes[int(game)] +
+                 ":" + password});
+    window.dlg->Item<QPushButton>(IDC_GET_STATS)->click();
+    server.clearRequests();
+}
+
+int RowOf(fw::ReportList* list, int column, const QByteArray& text) {
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+        if (list->GetItemText(row, column) == text)
+            return row;
+    }
+    return -1;
+}
+
+QPoint CenterOf(fw::ReportList* list, int row) {
+    return list->visualItemRect(list->topLevelItem(row)).center();
+}
+
+// A point of the list below its last row.
+QPoint BelowTheRows(fw::ReportList* list) {
+    return QPoint(10, list->viewport()->height() - 5);
+}
+
+void RightClick(fw::ReportList* list, QPoint point) {
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, point);
+    QCoreApplication::processEvents(); // the menu's command arrives after the menu has gone
+}
+
+void DoubleClick(fw::ReportList* list, QPoint point) {
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, point);
+}
+
+QList<QByteArray> Column(fw::ReportList* list, int column) {
+    QList<QByteArray> texts;
+    for (int row = 0; row < list->GetItemCount(); ++row)
+        texts << list->GetItemText(row, column);
+    return texts;
+}
+
+} // namespace
+
+class KeyEditKickTest : public QObject {
+    Q_OBJECT
+private slots:
+    void rightAndDoubleClickEditTheSameKey_data();
+    void rightAndDoubleClickEditTheSameKey();
+    void keyCommandsByKeyAndType_data();
+    void keyCommandsByKeyAndType();
+    void protectedAndEmptyKeysOpenNoDialog_data();
+    void protectedAndEmptyKeysOpenNoDialog();
+    void clicksOffTheRowsDoNothing();
+    void closingTheDialog_data();
+    void closingTheDialog();
+    void kickHitsTheRightClickedPlayer_data();
+    void kickHitsTheRightClickedPlayer();
+    void kickOfAPlayerWhoLeftSendsNothing_data();
+    void kickOfAPlayerWhoLeftSendsNothing();
+};
+
+void KeyEditKickTest::rightAndDoubleClickEditTheSameKey_data() {
+    QTest::addColumn<bool>("doubleClick");
+    QTest::newRow("right click") << false;
+    QTest::newRow("double click") << true;
+}
+
+void KeyEditKickTest::rightAndDoubleClickEditTheSameKey() {
+    QFETCH(bool, doubleClick);
+    ts::TestServer server(Server(ts::Game::Quake3, {{"sv_hostname", "Box"}, {"timelimit", "15"}}));
+    WindowFixture window;
+    OpenAndRefresh(window, server, ts::Game::Quake3);
+    fw::ReportList* keys = window.dlg->m_keyList;
+    QPoint row = CenterOf(keys, RowOf(keys, 0, "timelimit"));
+
+    ChangeKeyAnswer answer(true, "20");
+    if (doubleClick)
+        DoubleClick(keys, row);
+    else
+        RightClick(keys, row);
+    QCOMPARE(answer.opened, 1);
+    QCOMPARE(answer.keyName, QByteArray("timelimit"));
+    QCOMPARE(answer.shownValue, QByteArray("15"));
+    QVERIFY(answer.valueHadFocus);
+    QCOMPARE(server.requests().size(), size_t(3)); // the command, then the refresh
+    QCOMPARE(server.requests()[0], Rcon("set timelimit \"20\""));
+    QCOMPARE(keys->GetItemText(RowOf(keys, 0, "timelimit"), 1), QByteArray("20"));
+    QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("set timelimit \"20\""));
+    QCOMPARE(window.CommandItems(), QList<QByteArray>{"set timelimit \"20\""});
+    QVERIFY(window.boxes.shown.isEmpty());
+}
+
+void KeyEditKickTest::keyCommandsByKeyAndType_data() {
+    QTest::addColumn<int>("game");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>(
+        "changedKey"); // shows the value after the refresh; none: unchecked
+    for (int game = 1; game <= 3; ++game) {
+        QByteArray name = QByteArray("game ") + kTypeCodes[game];
+        // QuakeWorld keeps the map in "map"; "mapname" still means the map command.
+        QTest::newRow(name + ", mapname")
+            << game << QByteArray("mapname") << QByteArray("dm6") << QByteArray("map dm6")
+            << QByteArray(game == 1 ? "map" : "mapname");
+        QTest::newRow(name + ", timelimit")
+            << game << QByteArray("timelimit") << QByteArray("20")
+            << QByteArray(game == 1 ? "timelimit \"20\"" : "set timelimit \"20\"")
+            << QByteArray("timelimit");
+    }
+    QTest::newRow("MapName is an ordinary key")
+        << 3 << QByteArray("MapName") << QByteArray("dm6") << QByteArray("set MapName \"dm6\"")
+        << QByteArray("MapName");
+    QTest::newRow("a quote in the value goes as typed")
+        << 3 << QByteArray("g_motd") << QByteArray("say \"hi\"")
+        << QByteArray("set g_motd \"say \"hi\"\"") << QByteArray();
+}
+
+void KeyEditKickTest::keyCommandsByKeyAndType() {
+    QFETCH(int, game);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, changedKey);
+    ts::TestServer server(
+        Server(static_cast<ts::Game>(game), {{"map", "e1m1"}, {key.toStdString(), "old"}}));
+    WindowFixture window;
+    OpenAndRefresh(window, server, static_cast<ts::Game>(game));
+    fw::ReportList* keys = window.dlg->m_keyList;
+
+    ChangeKeyAnswer answer(true, value);
+    RightClick(keys, CenterOf(keys, RowOf(keys, 0, key)));
+    QCOMPARE(answer.opened, 1);
+    QCOMPARE(server.requests().at(0), Rcon(command.toStdString()));
+    if (!changedKey.isEmpty())
+        QCOMPARE(keys->GetItemText(RowOf(keys, 0, changedKey), 1), value);
+}
+
+void KeyEditKickTest::protectedAndEmptyKeysOpenNoDialog_data() {
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("the server's own key") << QByteArray("*version") << QByteArray("2.40");
+    QTest::newRow("empty value") << QByteArray("g_motd") << QByteArray();
+}
+
+void KeyEditKickTest::protectedAndEmptyKeysOpenNoDialog() {
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, value);
+    // Only the last pair of an info string can come out empty: a run of backslashes is one
+    // separator.
+    ts::TestServer server(
+        Server(ts::Game::QuakeWorld, {{"*version", "2.40"}, {"maxclients", "8"}, {"g_motd", ""}}));
+    WindowFixture window;
+    OpenAndRefresh(window, server, ts::Game::QuakeWorld);
+    fw::ReportList* keys = window.dlg->m_keyList;
+    int row = RowOf(keys, 0, key);
+    QVERIFY(row >= 0);
+    QCOMPARE(keys->GetItemText(row, 1), value);
+
+    ChangeKeyAnswer answer(true, "x");
+    RightClick(keys, CenterOf(keys, row));
+    DoubleClick(keys, CenterOf(keys, row));
+    QCOMPARE(answer.opened, 0);
+    QVERIFY(server.requests().empty());
+    QVERIFY(window.boxes.shown.isEmpty());
+}
+
+void KeyEditKickTest::clicksOffTheRowsDoNothing() {
+    ts::TestServer server(
+        Server(ts::Game::Quake3, {{"timelimit", "15"}}, {P("Alpha", 1), P("Bob", 2)}));
+    WindowFixture window;
+    OpenAndRefresh(window, server, ts::Game::Quake3);
+    ChangeKeyAnswer dialog(true, "20");
+    MenuAnswer menu("Kick!");
+
+    RightClick(window.dlg->m_keyList, BelowTheRows(window.dlg->m_keyList));
+    DoubleClick(window.dlg->m_keyList, BelowTheRows(window.dlg->m_keyList));
+    RightClick(window.dlg->m_playerList, BelowTheRows(window.dlg->m_playerList));
+    QCOMPARE(dialog.opened, 0);
+    QCOMPARE(menu.shown, 0);
+    QVERIFY(server.requests().empty());
+}
+
+void KeyEditKickTest::closingTheDialog_data() {
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QByteArray>("typed"); // null: the value left as shown
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QByteArray>("sent"); // null: nothing
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QByteArray>("commandBox");
+    QTest::addColumn<QByteArray>("editValue"); // what the window holds afterwards
+    QTest::newRow("Cancel") << false << QByteArray("99") << QByteArray("secret") << QByteArray()
+                            << QStringList{} << QByteArray("typed") << QByteArray("15");
+    QTest::newRow("OK unchanged") << true << QByteArray() << QByteArray("secret")
+                                  << QByteArray("set timelimit \"15\"") << QStringList{}
+                                  << QByteArray("set timelimit \"15\"") << QByteArray("15");
+    // The command waits in the box for the password.
+    QTest::newRow("OK without password") << true << QByteArray("20") << QByteArray() << QByteArray()
+                                         << QStringList{"No rcon password!"}
+                                         << QByteArray("set timelimit \"20\"") << QByteArray("20");
+}
+
+void KeyEditKickTest::closingTheDialog() {
+    QFETCH(bool, ok);
+    QFETCH(QByteArray, typed);
+    QFETCH(QByteArray, password);
+    QFETCH(QByteArray, sent);
+    QFETCH(QStringList, messages);
+    QFETCH(QByteArray, commandBox);
+    QFETCH(QByteArray, editValue);
+    ts::TestServer server(Server(ts::Game::Quake2, {{"timelimit", "15"}}));
+    WindowFixture window;
+    OpenAndRefresh(window, server, ts::Game::Quake2, password);
+    window.dlg->SetDlgItemText(IDC_RCON_COMMAND, "typed");
+    fw::ReportList* keys = window.dlg->m_keyList;
+
+    ChangeKeyAnswer answer(ok, typed);
+    // Whatever the window holds meanwhile, every close hands the dialog's key and value back.
+    answer.whileOpen = [&] { window.dlg->m_editKey = window.dlg->m_editValue = "meanwhile"; };
+    RightClick(keys, CenterOf(keys, RowOf(keys, 0, "timelimit")));
+    QCOMPARE(answer.opened, 1);
+    QCOMPARE(server.requests().empty(), sent.isNull());
+    if (!sent.isNull())
+        QCOMPARE(server.requests()[0], Rcon(sent.toStdString()));
+    QCOMPARE(window.boxes.Texts(), messages);
+    QCOMPARE(window.Text(IDC_RCON_COMMAND), commandBox);
+    QCOMPARE(window.dlg->m_editKey, QByteArray("timelimit"));
+    QCOMPARE(window.dlg->m_editValue, editValue);
+}
+
+void KeyEditKickTest::kickHitsTheRightClickedPlayer_data() {
+    QTest::addColumn<int>("game");
+    QTest::addColumn<QList<QByteArray>>("names"); // scores 10, 20, ...; QuakeWorld ids 7, 8, ...
+    QTest::addColumn<int>("sortColumn");          // clicked before the kick; -1: none
+    QTest::addColumn<QByteArray>("clickedPoints");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QList<QByteArray>>("pointsLeft");
+    QTest::newRow("Quake 3, a blank in the name, sorted by name")
+        << 3 << QList<QByteArray>{"Carl", "Big Bob", "Alpha"} << 0 << QByteArray("20")
+        << QByteArray("kick \"Big Bob\"") << QList<QByteArray>{"30", "10"};
+    QTest::newRow("Quake 3, colour codes stay in the name")
+        << 3 << QList<QByteArray>{"^1Red", "Blue"} << -1 << QByteArray("10")
+        << QByteArray("kick \"^1Red\"") << QList<QByteArray>{"20"};
+    QTest::newRow("Quake 2, quoted name")
+        << 2 << QList<QByteArray>{"Bob", "Al"} << 2 << QByteArray("10")
+        << QByteArray("kick \"Bob\"") << QList<QByteArray>{"20"};
+    QTest::newRow("QuakeWorld, user id, sorted by ping")
+        << 1 << QList<QByteArray>{"\xc1lpha", "Bob", "Carl"} << 2 << QByteArray("10")
+        << QByteArray("kick 7") << QList<QByteArray>{"30", "20"};
+    // Both show as "Bob"; the first record is the one kicked, whichever row was clicked.
+    QTest::newRow("QuakeWorld, equal names")
+        << 1
+        << QList<QByteArray>{"B\xef"
+                             "b",
+                             "Bob"}
+        << -1 << QByteArray("20") << QByteArray("kick 7") << QList<QByteArray>{"20"};
+}
+
+void KeyEditKickTest::kickHitsTheRightClickedPlayer() {
+    QFETCH(int, game);
+    QFETCH(QList<QByteArray>, names);
+    QFETCH(int, sortColumn);
+    QFETCH(QByteArray, clickedPoints);
+    QFETCH(QByteArray, command);
+    QFETCH(QList<QByteArray>, pointsLeft);
+    std::vector<ts::Player> players;
+    for (int i = 0; i < names.size(); ++i)
+        players.push_back(P(names[i].toStdString(), 10 * (i + 1), 7 + i));
+    ts::TestServer server(Server(static_cast<ts::Game>(game), {{"maxclients", "8"}}, players));
+    WindowFixture window;
+    OpenAndRefresh(window, server, static_cast<ts::Game>(game));
+    fw::ReportList* list = window.dlg->m_playerList;
+    if (sortColumn >= 0)
+        emit list->ColumnClick(sortColumn);
+    QPoint point = CenterOf(list, RowOf(list, 1, clickedPoints));
+
+    MenuAnswer menu("Kick!");
+    RightClick(list, point);
+    QCOMPARE(menu.shown, 1);
+    QCOMPARE(menu.title, QStringLiteral("Player Action"));
+    QCOMPARE(menu.items, QStringList{"Kick!"});
+    QCOMPARE(menu.at, list->viewport()->mapToGlobal(point));
+    QCOMPARE(server.requests().size(), size_t(3)); // the kick, then the refresh
+    QCOMPARE(server.requests()[0], Rcon(command.toStdString()));
+    QCOMPARE(Column(list, 1), pointsLeft);
+    QCOMPARE(window.CommandItems().value(0), command);
+    QVERIFY(window.boxes.shown.isEmpty());
+}
+
+void KeyEditKickTest::kickOfAPlayerWhoLeftSendsNothing_data() {
+    QTest::addColumn<QList<QByteArray>>("stay");
+    QTest::newRow("another player stays") << QList<QByteArray>{"Alpha"};
+    QTest::newRow("nobody stays") << QList<QByteArray>{};
+}
+
+void KeyEditKickTest::kickOfAPlayerWhoLeftSendsNothing() {
+    QFETCH(QList<QByteArray>, stay);
+    ts::Config config =
+        Server(ts::Game::Quake3, {{"sv_maxclients", "8"}}, {P("Alpha", 10), P("Big Bob", 20)});
+    ts::TestServer server(config);
+    WindowFixture window;
+    OpenAndRefresh(window, server, ts::Game::Quake3);
+    fw::ReportList* list = window.dlg->m_playerList;
+
+    MenuAnswer menu("Kick!");
+    // A refresh while the menu is open, as the auto-update timer would run one.
+    menu.whileOpen = [&] {
+        config.players.clear();
+        for (const QByteArray& name : stay)
+            config.players.push_back(P(name.toStdString(), 10));
+        server.setConfig(config);
+        QCOMPARE(window.dlg->OnGetPublicStats(), 0);
+        server.clearRequests();
+    };
+    RightClick(list, CenterOf(list, RowOf(list, 0, "Big Bob")));
+    QCOMPARE(menu.shown, 1);
+    QCOMPARE(Column(list, 0), stay);
+    QVERIFY(server.requests().empty());
+    QVERIFY(window.boxes.shown.isEmpty());
+}
+
+QTEST_MAIN(KeyEditKickTest)
+#include "KeyEditKickTest.moc"
