@@ -10,6 +10,7 @@
 #include "ConsoleVariables.h"
 #include "framework/ComboBox.h"
 #include "framework/ReportList.h"
+#include "framework/Text.h"
 #include "framework/WaitCursor.h"
 #include "resource.h"
 
@@ -133,6 +134,6 @@ int CRemoteDlg::OnGetConsoleVars() {
 }
 
 int CRemoteDlg::CompareVarNames(long first, long second) {
-    return ConsoleVariables::CompareNames(m_keyList->ItemTextByData(first, 0),
-                                          m_keyList->ItemTextByData(second, 0));
+    return fw::CompareNoCase(m_keyList->ItemTextByData(first, 0),
+                             m_keyList->ItemTextByData(second, 0));
 }

@@ -5,24 +5,11 @@
 
 #include "PlayerNames.h"
 #include "framework/ReportList.h"
+#include "framework/Text.h"
 #include "framework/WaitCursor.h"
 #include "resource.h"
 
 namespace {
-
-// _stricmp's order: bytes as unsigned values after folding A-Z to a-z.
-int CompareNoCase(const QByteArray& left, const QByteArray& right) {
-    auto fold = [](char c) {
-        auto byte = static_cast<unsigned char>(c);
-        return (byte >= 'A' && byte <= 'Z') ? byte - 'A' + 'a' : int(byte);
-    };
-    for (qsizetype i = 0;; ++i) {
-        int a = i < left.size() ? fold(left[i]) : 0;
-        int b = i < right.size() ? fold(right[i]) : 0;
-        if (a != b || a == 0)
-            return a - b;
-    }
-}
 
 int CompareNumbers(const QByteArray& left, const QByteArray& right) {
     long a = std::strtol(left.constData(), nullptr, 10);
@@ -130,8 +117,8 @@ void CRemoteDlg::OnColumnClickPlayers(int column) {
 }
 
 int CRemoteDlg::CompareByName(long first, long second) {
-    return CompareNoCase(m_playerList->ItemTextByData(first, 0),
-                         m_playerList->ItemTextByData(second, 0)) *
+    return fw::CompareNoCase(m_playerList->ItemTextByData(first, 0),
+                             m_playerList->ItemTextByData(second, 0)) *
            m_sortName;
 }
 

@@ -43,17 +43,4 @@ QList<Row> Parse(const QByteArray& reply) {
     return rows;
 }
 
-int CompareNames(const QByteArray& left, const QByteArray& right) {
-    auto fold = [](char c) {
-        auto byte = static_cast<unsigned char>(c);
-        return (byte >= 'A' && byte <= 'Z') ? byte - 'A' + 'a' : int(byte);
-    };
-    for (qsizetype i = 0;; ++i) {
-        int a = i < left.size() ? fold(left[i]) : 0;
-        int b = i < right.size() ? fold(right[i]) : 0;
-        if (a != b || a == 0)
-            return a - b;
-    }
-}
-
 } // namespace ConsoleVariables

@@ -20,8 +20,4 @@ struct Row {
 // none.
 QList<Row> Parse(const QByteArray& reply);
 
-// Names in _stricmp's order: bytes as unsigned values after folding A-Z to a-z, so an underscore
-// goes before every letter and digits before both. Negative when `left` goes first.
-int CompareNames(const QByteArray& left, const QByteArray& right);
-
 } // namespace ConsoleVariables

@@ -17,4 +17,19 @@ inline QByteArray FromWidget(const QString& text) {
     return text.toLatin1();
 }
 
+// The platform's case-blind order (_stricmp): bytes as unsigned values after folding A-Z to a-z,
+// so that an underscore sorts before every letter and a prefix first.
+inline int CompareNoCase(const QByteArray& left, const QByteArray& right) {
+    auto fold = [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return (byte >= 'A' && byte <= 'Z') ? byte - 'A' + 'a' : int(byte);
+    };
+    for (qsizetype i = 0;; ++i) {
+        int a = i < left.size() ? fold(left[i]) : 0;
+        int b = i < right.size() ? fold(right[i]) : 0;
+        if (a != b || a == 0)
+            return a - b;
+    }
+}
+
 } // namespace fw

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "ConsoleVariables.h"
+#include "framework/Text.h"
 
 namespace {
 
@@ -104,8 +105,8 @@ void ConsoleVariablesTest::namesSortWithoutRegardToCase() {
     QFETCH(QByteArray, second);
     QFETCH(int, order);
     auto sign = [](int value) { return (value > 0) - (value < 0); };
-    QCOMPARE(sign(ConsoleVariables::CompareNames(first, second)), order);
-    QCOMPARE(sign(ConsoleVariables::CompareNames(second, first)), -order);
+    QCOMPARE(sign(fw::CompareNoCase(first, second)), order);
+    QCOMPARE(sign(fw::CompareNoCase(second, first)), -order);
 }
 
 QTEST_APPLESS_MAIN(ConsoleVariablesTest)
