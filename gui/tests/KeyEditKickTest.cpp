@@ -159,13 +159,6 @@ void DoubleClick(fw::ReportList* list, QPoint point) {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, point);
 }
 
-QList<QByteArray> Column(fw::ReportList* list, int column) {
-    QList<QByteArray> texts;
-    for (int row = 0; row < list->GetItemCount(); ++row)
-        texts << list->GetItemText(row, column);
-    return texts;
-}
-
 } // namespace
 
 class KeyEditKickTest : public QObject {
@@ -409,7 +402,7 @@ void KeyEditKickTest::kickHitsTheRightClickedPlayer() {
     QCOMPARE(menu.at, list->viewport()->mapToGlobal(point));
     QCOMPARE(server.requests().size(), size_t(3)); // the kick, then the refresh
     QCOMPARE(server.requests()[0], Rcon(command.toStdString()));
-    QCOMPARE(Column(list, 1), pointsLeft);
+    QCOMPARE(ListColumn(list, 1), pointsLeft);
     QCOMPARE(window.CommandItems().value(0), command);
     QVERIFY(window.boxes.shown.isEmpty());
 }
@@ -441,7 +434,7 @@ void KeyEditKickTest::kickOfAPlayerWhoLeftSendsNothing() {
     };
     RightClick(list, CenterOf(list, RowOf(list, 0, "Big Bob")));
     QCOMPARE(menu.shown, 1);
-    QCOMPARE(Column(list, 0), stay);
+    QCOMPARE(ListColumn(list, 0), stay);
     QVERIFY(server.requests().empty());
     QVERIFY(window.boxes.shown.isEmpty());
 }

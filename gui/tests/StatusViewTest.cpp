@@ -44,13 +44,6 @@ void Query(WindowFixture& window, const ts::TestServer& server, const char* type
     window.dlg->Item<QPushButton>(IDC_GET_STATS)->click();
 }
 
-QList<QByteArray> Column(fw::ReportList* list, int column) {
-    QList<QByteArray> texts;
-    for (int row = 0; row < list->GetItemCount(); ++row)
-        texts << list->GetItemText(row, column);
-    return texts;
-}
-
 } // namespace
 
 class StatusViewTest : public QObject {
@@ -93,7 +86,7 @@ void StatusViewTest::emptyAndFullServers() {
     QVERIFY(window.boxes.shown.isEmpty());
     QCOMPARE(window.dlg->m_playerList->GetItemCount(), rows);
     QCOMPARE(window.Text(IDC_PLAYERS_LABEL), label);
-    QCOMPARE(Column(window.dlg->m_keyList, 0),
+    QCOMPARE(ListColumn(window.dlg->m_keyList, 0),
              (QList<QByteArray>{"mapname", "maxclients", "sv_hostname", "sv_maxclients"}));
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
     QCOMPARE(server.requests().size(), size_t(2)); // players, then keys
@@ -105,10 +98,10 @@ void StatusViewTest::playersStaySortedByTheLastClickedColumn() {
     WindowFixture window;
     window.Open();
     fw::ReportList* list = window.dlg->m_playerList;
-    auto names = [&] { return Column(list, 0); };
+    auto names = [&] { return ListColumn(list, 0); };
 
     Query(window, server);
-    QCOMPARE(Column(list, 1), (QList<QByteArray>{"12", "5", "0", "-2"})); // highest first
+    QCOMPARE(ListColumn(list, 1), (QList<QByteArray>{"12", "5", "0", "-2"})); // highest first
 
     list->ColumnClick(0);
     QCOMPARE(names().mid(2), (QList<QByteArray>{"bob", "carol"}));
@@ -119,11 +112,11 @@ void StatusViewTest::playersStaySortedByTheLastClickedColumn() {
     QCOMPARE(names().mid(0, 2), (QList<QByteArray>{"carol", "bob"})); // Z to A
 
     list->ColumnClick(1); // another column starts afresh: highest points first
-    QCOMPARE(Column(list, 1), (QList<QByteArray>{"12", "5", "0", "-2"}));
+    QCOMPARE(ListColumn(list, 1), (QList<QByteArray>{"12", "5", "0", "-2"}));
     list->ColumnClick(1);
-    QCOMPARE(Column(list, 1), (QList<QByteArray>{"-2", "0", "5", "12"}));
+    QCOMPARE(ListColumn(list, 1), (QList<QByteArray>{"-2", "0", "5", "12"}));
     list->ColumnClick(2);
-    QCOMPARE(Column(list, 2), (QList<QByteArray>{"20", "50", "80", "90"}));
+    QCOMPARE(ListColumn(list, 2), (QList<QByteArray>{"20", "50", "80", "90"}));
     list->ColumnClick(0);
     QCOMPARE(names().mid(2), (QList<QByteArray>{"bob", "carol"}));
 
@@ -132,7 +125,7 @@ void StatusViewTest::playersStaySortedByTheLastClickedColumn() {
     fresh.Open();
     Query(fresh, server);
     fresh.dlg->m_playerList->ColumnClick(1);
-    QCOMPARE(Column(fresh.dlg->m_playerList, 1), (QList<QByteArray>{"-2", "0", "5", "12"}));
+    QCOMPARE(ListColumn(fresh.dlg->m_playerList, 1), (QList<QByteArray>{"-2", "0", "5", "12"}));
 }
 
 void StatusViewTest::namesAreCleanedForTheirGame_data() {
@@ -196,7 +189,7 @@ void StatusViewTest::failedKeyQueryKeepsTheKeysButShowsTheNewPlayers() {
     server.scriptReplies({{ts::statusReply(changed)}}); // the players' query
     server.scriptReplies({});                           // the keys' query gets no answer
     Query(window, server);
-    QCOMPARE(Column(window.dlg->m_playerList, 0), (QList<QByteArray>{"newer", "new"}));
+    QCOMPARE(ListColumn(window.dlg->m_playerList, 0), (QList<QByteArray>{"newer", "new"}));
     QCOMPARE(window.dlg->m_keyList->GetItemCount(), 4);
     QCOMPARE(window.Text(IDC_PLAYERS_LABEL), QByteArray("Players (2/12) Infos:"));
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "framework/ComboBox.h"
+#include "framework/ReportList.h"
 
 void WindowFixture::Open(const QList<QByteArray>& servers, const QList<QByteArray>& commands,
                          int autoUpdateTime, unsigned replySeconds) {
@@ -36,4 +37,11 @@ QList<QByteArray> WindowFixture::CommandItems() const {
     for (int i = 0; i < dlg->m_commandBox->GetCount(); ++i)
         items << dlg->m_commandBox->GetLBText(i);
     return items;
+}
+
+QList<QByteArray> ListColumn(fw::ReportList* list, int column) {
+    QList<QByteArray> texts;
+    for (int row = 0; row < list->GetItemCount(); ++row)
+        texts << list->GetItemText(row, column);
+    return texts;
 }

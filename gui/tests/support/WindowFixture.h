@@ -11,6 +11,13 @@
 #include "MessageBoxRecorder.h"
 #include "SecretStore.h"
 
+namespace fw {
+class ReportList;
+}
+
+// The texts of one column of a list, top to bottom.
+QList<QByteArray> ListColumn(fw::ReportList* list, int column);
+
 struct WindowFixture {
     // Opens the window on these histories; the handle waits `replySeconds` for a reply (the
     // program's 2 seconds would only slow down the cases where nobody answers).
