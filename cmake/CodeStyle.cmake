@@ -5,7 +5,8 @@ if(KESTRUN_CLANG_FORMAT)
          ${PROJECT_SOURCE_DIR}/serverquery/*.h ${PROJECT_SOURCE_DIR}/serverquery/*.cpp
          ${PROJECT_SOURCE_DIR}/tools/*.h ${PROJECT_SOURCE_DIR}/tools/*.cpp
          ${PROJECT_SOURCE_DIR}/bench/*.h ${PROJECT_SOURCE_DIR}/bench/*.cpp
-         ${PROJECT_SOURCE_DIR}/gui/*.h ${PROJECT_SOURCE_DIR}/gui/*.cpp)
+         ${PROJECT_SOURCE_DIR}/gui/*.h ${PROJECT_SOURCE_DIR}/gui/*.cpp
+         ${PROJECT_SOURCE_DIR}/tests/*.h ${PROJECT_SOURCE_DIR}/tests/*.cpp)
     add_test(NAME code_style
              COMMAND ${KESTRUN_CLANG_FORMAT} --dry-run -Werror ${_kestrun_sources}
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})

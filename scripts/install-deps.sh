@@ -13,6 +13,7 @@ packages=(
     fonts-dejavu-core                          # the dialog font
     gnome-keyring dbus libsecret-tools         # a real secret service for the tests
     desktop-file-utils                         # checks the desktop entry
+    openarena-server mvdsv ktx                 # real game servers for tests/real-servers
 )
 
 missing=()

@@ -1,0 +1,112 @@
+// Real dedicated game servers that nobody here wrote, started on 127.0.0.1 by the tests
+// themselves: OpenArena (ioquake3) speaks the Quake 3: Arena protocol, mvdsv with the ktx game
+// module the QuakeWorld one. Each runs in a temporary folder of its own, its output in a log file
+// there, and is stopped when its handle goes, even when a test failed.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace kestrun::realservers {
+
+enum class Game { OpenArena, QuakeWorld };
+
+// What the tests set the servers up with, and so expect to read back from them.
+inline constexpr char kRconPassword[] = "SECRET"; // no '-' or '+': mvdsv splits its arguments there
+inline constexpr char kWrongPassword[] = "WRONG";
+
+namespace openarena {
+inline constexpr char kHostname[] = "Test OA";
+inline constexpr char kMap[] = "oa_dm1";
+inline constexpr char kMaxClients[] = "12";
+inline constexpr char kTimeLimit[] = "0";
+// Bots are the only players a test can have without a client; they join in this order.
+inline constexpr std::array<const char*, 3> kBots = {"Angelyss", "Grism", "Kyonshi"};
+// Made by "set" in the server's configuration, so ioquake3 flags it as made at the console.
+inline constexpr char kConsoleVariable[] = "testnote";
+inline constexpr char kConsoleVariableValue[] = "made by test.cfg";
+} // namespace openarena
+
+namespace quakeworld {
+inline constexpr char kHostname[] = "Test QW";
+inline constexpr char kMap[] = "box";
+} // namespace quakeworld
+
+// ioquake3 answers one address with a burst of 10 requests, then with one a second (a leaky
+// bucket that getstatus and rcon share), and drops the rest without a word. This keeps a copy of
+// that bucket with a margin, counting every request as taken even when the server never saw it,
+// so that none of ours is dropped; mvdsv has no such limit and simply gets the same care.
+class RequestPacer {
+public:
+    // Waits until the server takes `requests` more (at most the burst) and counts them as sent.
+    void Reserve(int requests = 1);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    double level_ = 0; // requests the server still remembers
+    Clock::time_point drained_ = Clock::now();
+    Clock::time_point lastSent_ = Clock::time_point::min();
+};
+
+class RealServer {
+public:
+    // Starts the server (it is not answering yet: see WaitUntilReady).
+    explicit RealServer(Game game);
+    ~RealServer();
+    RealServer(const RealServer&) = delete;
+    RealServer& operator=(const RealServer&) = delete;
+
+    // Polls until the server answers a status query with what it was set up with (OpenArena's
+    // bots too, which join after the map has loaded), at most `limit`; false if it never did or
+    // died.
+    bool WaitUntilReady(std::chrono::seconds limit = std::chrono::seconds(30));
+
+    Game game() const { return game_; }
+    unsigned short port() const { return port_; }
+    std::string Address() const; // "127.0.0.1:PORT"
+    bool Ready() const { return ready_; }
+    // Why it is not ready, and the end of what it printed.
+    std::string Problem() const;
+    std::string LogTail(std::size_t lines = 30) const;
+
+    void Pace(int requests = 1) { pacer_.Reserve(requests); }
+
+    // Sends "\xff\xff\xff\xff" + `text` from a socket of its own, after pacing, and returns the
+    // datagrams that come back: the first within 2 seconds, each further one within 300 ms of
+    // the one before, at most `maxDatagrams`.
+    std::vector<std::string> Exchange(const std::string& text, std::size_t maxDatagrams = 64);
+
+    // SIGTERM, then SIGKILL if it has not gone after 5 seconds; the folder goes with it.
+    void Stop();
+
+private:
+    bool Launch();
+    bool Answers();
+
+    Game game_;
+    std::string dir_;
+    std::string problem_;
+    unsigned short port_ = 0;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+    RequestPacer pacer_;
+};
+
+// Both servers, started side by side so that their start-up times overlap.
+struct RealServers {
+    std::unique_ptr<RealServer> openArena;
+    std::unique_ptr<RealServer> quakeWorld;
+
+    static RealServers Start();
+    RealServer& Of(Game game) const { return game == Game::OpenArena ? *openArena : *quakeWorld; }
+};
+
+const char* Name(Game game);
+
+} // namespace kestrun::realservers
