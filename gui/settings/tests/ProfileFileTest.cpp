@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "TestFiles.h"
+
 #include <climits>
 
 #ifdef Q_OS_UNIX
@@ -39,20 +41,6 @@ const QByteArray kWindowsFile = "; Kestrun settings\r\n"
                                 "Auto_Update_Time = 30";
 
 const QByteArray kNone = "<none>";
-
-QByteArray Native(QByteArray text) {
-#ifdef Q_OS_WIN
-    text.replace("\n", "\r\n");
-#endif
-    return text;
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return kNone;
-    return file.readAll();
-}
 
 bool WriteBytes(const QString& path, const QByteArray& data) {
     QFile file(path);
