@@ -68,12 +68,6 @@ void ComboBox::DeleteString(int index) {
     setEditText(field);
 }
 
-void ComboBox::ResetContent() {
-    QString field = currentText();
-    clear();
-    setEditText(field);
-}
-
 int ComboBox::FindString(int start, const QByteArray& prefix) const {
     int items = count();
     for (int step = 1; step <= items; ++step) {

@@ -21,7 +21,6 @@ public:
     int AddString(const QByteArray& item, const QByteArray& display = {});
     int InsertString(int index, const QByteArray& item, const QByteArray& display = {});
     void DeleteString(int index);
-    void ResetContent();
 
     // The first item after `start` (-1: from the top) that begins with `prefix`, letters compared
     // without regard to case, searching round to the start; -1 when none does.

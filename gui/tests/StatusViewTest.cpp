@@ -7,6 +7,7 @@
 #include "WindowFixture.h"
 #include "framework/ComboBox.h"
 #include "framework/ReportList.h"
+#include "framework/WaitCursor.h"
 #include "kestrun/testserver/TestServer.h"
 #include "resource.h"
 
@@ -222,6 +223,8 @@ void StatusViewTest::silentServerIsReportedAndChangesNothing() {
     server.setFaults(silent);
     window.dlg->SetTimer(AUTO_UPDATE_TIMER, 100000);
     QCOMPARE(window.dlg->OnGetPublicStats(), -1);
+    QCOMPARE(fw::WaitCursorDepth(), 0); // ended on this way out too
+    QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(window.boxes.Texts(), QStringList{"Server did not respond."});
     QVERIFY(!window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER));
     QCOMPARE(window.dlg->m_playerList->GetItemCount(), 1);
