@@ -47,7 +47,7 @@ private:
         auto* edit = dialog->Item<QLineEdit>(IDC_NEW_VALUE);
         keyName = dialog->GetDlgItemText(IDC_KEY_NAME);
         shownValue = dialog->GetDlgItemText(IDC_NEW_VALUE);
-        valueHadFocus = edit->hasFocus();
+        valueHadFocus = dialog->focusWidget() == edit; // whether or not the window is active yet
         if (!value_.isNull()) {
             edit->selectAll();
             QTest::keyClicks(edit, QString::fromLatin1(value_));
