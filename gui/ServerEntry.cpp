@@ -74,8 +74,12 @@ QByteArray Password(const QByteArray& entry) {
     return colon < 0 ? QByteArray() : entry.mid(colon + 1);
 }
 
+bool IsServer(const QByteArray& storedForm) {
+    return storedForm.count(':') == 2;
+}
+
 QByteArray Join(const QByteArray& storedForm, const QByteArray& password) {
-    if (storedForm.count(':') != 2)
+    if (!IsServer(storedForm))
         return storedForm; // not the three fields of a remembered server: the line as it was
     return storedForm + ':' + password;
 }

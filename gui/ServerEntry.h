@@ -25,6 +25,10 @@ QByteArray TypeCode(int type);
 QByteArray StoredForm(const QByteArray& entry);
 QByteArray Password(const QByteArray& entry);
 
+// Whether a stored form is the three fields of a remembered server, the only kind of line that
+// has a password in the secret store.
+bool IsServer(const QByteArray& storedForm);
+
 // Joins a stored form and its password again into a whole entry.
 QByteArray Join(const QByteArray& storedForm, const QByteArray& password);
 

@@ -11,12 +11,6 @@ const QByteArray kCommands = "commands";
 const QByteArray kOptions = "options";
 const QByteArray kAutoUpdateTime = "auto_update_time";
 
-// Only an entry of the three fields "address:port:type" is a server that can have a password;
-// anything else in the history is kept as the line it is.
-bool IsServer(const QByteArray& storedForm) {
-    return storedForm.count(':') == 2;
-}
-
 } // namespace
 
 LoadResult LoadSettings(const ProfileFile& file, SecretStore& secrets) {
@@ -29,7 +23,7 @@ LoadResult LoadSettings(const ProfileFile& file, SecretStore& secrets) {
         lines[i] = file.GetString(kServers, QByteArray::number(qulonglong(i)));
         QByteArray stored = ServerEntry::StoredForm(lines[i]);
         // A line written by an older version still carries its password: that one is used.
-        if (IsServer(stored) && ServerEntry::Password(lines[i]).isEmpty())
+        if (ServerEntry::IsServer(stored) && ServerEntry::Password(lines[i]).isEmpty())
             wanted.append(stored);
     }
     QHash<QByteArray, QByteArray> passwords;
@@ -66,7 +60,7 @@ SaveResult SaveSettings(ProfileFile& file, SecretStore& secrets, const Histories
             serversWritten = false;
             break;
         }
-        if (IsServer(stored))
+        if (ServerEntry::IsServer(stored))
             passwords.append({stored, ServerEntry::Password(entry)});
     }
     if (!passwords.isEmpty() && !secrets.WriteAll(passwords))

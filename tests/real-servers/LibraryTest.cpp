@@ -179,9 +179,3 @@ INSTANTIATE_TEST_SUITE_P(RealServers, Rcon, ::testing::Values(Game::OpenArena, G
 
 } // namespace
 } // namespace kestrun::realservers
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new kestrun::realservers::ServersEnvironment);
-    return RUN_ALL_TESTS();
-}
