@@ -2,7 +2,8 @@
 find_program(KESTRUN_CLANG_FORMAT NAMES clang-format clang-format-14)
 if(KESTRUN_CLANG_FORMAT)
     file(GLOB_RECURSE _kestrun_sources CONFIGURE_DEPENDS
-         ${PROJECT_SOURCE_DIR}/serverquery/*.h ${PROJECT_SOURCE_DIR}/serverquery/*.cpp
+         ${PROJECT_SOURCE_DIR}/libkestrun/*.h ${PROJECT_SOURCE_DIR}/libkestrun/*.cpp
+         ${PROJECT_SOURCE_DIR}/core/*.h ${PROJECT_SOURCE_DIR}/core/*.cpp
          ${PROJECT_SOURCE_DIR}/tools/*.h ${PROJECT_SOURCE_DIR}/tools/*.cpp
          ${PROJECT_SOURCE_DIR}/bench/*.h ${PROJECT_SOURCE_DIR}/bench/*.cpp
          ${PROJECT_SOURCE_DIR}/gui/*.h ${PROJECT_SOURCE_DIR}/gui/*.cpp
