@@ -83,9 +83,9 @@ CRemoteDlg* CRemoteApp::CreateMainWindow() {
 void CRemoteApp::LoadSettings() {
     ProfileFile file(m_settingsPath);
     LoadResult loaded = ::LoadSettings(file, m_secrets);
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < kestrun::core::kServerHistorySize; ++i)
         m_servers[i] = loaded.histories.servers[i];
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < kestrun::core::kCommandHistorySize; ++i)
         m_commands[i] = loaded.histories.commands[i];
     m_autoUpdateTime = loaded.histories.autoUpdateTime;
     if (!loaded.secretStoreError.isEmpty())
@@ -94,9 +94,9 @@ void CRemoteApp::LoadSettings() {
 
 bool CRemoteApp::SaveSettings() {
     Histories histories;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < kestrun::core::kServerHistorySize; ++i)
         histories.servers[i] = m_servers[i];
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < kestrun::core::kCommandHistorySize; ++i)
         histories.commands[i] = m_commands[i];
     histories.autoUpdateTime = m_autoUpdateTime;
     ProfileFile file(m_settingsPath);

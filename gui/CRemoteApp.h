@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "kestrun/core/Histories.h"
+
 class CRemoteDlg;
 class SecretStore;
 
@@ -31,8 +33,8 @@ public:
     CRemoteDlg* MainWindow() const { return m_pMainWnd.get(); }
     const QString& SettingsPath() const { return m_settingsPath; }
 
-    QByteArray m_servers[10];
-    QByteArray m_commands[20];
+    QByteArray m_servers[kestrun::core::kServerHistorySize];
+    QByteArray m_commands[kestrun::core::kCommandHistorySize];
     int m_autoUpdateTime = 0;
 
 private:

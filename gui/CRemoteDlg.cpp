@@ -15,13 +15,14 @@
 #include <QScrollBar>
 
 #include "CRemoteApp.h"
-#include "ServerEntry.h"
 #include "framework/ComboBox.h"
 #include "framework/DataExchange.h"
 #include "framework/MessageBox.h"
 #include "framework/ReportList.h"
 #include "framework/Text.h"
 #include "framework/UpDown.h"
+#include "kestrun/core/Histories.h"
+#include "kestrun/core/ServerEntry.h"
 #include "resource.h"
 #include "resources/Templates.h"
 
@@ -104,9 +105,11 @@ bool CRemoteDlg::OnInitDialog() {
 
     CRemoteApp* app = AfxGetApp();
     int servers = 0;
-    for (; servers < 10 && !app->m_servers[servers].isEmpty(); ++servers) {
+    for (; servers < kestrun::core::kServerHistorySize && !app->m_servers[servers].isEmpty();
+         ++servers) {
         const QByteArray& entry = app->m_servers[servers];
-        m_addressBox->AddString(entry, ServerEntry::StoredForm(entry)); // never its password
+        // never its password
+        m_addressBox->AddString(entry, fw::Bytes(kestrun::core::storedForm(fw::View(entry))));
     }
     if (servers > 0) {
         m_strAddress = app->m_servers[0];
@@ -117,7 +120,8 @@ bool CRemoteDlg::OnInitDialog() {
     }
 
     int commands = 0;
-    for (; commands < 20 && !app->m_commands[commands].isEmpty(); ++commands)
+    for (; commands < kestrun::core::kCommandHistorySize && !app->m_commands[commands].isEmpty();
+         ++commands)
         m_commandBox->AddString(app->m_commands[commands]);
     if (commands > 0) {
         m_strCommand = app->m_commands[0];
@@ -144,9 +148,9 @@ void CRemoteDlg::OnClose() {
         m_addressBox->DeleteString(m_addressBox->GetCount() - 1);
 
     CRemoteApp* app = AfxGetApp();
-    for (int i = 0; i < 10 && i < m_addressBox->GetCount(); ++i)
+    for (int i = 0; i < kestrun::core::kServerHistorySize && i < m_addressBox->GetCount(); ++i)
         app->m_servers[i] = m_addressBox->GetLBText(i);
-    for (int i = 0; i < 20 && i < m_commandBox->GetCount(); ++i)
+    for (int i = 0; i < kestrun::core::kCommandHistorySize && i < m_commandBox->GetCount(); ++i)
         app->m_commands[i] = m_commandBox->GetLBText(i);
     long seconds = std::strtol(GetDlgItemText(IDC_AUTO_UPDATE_SECONDS).constData(), nullptr, 10);
     app->m_autoUpdateTime = static_cast<int>(std::clamp<long>(seconds, 0, INT_MAX));

@@ -10,6 +10,7 @@
 
 #include "framework/Dialog.h"
 #include "kestrun/CQServer.h"
+#include "kestrun/core/GameType.h"
 
 class QPlainTextEdit;
 namespace fw {
@@ -106,5 +107,5 @@ private:
     void ConnectMessageMap();
     void SetStatus(const QByteArray& text);
     long AutoUpdateSeconds() const;
-    void ApplyTypeButton(const char* defaultPort, bool consoleVars);
+    void ApplyTypeButton(kestrun::core::GameType type);
 };

@@ -7,24 +7,27 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
-#include "ConsoleVariables.h"
 #include "framework/ComboBox.h"
 #include "framework/ReportList.h"
 #include "framework/Text.h"
 #include "framework/WaitCursor.h"
+#include "kestrun/core/ConsoleVariables.h"
+#include "kestrun/core/Histories.h"
+#include "kestrun/core/ReplyHead.h"
 #include "resource.h"
 
 namespace {
 
-constexpr int kHistoryEntries = 20;
+namespace core = kestrun::core;
 
 // Every reply is appended and the operator may paste anything, so the console would grow for as
 // long as the window lives; the oldest lines go once it passes this many bytes.
 constexpr qsizetype kConsoleLimit = 1048576;
 
-// The out-of-band prefix and the print tag that open every rcon reply.
-qsizetype HeaderLength(int serverType) {
-    return serverType == 1 ? 5 : 10;
+// The reply's text without the out-of-band prefix and print tag that open it.
+QByteArray ReplyText(const QByteArray& reply, int serverType) {
+    return fw::Bytes(
+        core::withoutPrintHead(fw::View(reply), core::gameTypeFromLibraryCode(serverType)));
 }
 
 // Drops whole lines from the start until the text fits. A last line longer than the limit keeps
@@ -66,7 +69,7 @@ void CRemoteDlg::OnSend() {
         return;
     }
 
-    QByteArray text = reply.mid(HeaderLength(m_server.get_type()));
+    QByteArray text = ReplyText(reply, m_server.get_type());
     text.replace("\n", "\r\n"); // CR LF becomes CR CR LF, which the console shows as one line end
 
     // The console is what the operator left in it, typed text included, followed by the reply.
@@ -85,8 +88,8 @@ void CRemoteDlg::OnSend() {
     if (earlier >= 0)
         m_commandBox->DeleteString(earlier);
     m_commandBox->InsertString(0, m_strCommand);
-    if (m_commandBox->GetCount() > kHistoryEntries)
-        m_commandBox->DeleteString(kHistoryEntries);
+    if (m_commandBox->GetCount() > core::kCommandHistorySize)
+        m_commandBox->DeleteString(core::kCommandHistorySize);
 
     wait.reset();
     m_commandBox->SetCurSel(0);
@@ -121,10 +124,11 @@ int CRemoteDlg::OnGetConsoleVars() {
 
     int top = m_keyList->GetTopIndex();
     m_keyList->DeleteAllItems();
-    const QList<ConsoleVariables::Row> rows = ConsoleVariables::Parse(listing);
-    for (int index = 0; index < rows.size(); ++index) {
-        int row = m_keyList->InsertItem(index, rows[index].name);
-        m_keyList->SetItemText(row, 1, rows[index].value);
+    const std::vector<core::ConsoleVariable> variables =
+        core::parseConsoleVariables(fw::View(ReplyText(listing, m_server.get_type())));
+    for (int index = 0; index < int(variables.size()); ++index) {
+        int row = m_keyList->InsertItem(index, fw::Bytes(variables[index].name));
+        m_keyList->SetItemText(row, 1, fw::Bytes(variables[index].value));
         m_keyList->SetItemData(row, index);
     }
     m_keyList->SortItems([this](long a, long b) { return CompareVarNames(a, b); });

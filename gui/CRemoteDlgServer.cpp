@@ -3,18 +3,39 @@
 #include "CRemoteDlg.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
-#include "ServerEntry.h"
 #include "framework/ComboBox.h"
+#include "framework/Text.h"
+#include "kestrun/core/Detection.h"
+#include "kestrun/core/GameType.h"
+#include "kestrun/core/Histories.h"
+#include "kestrun/core/ServerEntry.h"
 #include "resource.h"
 
 namespace {
 
+namespace core = kestrun::core;
+using core::GameType;
+
 const int kTypeButtons[] = {IDC_TYPE_QW, IDC_TYPE_Q2, IDC_TYPE_Q3, IDC_TYPE_AUTO};
+
+// The radio button of a game; "Auto-detect" for Unknown.
+int TypeButton(GameType type) {
+    switch (type) {
+    case GameType::QuakeWorld:
+        return IDC_TYPE_QW;
+    case GameType::Quake2:
+        return IDC_TYPE_Q2;
+    case GameType::Quake3:
+        return IDC_TYPE_Q3;
+    case GameType::Unknown:
+        break;
+    }
+    return IDC_TYPE_AUTO;
+}
 
 // strtol's reading: leading blanks and a sign, then digits; 0 without any.
 long LeadingNumber(const QByteArray& text) {
@@ -26,24 +47,20 @@ long LeadingNumber(const QByteArray& text) {
 bool CRemoteDlg::LoadServerEntry(const QByteArray& entry) {
     if (entry.isEmpty())
         return false;
-    ServerEntry::Fields fields = ServerEntry::Scan(entry);
-    if (!fields.address.isEmpty())
-        SetDlgItemText(IDC_SERVER_ADDRESS, fields.address);
-    if (!fields.port.isEmpty())
-        SetDlgItemText(IDC_PORT, fields.port);
-    if (!fields.password.isEmpty())
-        SetDlgItemText(IDC_RCON_PASSWORD, fields.password);
-    if (!fields.type.isEmpty()) {
+    core::ServerEntryFields fields = core::scanServerEntry(fw::View(entry));
+    if (!fields.address.empty())
+        SetDlgItemText(IDC_SERVER_ADDRESS, fw::Bytes(fields.address));
+    if (!fields.port.empty())
+        SetDlgItemText(IDC_PORT, fw::Bytes(fields.port));
+    if (!fields.password.empty())
+        SetDlgItemText(IDC_RCON_PASSWORD, fw::Bytes(fields.password));
+    if (!fields.type.empty()) {
         for (int id : kTypeButtons)
             CheckDlgButton(id, false);
-        char code = fields.type.size() > 1 ? fields.type[1] : '\0';
-        int selected = code == 'W'   ? IDC_TYPE_QW
-                       : code == '2' ? IDC_TYPE_Q2
-                       : code == '3' ? IDC_TYPE_Q3
-                                     : IDC_TYPE_AUTO;
-        CheckDlgButton(selected, true);
-        EnableItem(IDC_GET_CVARS, selected != IDC_TYPE_QW);
-        EnableItem(IDC_ALWAYS_CVARS, selected != IDC_TYPE_QW);
+        GameType type = core::gameTypeFromSettingsCode(fields.type);
+        CheckDlgButton(TypeButton(type), true);
+        EnableItem(IDC_GET_CVARS, core::hasConsoleVariables(type));
+        EnableItem(IDC_ALWAYS_CVARS, core::hasConsoleVariables(type));
     }
     return true;
 }
@@ -69,18 +86,18 @@ bool CRemoteDlg::SetupServer() {
     m_server.set_udp_port(static_cast<unsigned short>(LeadingNumber(m_strPort) & 0xFFFF));
     m_server.set_rcon_password(m_strPassword.constData());
 
-    for (int type = 1; type <= 3; ++type) {
-        if (IsDlgButtonChecked(kTypeButtons[type - 1])) {
-            m_server.set_type(type);
+    for (GameType type : core::knownGameTypes()) {
+        if (IsDlgButtonChecked(TypeButton(type))) {
+            m_server.set_type(core::libraryCode(type));
             return true;
         }
     }
 
     CheckDlgButton(IDC_TYPE_AUTO, false);
     m_server.set_type(AutoDetectType());
-    int type = m_server.get_type();
-    if (type >= 1 && type <= 3) {
-        CheckDlgButton(kTypeButtons[type - 1], true);
+    GameType type = core::gameTypeFromLibraryCode(m_server.get_type());
+    if (type != GameType::Unknown) {
+        CheckDlgButton(TypeButton(type), true);
         return true;
     }
     CheckDlgButton(IDC_TYPE_AUTO, true);
@@ -90,24 +107,16 @@ bool CRemoteDlg::SetupServer() {
 int CRemoteDlg::AutoDetectType() {
     SetStatus("Auto-detecting server type...");
 
-    m_server.set_type(3);
-    if (m_server.status() != nullptr)
-        return 3;
-
-    m_server.set_type(2);
-    if (const char* reply = m_server.status()) {
-        // Quake 2 answers "print", QuakeWorld a one-letter code, right after the four 0xFF bytes.
-        return std::strlen(reply) > 4 && reply[4] == 'p' ? 2 : 1;
-    }
-
-    m_server.set_type(0);
-    KillTimer(AUTO_UPDATE_TIMER);
-    return 0;
+    GameType found = core::detectGameType(m_server);
+    if (found == GameType::Unknown)
+        KillTimer(AUTO_UPDATE_TIMER);
+    return core::libraryCode(found);
 }
 
 void CRemoteDlg::RememberServer() {
-    QByteArray key = m_strAddress + ':' + QByteArray::number(m_server.get_udp_port()) + ':' +
-                     ServerEntry::TypeCode(m_server.get_type());
+    QByteArray key =
+        m_strAddress + ':' + QByteArray::number(m_server.get_udp_port()) + ':' +
+        fw::Bytes(core::settingsCode(core::gameTypeFromLibraryCode(m_server.get_type())));
     // The key ends with the type code, so this finds the server's earlier entry whatever its
     // password, and never an entry of a longer address.
     int earlier = m_addressBox->FindString(-1, key);
@@ -115,8 +124,8 @@ void CRemoteDlg::RememberServer() {
         m_addressBox->DeleteString(earlier);
 
     m_addressBox->InsertString(0, key + ':' + m_strPassword, key);
-    if (m_addressBox->GetCount() - m_tempEntry > 10)
-        m_addressBox->DeleteString(10);
+    if (m_addressBox->GetCount() - m_tempEntry > core::kServerHistorySize)
+        m_addressBox->DeleteString(core::kServerHistorySize);
 
     SetDlgItemText(IDC_SERVER_ADDRESS, m_strAddress);
 }
@@ -160,24 +169,24 @@ void CRemoteDlg::OnDeltaPosPortSpin(int step) {
     SetDlgItemText(IDC_PORT, QByteArray::number(static_cast<qlonglong>(value)));
 }
 
-void CRemoteDlg::ApplyTypeButton(const char* defaultPort, bool consoleVars) {
+void CRemoteDlg::ApplyTypeButton(GameType type) {
     m_strPort = GetDlgItemText(IDC_PORT);
     if (IsDlgButtonChecked(IDC_DEFAULT_PORT) || m_strPort.isEmpty())
-        SetDlgItemText(IDC_PORT, defaultPort);
-    EnableItem(IDC_GET_CVARS, consoleVars);
-    EnableItem(IDC_ALWAYS_CVARS, consoleVars);
+        SetDlgItemText(IDC_PORT, QByteArray::number(core::defaultPort(type)));
+    EnableItem(IDC_GET_CVARS, core::hasConsoleVariables(type));
+    EnableItem(IDC_ALWAYS_CVARS, core::hasConsoleVariables(type));
 }
 
 void CRemoteDlg::OnTypeQw() {
-    ApplyTypeButton("27500", false);
+    ApplyTypeButton(GameType::QuakeWorld);
 }
 
 void CRemoteDlg::OnTypeQ2() {
-    ApplyTypeButton("27910", true);
+    ApplyTypeButton(GameType::Quake2);
 }
 
 void CRemoteDlg::OnTypeQ3() {
-    ApplyTypeButton("27960", true);
+    ApplyTypeButton(GameType::Quake3);
 }
 
 void CRemoteDlg::OnTypeAuto() {

@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
-#include "PlayerNames.h"
 #include "framework/ReportList.h"
 #include "framework/Text.h"
 #include "framework/WaitCursor.h"
+#include "kestrun/core/PlayerNames.h"
 #include "resource.h"
 
 namespace {
@@ -86,7 +86,8 @@ int CRemoteDlg::OnGetPublicStats() {
 }
 
 char* CRemoteDlg::CleanPlayerName(char* name) {
-    return PlayerNames::Clean(name, m_server.get_type());
+    return kestrun::core::cleanPlayerName(
+        name, kestrun::core::gameTypeFromLibraryCode(m_server.get_type()));
 }
 
 void CRemoteDlg::OnColumnClickPlayers(int column) {

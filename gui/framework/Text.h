@@ -3,8 +3,12 @@
 // screen and back (a kick target, a key value sent back to the server).
 #pragma once
 
+#include <string_view>
+
 #include <QByteArray>
 #include <QString>
+
+#include "kestrun/core/CaseBlindOrder.h"
 
 namespace fw {
 
@@ -17,19 +21,18 @@ inline QByteArray FromWidget(const QString& text) {
     return text.toLatin1();
 }
 
-// The platform's case-blind order (_stricmp): bytes as unsigned values after folding A-Z to a-z,
-// so that an underscore sorts before every letter and a prefix first.
+// The core speaks standard strings; the window's texts cross to it and back as the same bytes.
+inline std::string_view View(const QByteArray& bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+inline QByteArray Bytes(std::string_view text) {
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The one case-blind order of names (see kestrun::core::compareNoCase).
 inline int CompareNoCase(const QByteArray& left, const QByteArray& right) {
-    auto fold = [](char c) {
-        auto byte = static_cast<unsigned char>(c);
-        return (byte >= 'A' && byte <= 'Z') ? byte - 'A' + 'a' : int(byte);
-    };
-    for (qsizetype i = 0;; ++i) {
-        int a = i < left.size() ? fold(left[i]) : 0;
-        int b = i < right.size() ? fold(right[i]) : 0;
-        if (a != b || a == 0)
-            return a - b;
-    }
+    return kestrun::core::compareNoCase(View(left), View(right));
 }
 
 } // namespace fw

@@ -1,10 +1,33 @@
 #include "SettingsFile.h"
 
-#include "ServerEntry.h"
-
+#include <string_view>
 #include <utility>
 
+#include "kestrun/core/ServerEntry.h"
+
 namespace {
+
+namespace core = kestrun::core;
+
+std::string_view View(const QByteArray& bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+QByteArray Bytes(const std::string& text) {
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QByteArray StoredForm(const QByteArray& entry) {
+    return Bytes(core::storedForm(View(entry)));
+}
+
+QByteArray Password(const QByteArray& entry) {
+    return Bytes(core::entryPassword(View(entry)));
+}
+
+bool IsServer(const QByteArray& storedForm) {
+    return core::isServerStoredForm(View(storedForm));
+}
 
 const QByteArray kServers = "servers";
 const QByteArray kCommands = "commands";
@@ -17,13 +40,13 @@ LoadResult LoadSettings(const ProfileFile& file, SecretStore& secrets) {
     LoadResult result;
     Histories& histories = result.histories;
 
-    std::array<QByteArray, 10> lines;
+    std::array<QByteArray, core::kServerHistorySize> lines;
     QList<QByteArray> wanted;
     for (size_t i = 0; i < lines.size(); ++i) {
         lines[i] = file.GetString(kServers, QByteArray::number(qulonglong(i)));
-        QByteArray stored = ServerEntry::StoredForm(lines[i]);
+        QByteArray stored = StoredForm(lines[i]);
         // A line written by an older version still carries its password: that one is used.
-        if (ServerEntry::IsServer(stored) && ServerEntry::Password(lines[i]).isEmpty())
+        if (IsServer(stored) && Password(lines[i]).isEmpty())
             wanted.append(stored);
     }
     QHash<QByteArray, QByteArray> passwords;
@@ -32,10 +55,10 @@ LoadResult LoadSettings(const ProfileFile& file, SecretStore& secrets) {
         result.secretStoreError = secrets.LastError();
     }
     for (size_t i = 0; i < lines.size(); ++i) {
-        QByteArray stored = ServerEntry::StoredForm(lines[i]);
-        QByteArray own = ServerEntry::Password(lines[i]);
-        histories.servers[i] =
-            ServerEntry::Join(stored, own.isEmpty() ? passwords.value(stored) : own);
+        QByteArray stored = StoredForm(lines[i]);
+        QByteArray own = Password(lines[i]);
+        histories.servers[i] = Bytes(core::joinServerEntry(
+            View(stored), View(own.isEmpty() ? passwords.value(stored) : own)));
     }
 
     for (size_t i = 0; i < histories.commands.size(); ++i)
@@ -55,13 +78,13 @@ SaveResult SaveSettings(ProfileFile& file, SecretStore& secrets, const Histories
         const QByteArray& entry = histories.servers[i];
         if (entry.isEmpty())
             break;
-        QByteArray stored = ServerEntry::StoredForm(entry);
+        QByteArray stored = StoredForm(entry);
         if (!file.WriteString(kServers, QByteArray::number(qulonglong(i)), stored)) {
             serversWritten = false;
             break;
         }
-        if (ServerEntry::IsServer(stored))
-            passwords.append({stored, ServerEntry::Password(entry)});
+        if (IsServer(stored))
+            passwords.append({stored, Password(entry)});
     }
     if (!passwords.isEmpty() && !secrets.WriteAll(passwords))
         result.secretStoreError = secrets.LastError();

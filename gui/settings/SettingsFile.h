@@ -10,10 +10,13 @@
 
 #include <array>
 
+#include "kestrun/core/Histories.h"
+
 struct Histories {
-    std::array<QByteArray, 10> servers;  // whole entries, "address:port:type:password", or empty
-    std::array<QByteArray, 20> commands; // console commands, or empty
-    int autoUpdateTime = 15;             // seconds
+    // whole entries, "address:port:type:password", or empty
+    std::array<QByteArray, kestrun::core::kServerHistorySize> servers;
+    std::array<QByteArray, kestrun::core::kCommandHistorySize> commands; // or empty
+    int autoUpdateTime = 15;                                             // seconds
 };
 
 struct LoadResult {

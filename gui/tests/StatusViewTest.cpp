@@ -3,7 +3,6 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "PlayerNames.h"
 #include "WindowFixture.h"
 #include "framework/ComboBox.h"
 #include "framework/ReportList.h"
@@ -170,10 +169,6 @@ void StatusViewTest::namesAreCleanedForTheirGame() {
     Query(window, server, codes[type]);
     QCOMPARE(window.dlg->m_playerList->GetItemText(0, 0), shown);
     QCOMPARE(QByteArray(window.dlg->m_server.players[0].name), shown); // cleaned in place
-    // A second pass changes a QuakeWorld name no more.
-    QByteArray again = shown;
-    QCOMPARE(QByteArray(PlayerNames::Clean(again.data(), 1)),
-             type == 1 ? shown : QByteArray(PlayerNames::Clean(QByteArray(shown).data(), 1)));
 }
 
 void StatusViewTest::failedKeyQueryKeepsTheKeysButShowsTheNewPlayers() {

@@ -1,40 +1,13 @@
 #include "Options.h"
 
 #include "Terminal.h"
+#include "kestrun/core/HostPort.h"
 
 namespace kestrun::query {
 namespace {
 
 ParseResult failure(std::string message) {
     return ParseResult{std::nullopt, std::move(message)};
-}
-
-std::optional<GameType> parseType(std::string_view text) {
-    if (text == "qw")
-        return GameType::QuakeWorld;
-    if (text == "q2")
-        return GameType::Quake2;
-    if (text == "q3")
-        return GameType::Quake3;
-    if (text == "auto")
-        return GameType::Auto;
-    return std::nullopt;
-}
-
-std::optional<std::uint16_t> parsePort(std::string_view text) {
-    if (text.empty())
-        return std::nullopt;
-    unsigned long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + static_cast<unsigned long>(c - '0');
-        if (value > 65535)
-            return std::nullopt;
-    }
-    if (value == 0)
-        return std::nullopt;
-    return static_cast<std::uint16_t>(value);
 }
 
 // An option that takes a value: "--name VALUE" or "--name=VALUE". Returns whether `argument`
@@ -85,7 +58,7 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
         if (valueOption("--type", arguments, index, value, missing)) {
             if (missing)
                 return failure("option --type needs a value (qw, q2, q3 or auto)");
-            std::optional<GameType> type = parseType(*value);
+            std::optional<GameType> type = core::gameTypeFromCommandLineName(*value);
             if (!type)
                 return failure("unknown game type '" + terminalSafe(*value) +
                                "' (use qw, q2, q3 or auto)");
@@ -106,19 +79,11 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
     if (index >= arguments.size())
         return failure("missing HOST[:PORT] and command");
     std::string_view address = arguments[index++];
-    std::size_t colon = address.find(':');
-    options.host = std::string(address.substr(0, colon));
-    if (options.host.empty())
-        return failure("missing host name in '" + terminalSafe(address) + "'");
-    if (colon != std::string_view::npos) {
-        std::optional<std::uint16_t> port = parsePort(address.substr(colon + 1));
-        if (!port)
-            return failure("bad port in '" + terminalSafe(address) +
-                           "' (1 to 65535, decimal digits only)");
-        options.port = *port;
-    } else {
-        options.port = defaultPort(options.type);
-    }
+    core::HostPortResult where = core::parseHostPort(address, portOf(options.type));
+    if (!where.value)
+        return failure(where.error + " in '" + terminalSafe(address) + "'");
+    options.host = where.value->host;
+    options.port = where.value->port;
 
     if (index >= arguments.size())
         return failure("missing command (status or rcon)");
@@ -143,31 +108,8 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
     return ParseResult{options, {}};
 }
 
-std::uint16_t defaultPort(GameType type) {
-    switch (type) {
-    case GameType::QuakeWorld:
-        return 27500;
-    case GameType::Quake2:
-        return 27910;
-    case GameType::Quake3:
-    case GameType::Auto:
-        break;
-    }
-    return 27960;
-}
-
-std::string_view typeName(GameType type) {
-    switch (type) {
-    case GameType::QuakeWorld:
-        return "qw";
-    case GameType::Quake2:
-        return "q2";
-    case GameType::Quake3:
-        return "q3";
-    case GameType::Auto:
-        break;
-    }
-    return "auto";
+std::uint16_t portOf(GameType type) {
+    return core::defaultPort(type == GameType::Unknown ? GameType::Quake3 : type);
 }
 
 } // namespace kestrun::query

@@ -7,16 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "kestrun/core/GameType.h"
+
 namespace kestrun::query {
 
-// The numbers are libkestrun's server types; Auto means "detect it".
-enum class GameType { Auto = 0, QuakeWorld = 1, Quake2 = 2, Quake3 = 3 };
+// Unknown means "detect it".
+using core::GameType;
 
 enum class Command { Status, Rcon };
 
 struct Options {
     bool help = false;                       // --help: nothing else matters
-    GameType type = GameType::Auto;          // --type
+    GameType type = GameType::Unknown;       // --type
     bool json = false;                       // --json
     std::optional<std::string> passwordFile; // --password-file
     std::string host;                        // HOST of HOST[:PORT]
@@ -37,11 +39,8 @@ struct ParseResult {
 // after "rcon" belongs to the command, even one that starts with "-".
 ParseResult parseOptions(std::span<const std::string> arguments);
 
-// 27500, 27910 or 27960; 27960 for Auto.
-std::uint16_t defaultPort(GameType type);
-
-// "qw", "q2", "q3" ("auto" for Auto).
-std::string_view typeName(GameType type);
+// The port of a game when none is given: its own, and Quake 3's when it is to be detected.
+std::uint16_t portOf(GameType type);
 
 // The text of --help.
 std::string_view helpText();

@@ -8,20 +8,6 @@
 namespace kestrun::query {
 namespace {
 
-std::string_view gameTitle(GameType type) {
-    switch (type) {
-    case GameType::QuakeWorld:
-        return "QuakeWorld";
-    case GameType::Quake2:
-        return "Quake 2";
-    case GameType::Quake3:
-        return "Quake 3";
-    case GameType::Auto:
-        break;
-    }
-    return "Unknown";
-}
-
 void appendPadded(std::string& out, std::string_view text, std::size_t width, bool right) {
     std::size_t fill = width > text.size() ? width - text.size() : 0;
     if (right)
@@ -41,7 +27,7 @@ struct Column {
 
 std::string renderStatusText(const StatusSnapshot& status) {
     std::string out;
-    out += gameTitle(status.type);
+    out += core::displayName(status.type);
     out += " server at ";
     out += status.address;
     out += ':';
@@ -110,7 +96,7 @@ std::string renderStatusText(const StatusSnapshot& status) {
 
 std::string renderStatusJson(const StatusSnapshot& status) {
     std::string out = "{\"type\": ";
-    appendJsonString(out, typeName(status.type));
+    appendJsonString(out, core::commandLineName(status.type));
     out += ", \"address\": ";
     appendJsonString(out, status.address);
     out += ", \"port\": ";
@@ -144,15 +130,6 @@ std::string renderStatusJson(const StatusSnapshot& status) {
     }
     out += "]}\n";
     return out;
-}
-
-std::string_view stripRconHead(std::string_view reply, GameType type) {
-    constexpr std::string_view kQuakeWorldHead = "\xff\xff\xff\xffn";
-    constexpr std::string_view kPrintHead = "\xff\xff\xff\xffprint\n";
-    std::string_view head = type == GameType::QuakeWorld ? kQuakeWorldHead : kPrintHead;
-    if (reply.substr(0, head.size()) == head)
-        reply.remove_prefix(head.size());
-    return reply;
 }
 
 std::string renderRconText(std::string_view text) {

@@ -24,7 +24,7 @@ struct PlayerEntry {
 
 // The tables of one status query, copied out of the handle.
 struct StatusSnapshot {
-    GameType type = GameType::Quake3; // never Auto
+    GameType type = GameType::Quake3; // never Unknown
     std::string address;              // dotted
     std::uint16_t port = 0;
     std::vector<KeyEntry> keys;       // in table order
@@ -37,10 +37,6 @@ std::string renderStatusText(const StatusSnapshot& status);
 
 // One JSON object on one line, followed by a newline.
 std::string renderStatusJson(const StatusSnapshot& status);
-
-// `reply` without the game's reply head ("\xff\xff\xff\xffprint\n" for Quake 2 and 3,
-// "\xff\xff\xff\xffn" for QuakeWorld) when it begins with it.
-std::string_view stripRconHead(std::string_view reply, GameType type);
 
 // The reply text made terminal-safe (newlines and tabs kept), with a final newline added when
 // it lacks one; an empty text prints nothing.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Terminal.h"
+#include "kestrun/core/PasswordRule.h"
 
 namespace kestrun::query {
 namespace {
@@ -50,12 +51,10 @@ PasswordResult loadPassword(const std::optional<std::string>& file, const char* 
     } else if (environmentValue != nullptr) {
         result.password = environmentValue;
     }
-    if (result.password.find('\0') != std::string::npos) {
+    std::string problem = core::passwordProblem(result.password);
+    if (!problem.empty()) {
         result.password.clear();
-        result.error = "the rcon password holds a zero byte, which libkestrun cannot send";
-    } else if (result.password.size() > kMaxPasswordLength) {
-        result.password.clear();
-        result.error = "the rcon password is longer than 63 bytes, which libkestrun cannot send";
+        result.error = problem;
     }
     return result;
 }

@@ -10,9 +10,6 @@ namespace kestrun::query {
 // The environment variable that may hold the rcon password.
 inline constexpr char kPasswordVariable[] = "KESTRUN_RCON_PASSWORD";
 
-// The longest password libkestrun sends whole; a longer one would be cut and always refused.
-inline constexpr std::size_t kMaxPasswordLength = 63;
-
 struct PasswordResult {
     std::string password;
     std::string error; // one line without prefix, never holding the password; empty on success

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kestrun/CQServer.h"
+#include "kestrun/core/ReplyHead.h"
 
 namespace kestrun::query {
 namespace {
@@ -16,20 +17,6 @@ std::string fieldText(const char (&field)[N]) {
 }
 
 } // namespace
-
-GameType detectType(CQServer& server) {
-    server.set_type(3);
-    if (server.status() != nullptr)
-        return GameType::Quake3;
-    server.set_type(2);
-    const char* reply = server.status();
-    if (reply == nullptr)
-        return GameType::Auto;
-    if (std::strlen(reply) > 4 && reply[4] == 'p')
-        return GameType::Quake2;
-    server.set_type(1);
-    return GameType::QuakeWorld;
-}
 
 std::optional<StatusSnapshot> queryStatus(CQServer& server, GameType type) {
     if (server.get_players() != 0 || server.get_keys() != 0)
@@ -56,7 +43,7 @@ std::optional<std::string> queryRcon(CQServer& server, GameType type, const std:
     const char* reply = server.rcon(command.c_str());
     if (reply == nullptr)
         return std::nullopt;
-    return std::string(stripRconHead(reply, type));
+    return std::string(core::withoutPrintHead(reply, type));
 }
 
 } // namespace kestrun::query

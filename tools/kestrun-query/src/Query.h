@@ -12,11 +12,6 @@ class CQServer;
 
 namespace kestrun::query {
 
-// Probes the game: getstatus as Quake 3, then status as Quake 2, whose reply tells Quake 2
-// ('p' of "print" after the four 0xFF bytes) from QuakeWorld. Each probe waits the handle's
-// timeout. Leaves the handle set to the type found; returns Auto when nothing replied.
-GameType detectType(CQServer& server);
-
 // get_players() then get_keys() with the handle's type, copied out of its tables; nothing when
 // either query had no reply.
 std::optional<StatusSnapshot> queryStatus(CQServer& server, GameType type);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kestrun/CQServer.h"
+#include "kestrun/core/Detection.h"
 
 #include "Options.h"
 #include "Output.h"
@@ -42,12 +43,12 @@ int run(const Options& options, const std::string& password) {
     const std::string noReply = "no reply from " + host + ":" + std::to_string(options.port);
 
     GameType type = options.type;
-    if (type == GameType::Auto) {
-        type = detectType(server);
-        if (type == GameType::Auto)
+    if (type == GameType::Unknown) {
+        type = kestrun::core::detectGameType(server);
+        if (type == GameType::Unknown)
             return fail(kExitNoReply, noReply);
     } else {
-        server.set_type(static_cast<int>(type));
+        server.set_type(kestrun::core::libraryCode(type));
     }
 
     if (options.command == Command::Status) {

@@ -226,7 +226,7 @@ TEST(EndToEnd, Quake3StatusText) {
     ChildResult result = query({"--type", "q3", at(server), "status"});
     expectSuccess(result);
     const std::string& out = result.out;
-    EXPECT_EQ(out.rfind("Quake 3 server at " + at(server) + "\n", 0), 0u) << out;
+    EXPECT_EQ(out.rfind("Quake 3: Arena server at " + at(server) + "\n", 0), 0u) << out;
     EXPECT_EQ(out.find('\x1b'), std::string::npos) << "ESC must not reach the terminal";
     EXPECT_EQ(out.find('\x07'), std::string::npos);
     EXPECT_NE(out.find("  g_gametype     0\n"), std::string::npos) << out;

@@ -13,7 +13,7 @@ ParseResult parse(std::vector<std::string> arguments) {
 }
 
 Options expected(std::string host, std::uint16_t port, Command command = Command::Status,
-                 GameType type = GameType::Auto) {
+                 GameType type = GameType::Unknown) {
     Options options;
     options.host = std::move(host);
     options.port = port;
@@ -140,14 +140,11 @@ TEST(Options, UnknownOptionErrorDoesNotEchoItsValue) {
     EXPECT_EQ(result.error.find("hunter2"), std::string::npos) << result.error;
 }
 
-TEST(Options, DefaultPortsAndTypeNames) {
-    EXPECT_EQ(defaultPort(GameType::QuakeWorld), 27500);
-    EXPECT_EQ(defaultPort(GameType::Quake2), 27910);
-    EXPECT_EQ(defaultPort(GameType::Quake3), 27960);
-    EXPECT_EQ(defaultPort(GameType::Auto), 27960);
-    EXPECT_EQ(typeName(GameType::QuakeWorld), "qw");
-    EXPECT_EQ(typeName(GameType::Quake2), "q2");
-    EXPECT_EQ(typeName(GameType::Quake3), "q3");
+TEST(Options, APortLeftOutIsTheGamesOwnOrQuake3sWhenDetecting) {
+    EXPECT_EQ(portOf(GameType::QuakeWorld), 27500);
+    EXPECT_EQ(portOf(GameType::Quake2), 27910);
+    EXPECT_EQ(portOf(GameType::Quake3), 27960);
+    EXPECT_EQ(portOf(GameType::Unknown), 27960);
 }
 
 TEST(Options, HelpTextCoversTheContract) {

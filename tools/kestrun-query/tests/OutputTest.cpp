@@ -44,7 +44,7 @@ TEST(Output, StatusTextForQuake3HasNoUserid) {
     status.type = GameType::Quake3;
     status.keys.clear();
     const std::string text = renderStatusText(status);
-    EXPECT_EQ(text, "Quake 3 server at 127.0.0.1:27500\n"
+    EXPECT_EQ(text, "Quake 3: Arena server at 127.0.0.1:27500\n"
                     "\n"
                     "Keys: none\n"
                     "\n"
@@ -75,20 +75,6 @@ TEST(Output, StatusJsonWithUseridForQuakeWorldOnly) {
     status.players.clear();
     const std::string empty = renderStatusJson(status);
     EXPECT_TRUE(test::parseJson(empty).has_value()) << empty;
-}
-
-TEST(Output, StripsOnlyTheHeadOfTheGame) {
-    using namespace std::string_view_literals;
-    EXPECT_EQ(stripRconHead("\xff\xff\xff\xffprint\nhello\n", GameType::Quake3), "hello\n");
-    EXPECT_EQ(stripRconHead("\xff\xff\xff\xffprint\nhello\n", GameType::Quake2), "hello\n");
-    EXPECT_EQ(stripRconHead("\xff\xff\xff\xffnhello\n", GameType::QuakeWorld), "hello\n");
-    EXPECT_EQ(stripRconHead("\xff\xff\xff\xffnhello\n", GameType::Quake3),
-              "\xff\xff\xff\xffnhello\n");
-    EXPECT_EQ(stripRconHead("\xff\xff\xff\xffprint\nx", GameType::QuakeWorld),
-              "\xff\xff\xff\xffprint\nx");
-    EXPECT_EQ(stripRconHead("\xff\xff\xff\xffprint", GameType::Quake3), "\xff\xff\xff\xffprint");
-    EXPECT_EQ(stripRconHead("\xff\xff\xff\xffprint\n", GameType::Quake3), "");
-    EXPECT_EQ(stripRconHead("", GameType::Quake3), "");
 }
 
 TEST(Output, RconTextAddsTheMissingNewline) {

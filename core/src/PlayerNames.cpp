@@ -1,8 +1,8 @@
-#include "PlayerNames.h"
+#include "kestrun/core/PlayerNames.h"
 
 #include <cstring>
 
-namespace PlayerNames {
+namespace kestrun::core {
 
 // clang-format off
 const unsigned char QW_CHAR_TABLE[256] = {
@@ -25,11 +25,11 @@ const unsigned char QW_CHAR_TABLE[256] = {
 };
 // clang-format on
 
-char* Clean(char* name, int serverType) {
-    if (serverType == 1) {
+char* cleanPlayerName(char* name, GameType type) {
+    if (type == GameType::QuakeWorld) {
         for (unsigned char* at = reinterpret_cast<unsigned char*>(name); *at != 0; ++at)
             *at = QW_CHAR_TABLE[*at];
-    } else if (serverType == 3) {
+    } else if (type == GameType::Quake3) {
         constexpr char kEscape = '\x1b';
         std::size_t length = std::strlen(name);
         std::size_t read = 0;
@@ -47,4 +47,4 @@ char* Clean(char* name, int serverType) {
     return name;
 }
 
-} // namespace PlayerNames
+} // namespace kestrun::core

@@ -1,0 +1,41 @@
+// The kinds of game server Kestrun knows, and everything that is said about each of them in one
+// place: its names, its code in the settings file, its default port. libkestrun's int codes
+// appear only where a CQServer is talked to.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace kestrun::core {
+
+enum class GameType { Unknown = 0, QuakeWorld = 1, Quake2 = 2, Quake3 = 3 };
+
+// Every known game, in the order the window's type buttons show them.
+std::span<const GameType> knownGameTypes();
+
+// CQServer's type code, and back (Unknown for a code no game has).
+int libraryCode(GameType type);
+GameType gameTypeFromLibraryCode(int code);
+
+// "QuakeWorld", "Quake 2", "Quake 3: Arena"; "unknown" for Unknown.
+std::string_view displayName(GameType type);
+
+// The type field of a remembered server: "QW", "Q2", "Q3", and "??" for Unknown.
+std::string_view settingsCode(GameType type);
+// A type field is told by its second character alone ('W', '2', '3'), compared with case; a field
+// of one character, or any other second character, means Unknown.
+GameType gameTypeFromSettingsCode(std::string_view code);
+
+// "qw", "q2", "q3" as kestrun-query spells them; "auto" for Unknown.
+std::string_view commandLineName(GameType type);
+std::optional<GameType> gameTypeFromCommandLineName(std::string_view name);
+
+// 27500, 27910, 27960; 0 for Unknown.
+std::uint16_t defaultPort(GameType type);
+
+// QuakeWorld servers have no "cvarlist" to list.
+bool hasConsoleVariables(GameType type);
+
+} // namespace kestrun::core

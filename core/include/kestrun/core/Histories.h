@@ -1,0 +1,9 @@
+// How much Kestrun remembers between runs.
+#pragma once
+
+namespace kestrun::core {
+
+inline constexpr int kServerHistorySize = 10;
+inline constexpr int kCommandHistorySize = 20;
+
+} // namespace kestrun::core

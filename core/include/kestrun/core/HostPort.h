@@ -1,0 +1,28 @@
+// Where a server is: a host and a port, as an operator types them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrun::core {
+
+// A port as decimal digits only, 1 to 65535; nothing for anything else (a sign, blanks, 0,
+// 70000), so that no typed text ever reaches a port nobody typed.
+std::optional<std::uint16_t> parsePort(std::string_view text);
+
+struct HostPort {
+    std::string host;
+    std::uint16_t port = 0;
+};
+
+struct HostPortResult {
+    std::optional<HostPort> value;
+    std::string error; // one line for the operator when there is no value
+};
+
+// "HOST" or "HOST:PORT"; a missing port is `defaultPort`.
+HostPortResult parseHostPort(std::string_view text, std::uint16_t defaultPort);
+
+} // namespace kestrun::core

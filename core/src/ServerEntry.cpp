@@ -1,0 +1,76 @@
+#include "kestrun/core/ServerEntry.h"
+
+#include <algorithm>
+
+namespace kestrun::core {
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A run of at most `width` characters that are not ':'; false when it is empty.
+bool takeField(std::string_view text, std::size_t& at, std::size_t width, std::string& field) {
+    std::size_t start = at;
+    while (at < text.size() && at - start < width && text[at] != ':')
+        ++at;
+    field = std::string(text.substr(start, at - start));
+    return !field.empty();
+}
+
+bool takeColon(std::string_view text, std::size_t& at) {
+    if (at >= text.size() || text[at] != ':')
+        return false;
+    ++at;
+    return true;
+}
+
+std::size_t thirdColon(std::string_view entry) {
+    std::size_t at = std::string_view::npos;
+    for (int i = 0; i < 3; ++i) {
+        at = entry.find(':', at == std::string_view::npos ? 0 : at + 1);
+        if (at == std::string_view::npos)
+            return at;
+    }
+    return at;
+}
+
+} // namespace
+
+ServerEntryFields scanServerEntry(std::string_view entry) {
+    ServerEntryFields fields;
+    std::size_t at = 0;
+    if (!takeField(entry, at, 63, fields.address) || !takeColon(entry, at) ||
+        !takeField(entry, at, 5, fields.port) || !takeColon(entry, at) ||
+        !takeField(entry, at, 2, fields.type) || !takeColon(entry, at))
+        return fields;
+    while (at < entry.size() && isBlank(entry[at]))
+        ++at;
+    std::size_t start = at;
+    while (at < entry.size() && at - start < 63 && !isBlank(entry[at]))
+        ++at;
+    fields.password = std::string(entry.substr(start, at - start));
+    return fields;
+}
+
+std::string storedForm(std::string_view entry) {
+    std::size_t colon = thirdColon(entry);
+    return std::string(colon == std::string_view::npos ? entry : entry.substr(0, colon));
+}
+
+std::string entryPassword(std::string_view entry) {
+    std::size_t colon = thirdColon(entry);
+    return colon == std::string_view::npos ? std::string() : std::string(entry.substr(colon + 1));
+}
+
+bool isServerStoredForm(std::string_view storedForm) {
+    return std::count(storedForm.begin(), storedForm.end(), ':') == 2;
+}
+
+std::string joinServerEntry(std::string_view storedForm, std::string_view password) {
+    if (!isServerStoredForm(storedForm))
+        return std::string(storedForm);
+    return std::string(storedForm) + ':' + std::string(password);
+}
+
+} // namespace kestrun::core

@@ -1,0 +1,63 @@
+// Each game's facts, and reading them back from the texts that name a game.
+#include "kestrun/core/GameType.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kestrun::core::GameType;
+namespace core = kestrun::core;
+
+TEST(GameType, EveryKnownGameRoundTripsThroughEachOfItsNames) {
+    for (GameType type : core::knownGameTypes()) {
+        SCOPED_TRACE(core::displayName(type));
+        EXPECT_EQ(core::gameTypeFromLibraryCode(core::libraryCode(type)), type);
+        EXPECT_EQ(core::gameTypeFromSettingsCode(core::settingsCode(type)), type);
+        EXPECT_EQ(core::gameTypeFromCommandLineName(core::commandLineName(type)), type);
+        EXPECT_NE(core::defaultPort(type), 0);
+    }
+}
+
+TEST(GameType, FactsOfEachGame) {
+    struct Case {
+        GameType type;
+        int code;
+        const char* settings;
+        std::uint16_t port;
+        bool consoleVariables;
+    };
+    const Case cases[] = {{GameType::QuakeWorld, 1, "QW", 27500, false},
+                          {GameType::Quake2, 2, "Q2", 27910, true},
+                          {GameType::Quake3, 3, "Q3", 27960, true},
+                          {GameType::Unknown, 0, "??", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        EXPECT_EQ(core::libraryCode(c.type), c.code);
+        EXPECT_EQ(core::settingsCode(c.type), c.settings);
+        EXPECT_EQ(core::defaultPort(c.type), c.port);
+        EXPECT_EQ(core::hasConsoleVariables(c.type), c.consoleVariables);
+    }
+}
+
+TEST(GameType, ASettingsCodeIsToldByItsSecondCharacterWithCase) {
+    struct Case {
+        const char* code;
+        GameType type;
+    };
+    const Case cases[] = {{"QW", GameType::QuakeWorld}, {"xW", GameType::QuakeWorld},
+                          {"qw", GameType::Unknown},    {"Q2", GameType::Quake2},
+                          {"Q3", GameType::Quake3},     {"Q", GameType::Unknown},
+                          {"??", GameType::Unknown},    {"", GameType::Unknown}};
+    for (const Case& c : cases)
+        EXPECT_EQ(core::gameTypeFromSettingsCode(c.code), c.type) << c.code;
+}
+
+TEST(GameType, UnknownNamesAndCodesAreRefused) {
+    EXPECT_EQ(core::gameTypeFromCommandLineName("auto"), GameType::Unknown);
+    EXPECT_FALSE(core::gameTypeFromCommandLineName("q4"));
+    EXPECT_FALSE(core::gameTypeFromCommandLineName("QW"));
+    EXPECT_EQ(core::gameTypeFromLibraryCode(7), GameType::Unknown);
+    EXPECT_EQ(core::gameTypeFromLibraryCode(-1), GameType::Unknown);
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+// Ports and HOST[:PORT] as an operator types them.
+#include "kestrun/core/HostPort.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace core = kestrun::core;
+
+TEST(HostPort, OnlyPortsFrom1To65535InDecimalDigitsAreTaken) {
+    struct Case {
+        const char* text;
+        int port; // -1: refused
+    };
+    const Case cases[] = {{"27960", 27960}, {"1", 1},      {"65535", 65535}, {"00080", 80},
+                          {"0", -1},        {"65536", -1}, {"70000", -1},    {"-1", -1},
+                          {"+80", -1},      {" 80", -1},   {"80 ", -1},      {"", -1},
+                          {"123456", -1},   {"0x50", -1}};
+    for (const Case& c : cases) {
+        std::optional<std::uint16_t> port = core::parsePort(c.text);
+        EXPECT_EQ(port ? int(*port) : -1, c.port) << '"' << c.text << '"';
+    }
+}
+
+TEST(HostPort, HostWithAndWithoutPort) {
+    core::HostPortResult plain = core::parseHostPort("example.org", 27500);
+    ASSERT_TRUE(plain.value);
+    EXPECT_EQ(plain.value->host, "example.org");
+    EXPECT_EQ(plain.value->port, 27500);
+
+    core::HostPortResult withPort = core::parseHostPort("10.0.0.2:27910", 27960);
+    ASSERT_TRUE(withPort.value);
+    EXPECT_EQ(withPort.value->host, "10.0.0.2");
+    EXPECT_EQ(withPort.value->port, 27910);
+
+    for (const char* bad : {":27960", "", "host:", "host:0", "host:70000", "host:x"}) {
+        core::HostPortResult result = core::parseHostPort(bad, 27960);
+        EXPECT_FALSE(result.value) << bad;
+        EXPECT_FALSE(result.error.empty()) << bad;
+    }
+}
+
+} // namespace
