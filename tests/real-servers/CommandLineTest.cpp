@@ -11,7 +11,7 @@
 
 #include "ServersEnvironment.h"
 #include "support/ChildProcess.h"
-#include "support/MiniJson.h"
+#include "support/JsonReader.h"
 
 #ifndef KESTRUN_QUERY_EXECUTABLE
 #error "KESTRUN_QUERY_EXECUTABLE must name the kestrun-query executable"
@@ -21,7 +21,7 @@ namespace kestrun::realservers {
 namespace {
 
 using query::test::ChildResult;
-using query::test::JsonValue;
+using query::test::Json;
 
 // Runs the client with the password in its environment, as an operator's script would.
 ChildResult Query(const std::vector<std::string>& arguments, const std::string& password) {
@@ -30,10 +30,8 @@ ChildResult Query(const std::vector<std::string>& arguments, const std::string& 
         {"PATH=/usr/bin:/bin", "LC_ALL=C", "KESTRUN_RCON_PASSWORD=" + password});
 }
 
-std::string Latin1(const JsonValue* value) {
-    if (value == nullptr || !value->isString())
-        return "<not a string>";
-    return value->latin1().value_or("<not Latin-1>");
+std::string Latin1(const Json* value) {
+    return value ? query::test::latin1(*value) : "<missing>";
 }
 
 class StatusJson : public OnRealServer {};
@@ -59,31 +57,32 @@ TEST_P(StatusJson, NamesTheGameTheKeysAndThePlayers) {
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.err, "");
     std::string error;
-    std::optional<JsonValue> json = query::test::parseJson(result.out, &error);
+    std::optional<Json> json = query::test::parseJson(result.out, &error);
     ASSERT_TRUE(json.has_value()) << error << "\n" << result.out;
-    ASSERT_TRUE(json->isObject());
+    ASSERT_TRUE(json->is_object());
 
-    EXPECT_EQ(Latin1(json->find("type")), expected.type);
-    EXPECT_EQ(Latin1(json->find("address")), "127.0.0.1");
-    const JsonValue* port = json->find("port");
-    ASSERT_TRUE(port != nullptr && port->isNumber());
-    EXPECT_EQ(port->number, Server().port());
+    EXPECT_EQ(Latin1(query::test::member(*json, "type")), expected.type);
+    EXPECT_EQ(Latin1(query::test::member(*json, "address")), "127.0.0.1");
+    const Json* port = query::test::member(*json, "port");
+    ASSERT_TRUE(port != nullptr && port->is_number());
+    EXPECT_EQ(port->get<int>(), Server().port());
 
-    const JsonValue* keys = json->find("keys");
-    ASSERT_TRUE(keys != nullptr && keys->isArray());
+    const Json* keys = query::test::member(*json, "keys");
+    ASSERT_TRUE(keys != nullptr && keys->is_array());
     std::vector<std::pair<std::string, std::string>> shown;
-    for (const JsonValue& pair : keys->items)
-        shown.emplace_back(Latin1(pair.find("key")), Latin1(pair.find("value")));
+    for (const Json& pair : *keys)
+        shown.emplace_back(Latin1(query::test::member(pair, "key")),
+                           Latin1(query::test::member(pair, "value")));
     for (const auto& key : expected.keys)
         EXPECT_NE(std::find(shown.begin(), shown.end(), key), shown.end())
             << key.first << " = " << key.second << " missing from:\n"
             << result.out;
 
-    const JsonValue* players = json->find("players");
-    ASSERT_TRUE(players != nullptr && players->isArray());
+    const Json* players = query::test::member(*json, "players");
+    ASSERT_TRUE(players != nullptr && players->is_array());
     std::vector<std::string> names;
-    for (const JsonValue& player : players->items)
-        names.push_back(Latin1(player.find("name")));
+    for (const Json& player : *players)
+        names.push_back(Latin1(query::test::member(player, "name")));
     EXPECT_EQ(names, expected.players);
 }
 

@@ -19,8 +19,12 @@ std::string fieldText(const char (&field)[N]) {
 } // namespace
 
 std::optional<StatusSnapshot> queryStatus(CQServer& server, GameType type) {
-    if (server.get_players() != 0 || server.get_keys() != 0)
+    if (server.get_status() == nullptr)
         return std::nullopt;
+    return statusSnapshot(server, type);
+}
+
+StatusSnapshot statusSnapshot(CQServer& server, GameType type) {
     StatusSnapshot status;
     status.type = type;
     status.address = server.get_ip_address();

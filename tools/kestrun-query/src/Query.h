@@ -12,9 +12,12 @@ class CQServer;
 
 namespace kestrun::query {
 
-// get_players() then get_keys() with the handle's type, copied out of its tables; nothing when
-// either query had no reply.
+// One status request with the handle's type, its reply copied out of the handle's tables;
+// nothing when there was no reply.
 std::optional<StatusSnapshot> queryStatus(CQServer& server, GameType type);
+
+// What the handle's tables hold now, as the reply of a detection left them.
+StatusSnapshot statusSnapshot(CQServer& server, GameType type);
 
 // The rcon reply of `command` without the game's reply head; nothing when there was no reply.
 std::optional<std::string> queryRcon(CQServer& server, GameType type, const std::string& command);

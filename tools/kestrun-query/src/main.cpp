@@ -43,7 +43,8 @@ int run(const Options& options, const std::string& password) {
     const std::string noReply = "no reply from " + host + ":" + std::to_string(options.port);
 
     GameType type = options.type;
-    if (type == GameType::Unknown) {
+    const bool detected = type == GameType::Unknown;
+    if (detected) {
         type = kestrun::core::detectGameType(server);
         if (type == GameType::Unknown)
             return fail(kExitNoReply, noReply);
@@ -52,7 +53,9 @@ int run(const Options& options, const std::string& password) {
     }
 
     if (options.command == Command::Status) {
-        std::optional<StatusSnapshot> status = queryStatus(server, type);
+        // The detection's reply has filled the tables already: no second request.
+        std::optional<StatusSnapshot> status =
+            detected ? statusSnapshot(server, type) : queryStatus(server, type);
         if (!status)
             return fail(kExitNoReply, noReply);
         write(stdout, options.json ? renderStatusJson(*status) : renderStatusText(*status));

@@ -12,7 +12,7 @@
 
 #include "kestrun/testserver/TestServer.h"
 #include "support/ChildProcess.h"
-#include "support/MiniJson.h"
+#include "support/JsonReader.h"
 
 #ifndef KESTRUN_QUERY_EXECUTABLE
 #error "KESTRUN_QUERY_EXECUTABLE must name the kestrun-query executable"
@@ -22,7 +22,7 @@ namespace kestrun::query {
 namespace {
 
 using test::ChildResult;
-using test::JsonValue;
+using test::Json;
 using testserver::Config;
 using testserver::Game;
 using testserver::Player;
@@ -75,26 +75,24 @@ void expectAbsent(const ChildResult& result, const std::string& secret) {
     EXPECT_EQ(result.err.find(secret), std::string::npos) << "stderr shows the password";
 }
 
-JsonValue parseOutput(const std::string& out) {
+Json parseOutput(const std::string& out) {
     EXPECT_FALSE(out.empty());
     if (out.empty())
         return {};
     EXPECT_EQ(out.back(), '\n');
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "JSON must be one line";
     std::string error;
-    std::optional<JsonValue> value = test::parseJson(out, &error);
+    std::optional<Json> value = test::parseJson(out, &error);
     EXPECT_TRUE(value.has_value()) << error << " in " << out;
-    return value.value_or(JsonValue{});
+    return value.value_or(Json{});
 }
 
-std::string text(const JsonValue* value) {
-    if (value == nullptr || !value->isString())
-        return "<not a string>";
-    return value->latin1().value_or("<beyond Latin-1>");
+std::string text(const Json* value) {
+    return value ? test::latin1(*value) : "<missing>";
 }
 
-double number(const JsonValue* value) {
-    return value != nullptr && value->isNumber() ? value->number : -123456.0;
+double number(const Json* value) {
+    return value != nullptr && value->is_number() ? value->get<double>() : -123456.0;
 }
 
 // The names hold colour codes, ESC and high-bit bytes.
@@ -158,36 +156,36 @@ std::vector<Pair> sortedKeys(const Config& config) {
     return keys;
 }
 
-void expectKeys(const JsonValue& root, const Config& config) {
-    const JsonValue* keys = root.find("keys");
-    ASSERT_TRUE(keys != nullptr && keys->isArray());
+void expectKeys(const Json& root, const Config& config) {
+    const Json* keys = test::member(root, "keys");
+    ASSERT_TRUE(keys != nullptr && keys->is_array());
     std::vector<Pair> expected = sortedKeys(config);
-    ASSERT_EQ(keys->items.size(), expected.size());
+    ASSERT_EQ(keys->size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        const JsonValue& entry = keys->items[i];
-        EXPECT_EQ(entry.names(), (std::vector<std::string>{"key", "value"}));
-        EXPECT_EQ(text(entry.find("key")), expected[i].key);
-        EXPECT_EQ(text(entry.find("value")), expected[i].value);
+        const Json& entry = (*keys)[i];
+        EXPECT_EQ(test::memberNames(entry), (std::vector<std::string>{"key", "value"}));
+        EXPECT_EQ(text(test::member(entry, "key")), expected[i].key);
+        EXPECT_EQ(text(test::member(entry, "value")), expected[i].value);
     }
 }
 
-void expectPlayers(const JsonValue& root, const Config& config) {
-    const JsonValue* players = root.find("players");
-    ASSERT_TRUE(players != nullptr && players->isArray());
-    ASSERT_EQ(players->items.size(), config.players.size());
+void expectPlayers(const Json& root, const Config& config) {
+    const Json* players = test::member(root, "players");
+    ASSERT_TRUE(players != nullptr && players->is_array());
+    ASSERT_EQ(players->size(), config.players.size());
     const bool quakeWorld = config.game == Game::QuakeWorld;
     for (std::size_t i = 0; i < config.players.size(); ++i) {
-        const JsonValue& entry = players->items[i];
+        const Json& entry = (*players)[i];
         const Player& player = config.players[i];
         std::vector<std::string> names = {"name", "score", "ping"};
         if (quakeWorld)
             names.push_back("userid");
-        EXPECT_EQ(entry.names(), names);
-        EXPECT_EQ(text(entry.find("name")), player.name);
-        EXPECT_EQ(number(entry.find("score")), player.score);
-        EXPECT_EQ(number(entry.find("ping")), player.ping);
+        EXPECT_EQ(test::memberNames(entry), names);
+        EXPECT_EQ(text(test::member(entry, "name")), player.name);
+        EXPECT_EQ(number(test::member(entry, "score")), player.score);
+        EXPECT_EQ(number(test::member(entry, "ping")), player.ping);
         if (quakeWorld) {
-            EXPECT_EQ(number(entry.find("userid")), player.userid);
+            EXPECT_EQ(number(test::member(entry, "userid")), player.userid);
         }
     }
 }
@@ -195,12 +193,12 @@ void expectPlayers(const JsonValue& root, const Config& config) {
 void expectStatusJson(const ChildResult& result, const TestServer& server, const Config& config,
                       const std::string& type) {
     expectSuccess(result);
-    JsonValue root = parseOutput(result.out);
-    EXPECT_EQ(root.names(),
+    Json root = parseOutput(result.out);
+    EXPECT_EQ(test::memberNames(root),
               (std::vector<std::string>{"type", "address", "port", "keys", "players"}));
-    EXPECT_EQ(text(root.find("type")), type);
-    EXPECT_EQ(text(root.find("address")), "127.0.0.1");
-    EXPECT_EQ(number(root.find("port")), server.port());
+    EXPECT_EQ(text(test::member(root, "type")), type);
+    EXPECT_EQ(text(test::member(root, "address")), "127.0.0.1");
+    EXPECT_EQ(number(test::member(root, "port")), server.port());
     expectKeys(root, config);
     expectPlayers(root, config);
 }
@@ -276,33 +274,43 @@ TEST(EndToEnd, QuakeWorldStatusJsonHasUserid) {
     expectStatusJson(result, server, config, "qw");
 }
 
-TEST(EndToEnd, DetectsQuake3) {
-    Config config = quake3Config();
-    TestServer server(config);
-    ChildResult result = query({"--json", at(server), "status"});
-    expectStatusJson(result, server, config, "q3");
-    std::vector<std::string> requests = server.requests();
-    ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests[0].rfind("\xff\xff\xff\xffgetstatus", 0), 0u);
+struct DetectionCase {
+    const char* name;
+    Config (*config)();
+    std::vector<std::string> arguments; // before the address
+    const char* type;
+    std::vector<std::string> requests; // the only ones sent: the reply of the last fills the status
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const DetectionCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
-TEST(EndToEnd, DetectsQuake2) {
-    Config config = quake2Config();
+class Detection : public testing::TestWithParam<DetectionCase> {};
+
+TEST_P(Detection, NamesTheGameFromTheProbesOwnReply) {
+    const DetectionCase& c = GetParam();
+    Config config = c.config();
     TestServer server(config);
-    ChildResult result = query({"--json", "--type", "auto", at(server), "status"});
-    expectStatusJson(result, server, config, "q2");
-    std::vector<std::string> requests = server.requests();
-    ASSERT_GE(requests.size(), 2u);
-    EXPECT_EQ(requests[0].rfind("\xff\xff\xff\xffgetstatus", 0), 0u);
-    EXPECT_EQ(requests[1].rfind("\xff\xff\xff\xffstatus", 0), 0u);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--json", at(server), "status"});
+    expectStatusJson(query(arguments), server, config, c.type);
+    EXPECT_EQ(server.requests(), c.requests);
 }
 
-TEST(EndToEnd, DetectsQuakeWorld) {
-    Config config = quakeWorldConfig();
-    TestServer server(config);
-    ChildResult result = query({"--json", at(server), "status"});
-    expectStatusJson(result, server, config, "qw");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Games, Detection,
+    testing::Values(
+        DetectionCase{"Quake3", quake3Config, {}, "q3", {datagram("getstatus")}},
+        DetectionCase{"Quake2",
+                      quake2Config,
+                      {"--type", "auto"},
+                      "q2",
+                      {datagram("getstatus"), datagram("status")}},
+        DetectionCase{
+            "QuakeWorld", quakeWorldConfig, {}, "qw", {datagram("getstatus"), datagram("status")}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EndToEnd, Quake3RconPrintsReplyWithoutHead) {
     Config config = quake3Config();
@@ -341,9 +349,9 @@ TEST(EndToEnd, Quake2RconAfterDetection) {
     ChildResult result =
         query({"--json", at(server), "rcon", "status"}, {"KESTRUN_RCON_PASSWORD=q2-Secret-Pw"});
     expectSuccess(result);
-    JsonValue root = parseOutput(result.out);
-    EXPECT_EQ(root.names(), std::vector<std::string>{"reply"});
-    EXPECT_EQ(text(root.find("reply")), "map              : q2dm1\nnum score ping name\n");
+    Json root = parseOutput(result.out);
+    EXPECT_EQ(test::memberNames(root), std::vector<std::string>{"reply"});
+    EXPECT_EQ(text(test::member(root, "reply")), "map              : q2dm1\nnum score ping name\n");
     expectAbsent(result, "q2-Secret-Pw");
 }
 

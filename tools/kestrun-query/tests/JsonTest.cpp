@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "support/MiniJson.h"
+#include "support/JsonReader.h"
 
 namespace kestrun::query {
 namespace {
 
-using test::isValidUtf8;
+using test::latin1;
 using test::parseJson;
 
 std::string allBytes() {
@@ -24,20 +24,16 @@ TEST(Json, EveryByteRoundTripsAsOneLatin1CodePoint) {
         SCOPED_TRACE(value);
         const std::string bytes(1, static_cast<char>(value));
         const std::string json = jsonString(bytes);
-        EXPECT_TRUE(isValidUtf8(json)) << json;
         std::string error;
-        auto parsed = parseJson(json, &error);
+        auto parsed = parseJson(json, &error); // also checks that it is valid UTF-8
         ASSERT_TRUE(parsed.has_value()) << error << " in " << json;
-        ASSERT_TRUE(parsed->isString());
-        ASSERT_EQ(parsed->text.size(), 1u);
-        EXPECT_EQ(static_cast<std::uint32_t>(parsed->text[0]), static_cast<std::uint32_t>(value));
+        EXPECT_EQ(latin1(*parsed), bytes);
     }
 }
 
 TEST(Json, AllBytesTogetherRoundTripAndStayValid) {
     const std::string bytes = allBytes() + allBytes();
     const std::string json = jsonString(bytes);
-    EXPECT_TRUE(isValidUtf8(json));
     for (char c : json) {
         auto byte = static_cast<unsigned char>(c);
         EXPECT_FALSE(byte < 0x20 || byte == 0x7F) << "raw byte " << int(byte);
@@ -45,7 +41,7 @@ TEST(Json, AllBytesTogetherRoundTripAndStayValid) {
     std::string error;
     auto parsed = parseJson(json, &error);
     ASSERT_TRUE(parsed.has_value()) << error;
-    EXPECT_EQ(parsed->latin1(), bytes);
+    EXPECT_EQ(latin1(*parsed), bytes);
 }
 
 TEST(Json, UsesTheShortEscapesAndLowercaseHex) {
@@ -63,13 +59,6 @@ TEST(Json, AppendKeepsWhatIsThere) {
     std::string out = "{\"a\": ";
     appendJsonString(out, "b");
     EXPECT_EQ(out, "{\"a\": \"b\"");
-}
-
-TEST(MiniJson, RejectsWhatIsNotJson) {
-    for (const char* bad : {"", "\"", "\"\x01\"", "\"\xe9\"", "\"\xc0\x80\"", "{\"a\":1,\"a\":2}",
-                            "[1,]", "{} x", "\"\\x\"", "\"\\ud800\"", "01"})
-        EXPECT_FALSE(parseJson(bad).has_value()) << bad;
-    EXPECT_TRUE(parseJson(" {\"a\": [1, -2.5e3, true, null, \"\\ud83d\\ude00\"]} ").has_value());
 }
 
 } // namespace

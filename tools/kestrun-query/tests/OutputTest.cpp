@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Terminal.h"
-#include "support/MiniJson.h"
+#include "support/JsonReader.h"
 
 namespace kestrun::query {
 namespace {
