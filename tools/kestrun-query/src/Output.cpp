@@ -4,6 +4,7 @@
 
 #include "Json.h"
 #include "Terminal.h"
+#include "kestrun/core/PlayerNames.h"
 
 namespace kestrun::query {
 namespace {
@@ -15,6 +16,14 @@ void appendPadded(std::string& out, std::string_view text, std::size_t width, bo
     out += text;
     if (!right)
         out.append(fill, ' ');
+}
+
+// A QuakeWorld name as the game draws it: its high-bit and control bytes through the game's
+// character table, as the window shows it.
+std::string shownName(std::string name, GameType type) {
+    if (type == GameType::QuakeWorld)
+        core::cleanPlayerName(name.data(), type);
+    return name;
 }
 
 struct Column {
@@ -88,7 +97,7 @@ std::string renderStatusText(const StatusSnapshot& status) {
             out += ' ';
         }
         out += ' ';
-        out += terminalSafe(status.players[row].name);
+        out += terminalSafe(shownName(status.players[row].name, status.type));
         out += '\n';
     }
     return out;

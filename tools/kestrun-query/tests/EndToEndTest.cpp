@@ -262,8 +262,8 @@ TEST(EndToEnd, QuakeWorldStatusText) {
     EXPECT_EQ(out.find('\x07'), std::string::npos);
     EXPECT_NE(out.find("  hostname    QW ?]0;title? box\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Players: 3\n  userid  score  ping  name\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("       7     15    30  \xd2\xe5\xe4\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("     104     -1   120  ?[31mEsc\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("       7     15    30  Red\n"), std::string::npos) << out;      // as drawn
+    EXPECT_NE(out.find("     104     -1   120  9[31mEsc\n"), std::string::npos) << out; // ESC is 9
     EXPECT_NE(out.find("       2      0    75  ^3plain\n"), std::string::npos) << out;
 }
 
