@@ -1,6 +1,22 @@
 #include "kestrun/core/HostPort.h"
 
 namespace kestrun::core {
+namespace {
+
+// Two colons or more, and nothing but hex digits, colons and dots before an optional "%zone".
+bool looksLikeIpv6(std::string_view text) {
+    std::string_view address = text.substr(0, text.find('%'));
+    if (address.find(':') == address.rfind(':'))
+        return false;
+    for (char c : address) {
+        bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!hex && c != ':' && c != '.')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 std::optional<std::uint16_t> parsePort(std::string_view text) {
     if (text.empty() || text.size() > 5)
@@ -29,8 +45,8 @@ HostPortResult parseHostPort(std::string_view text, std::uint16_t defaultPort) {
         }
         host = text.substr(1, close - 1);
         colon = close + 1 < text.size() ? close + 1 : std::string_view::npos;
-    } else if (text.find(':') != text.rfind(':')) {
-        host = text; // an IPv6 address without a port
+    } else if (looksLikeIpv6(text)) {
+        host = text; // its colons are all its own: no port
     } else {
         colon = text.find(':');
         host = text.substr(0, colon);

@@ -46,7 +46,7 @@ TEST(HostPort, HostWithAndWithoutPort) {
     EXPECT_EQ(core::bracketedHost("10.0.0.2"), "10.0.0.2");
 
     for (const char* bad : {":27960", "", "host:", "host:0", "host:70000", "host:x", "[::1",
-                            "[::1]x", "[]:27960", "[::1]:", "[::1]:0"}) {
+                            "[::1]x", "[]:27960", "[::1]:", "[::1]:0", "h:1:2"}) {
         core::HostPortResult result = core::parseHostPort(bad, 27960);
         EXPECT_FALSE(result.value) << bad;
         EXPECT_FALSE(result.error.empty()) << bad;

@@ -41,8 +41,8 @@ int run(const Options& options, const std::string& password) {
         return fail(kExitNoReply, "cannot resolve " + host);
     server.set_udp_port(options.port);
     server.set_rcon_password(password.c_str());
-    const std::string noReply = "no reply from " + kestrun::core::bracketedHost(host) + ":" +
-                                std::to_string(options.port);
+    const std::string noReply =
+        "no reply from " + kestrun::core::bracketedHost(host) + ":" + std::to_string(options.port);
 
     GameType type = options.type;
     const bool detected = type == GameType::Unknown;
