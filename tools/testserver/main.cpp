@@ -32,7 +32,7 @@ constexpr std::string_view usage =
     "  --rcon-password PW    the rcon password (default $KESTRUN_TESTSERVER_PASSWORD, else\n"
     "                        \"secret\"; empty refuses every rcon)\n"
     "  --rcon-secure 0|1|2   DarkPlaces' rcon_secure (default 1): 0 takes plain rcon too, 1\n"
-    "                        only signed rcon, 2 only challenge-signed rcon\n"
+    "                        signed rcon (by time or challenge), 2 only challenge-signed\n"
     "  --players N           N generated players instead of the demo's few\n"
     "  --cvars N             N generated console variables added to the demo's\n"
     "  --help                this text\n";

@@ -110,6 +110,24 @@ INSTANTIATE_TEST_SUITE_P(Levels, DarkPlacesAuth,
                                            AuthCase{2, Form::Challenge, "wrong", seconds(0),
                                                     false}));
 
+TEST(DarkPlacesRcon, MalformedSecureRequestsAreDroppedQuietly) {
+    TestServer server(dpConfig(0));
+    UdpClient client;
+    const std::string hash = hmacMd4("pw", "x");
+    for (const std::string& request :
+         {oob + "srcon", oob + "srcon HMAC-MD4 ", oob + "srcon HMAC-MD4 TIME",
+          oob + "srcon HMAC-MD4 TIME " + hash, oob + "srcon HMAC-MD4 TIME " + hash + " ",
+          oob + "srcon HMAC-MD4 TIME " + hash + " 12345", oob + "srcon HMAC-MD4 CHALLENGE " + hash,
+          oob + "srcon HMAC-MD4 CHALLENGE " + hash + " nochallenge timelimit",
+          oob + "srcon HMAC-MD5 TIME " + hash + " 1 timelimit",
+          oob + "srcon HMAC-MD4 TIME " + hash.substr(0, 15) + " 1 timelimit", oob + "rcon",
+          oob + "rcon pw", oob + "rcon  timelimit"}) {
+        SCOPED_TRACE(request);
+        EXPECT_TRUE(ask(server, client, request).empty());
+    }
+    EXPECT_EQ(ask(server, client, oob + "rcon pw timelimit").at(0).bytes, printedTimelimit);
+}
+
 TEST(DarkPlacesRcon, EmptyPasswordRefusesEverything) {
     Config config = dpConfig(0);
     config.rconPassword.clear();
