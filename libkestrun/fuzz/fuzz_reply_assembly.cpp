@@ -60,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(assembly.length() == 0 && text[0] == '\0' && !assembly.continued());
 
     std::string expected;
+    bool expected_cut = false;
     std::size_t at = 1;
     for (int taken = 0; taken < kMaxDatagrams && at + 3 <= size; ++taken) {
         std::size_t content = data[at] | (std::size_t{data[at + 1]} << 8);
@@ -76,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         assembly.append(datagram.get(), datagram_size);
         expected +=
             model_text(server_type, std::string_view(datagram.get(), datagram_size), taken > 0);
+        expected_cut = expected_cut || expected.size() > kestrun::kReplyTextLimit;
         expected.resize(std::min(expected.size(), kestrun::kReplyTextLimit));
 
         FUZZ_CHECK(assembly.continued());
@@ -84,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(std::strlen(text) == assembly.length());
         FUZZ_CHECK(canaries_intact(area, kCanary) && canaries_intact(tail, kCanary));
         FUZZ_CHECK(std::string_view(text, assembly.length()) == expected);
+        FUZZ_CHECK(assembly.cut() == expected_cut);
     }
     return 0;
 }

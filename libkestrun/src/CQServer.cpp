@@ -3,10 +3,7 @@
 
 #include <cstring>
 
-#include "InfoString.h"
-#include "PlayerLines.h"
 #include "Socket.h"
-#include "StatusHeads.h"
 #include "TextCopy.h"
 
 const char CQServer::default_address[] = "127.0.0.1";
@@ -20,7 +17,10 @@ CQServer::CQServer() : CQServer(3, default_address, 27960, no_password) {}
 
 CQServer::CQServer(int type, const char* address, unsigned short port, const char* password_)
     : udp_socket(kestrun::net::invalid_handle()), server_type(0), server_addr{}, password{},
-      reply_timeout(0), io_buffer{}, keys{}, players{} {
+      reply_timeout(0), io_buffer{}, address_text{}, reply_dialect(0), reply_length(0),
+      reply_taken(false), reply_cut(false), keys{}, players{} {
+    // The receive area and the reply store are only ever read up to what was written.
+    reply_text[0] = '\0';
     kestrun::net::startup();
     udp_socket = kestrun::net::open_udp(AF_INET);
     if (udp_socket == kestrun::net::invalid_handle())
@@ -47,6 +47,11 @@ CQServer& CQServer::operator=(const CQServer& other) {
     std::memcpy(io_buffer, other.io_buffer, sizeof io_buffer);
     std::memcpy(keys, other.keys, sizeof keys);
     std::memcpy(players, other.players, sizeof players);
+    reply_dialect = other.reply_dialect;
+    reply_length = other.reply_length;
+    reply_taken = other.reply_taken;
+    reply_cut = other.reply_cut;
+    std::memcpy(reply_text, other.reply_text, other.reply_length + 1);
     return *this;
 }
 
@@ -97,9 +102,9 @@ int CQServer::get_type() {
 }
 
 char* CQServer::get_ip_address() {
-    thread_local char text[64];
-    kestrun::net::to_text(kestrun::net::load_address(server_addr), text, sizeof text);
-    return text;
+    kestrun::net::to_text(kestrun::net::load_address(server_addr), address_text,
+                          sizeof address_text);
+    return address_text;
 }
 
 unsigned short CQServer::get_udp_port() {
@@ -112,33 +117,4 @@ char* CQServer::get_rcon_password() {
 
 unsigned int CQServer::get_timeout() {
     return reply_timeout;
-}
-
-int CQServer::get_keys() {
-    const char* reply = status();
-    if (reply == nullptr)
-        return -1;
-    kestrun::parse_info_string(reply, keys);
-    return 0;
-}
-
-int CQServer::get_players() {
-    char* reply = status();
-    if (reply == nullptr)
-        return -1;
-    kestrun::parse_player_lines(reply, server_type, players);
-    return 0;
-}
-
-char* CQServer::get_status() {
-    char* reply = status();
-    if (reply == nullptr)
-        return nullptr;
-    kestrun::parse_info_string(reply, keys);
-    kestrun::parse_player_lines(reply, kestrun::status_dialect(reply, server_type), players);
-    return reply;
-}
-
-char* CQServer::get_key(const char* name) {
-    return name == nullptr ? nullptr : kestrun::find_key(keys, name);
 }

@@ -1,6 +1,7 @@
-// The network exchange: one request datagram out, the reply datagrams gathered into io_buffer.
+// The network exchange: one request datagram out, the reply datagrams gathered into the handle.
 #include "kestrun/CQServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -8,6 +9,8 @@
 
 #include "ReplyAssembly.h"
 #include "Socket.h"
+#include "StatusReply.h"
+#include "TextCopy.h"
 
 namespace {
 
@@ -25,7 +28,13 @@ constexpr std::chrono::milliseconds kRconContinuationWait{100};
 // Bounds the clean-up before a request, so that a flood of datagrams cannot hold it forever.
 constexpr int kMaxDiscardedDatagrams = 1024;
 
-constexpr std::size_t kDatagramCapacity = 8192;
+enum class Kind { Status, Rcon };
+
+struct Gathered {
+    bool sent = false;
+    std::size_t length = 0;
+    bool cut = false;
+};
 
 // Waits until a datagram is queued or the deadline passes; a deadline in the past only looks.
 net::Wait wait_until(net::Handle socket, Clock::time_point deadline) {
@@ -46,6 +55,47 @@ void discard_queued(net::Handle socket, char* area) {
             net::receive_from(socket, area, kDatagramCapacity, from) < 0)
             return;
     }
+}
+
+// Sends `request` and gathers the reply into `text` (kReplyCapacity + 1 bytes).
+//
+// The whole exchange is bounded by the reply timeout counted from the request: however many
+// datagrams keep coming, nothing is read after it, nor once the reply had to be cut. Only
+// datagrams from the server's own address and port count; a status exchange also takes only a
+// datagram that begins like a status reply, so that the late tail of an rcon reply cannot pass
+// for one. Anything else is dropped and the wait goes on with the time it had left.
+Gathered exchange(net::Handle socket, const net::Address& server, int type, std::uint32_t timeout,
+                  Kind kind, const char* request, std::size_t size, char* area, char* text) {
+    Gathered result;
+    discard_queued(socket, area);
+    if (net::send_to(socket, request, size, server) != static_cast<long>(size))
+        return result;
+    result.sent = true;
+
+    kestrun::ReplyAssembly reply(text, type, kReplyCapacity);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(timeout);
+    Clock::time_point deadline = end;
+    while (!reply.cut() && wait_until(socket, deadline) == net::Wait::Readable) {
+        net::Address from{};
+        long received = net::receive_from(socket, area, kDatagramCapacity, from);
+        if (received < 0)
+            break;
+        if (!net::same_endpoint(from, server))
+            continue;
+        const auto bytes = static_cast<std::size_t>(received);
+        if (kind == Kind::Status && !kestrun::is_status_reply(area, bytes, type))
+            continue;
+        if (received == 0)
+            break;
+        reply.append(area, bytes);
+        const Clock::time_point now = Clock::now();
+        if (now >= end)
+            break;
+        deadline = kind == Kind::Rcon ? std::min(now + kRconContinuationWait, end) : now;
+    }
+    result.length = reply.length();
+    result.cut = reply.cut();
+    return result;
 }
 
 } // namespace
@@ -76,35 +126,27 @@ char* CQServer::rcon(const char* command) {
 }
 
 char* CQServer::send_recv() {
-    char area[kDatagramCapacity + 1];
-    discard_queued(udp_socket, area);
-
-    const bool is_rcon =
-        std::strncmp(io_buffer, kRconRequestHead, sizeof kRconRequestHead - 1) == 0;
-    const std::size_t request_size = std::strlen(io_buffer) + 1;
-    const net::Address server = net::load_address(server_addr);
-    if (net::send_to(udp_socket, io_buffer, request_size, server) !=
-        static_cast<long>(request_size))
+    const Kind kind = std::strncmp(io_buffer, kRconRequestHead, sizeof kRconRequestHead - 1) == 0
+                          ? Kind::Rcon
+                          : Kind::Status;
+    reply_taken = false;
+    reply_dialect = 0;
+    const Gathered gathered =
+        exchange(udp_socket, net::load_address(server_addr), server_type, reply_timeout, kind,
+                 io_buffer, std::strlen(io_buffer) + 1, datagram_area, reply_text);
+    if (!gathered.sent)
+        return nullptr; // io_buffer still holds the request
+    // What status() and rcon() return keeps its 8191 characters; the whole reply stays in
+    // reply_text for get_reply and the status view.
+    kestrun::copy_text(io_buffer, sizeof io_buffer, reply_text, gathered.length);
+    reply_length = static_cast<std::uint32_t>(gathered.length);
+    reply_cut = gathered.cut;
+    // A datagram with no text (one that begins with a zero byte, say) adds nothing, and takes
+    // nothing away from what came before it.
+    reply_taken = gathered.length > 0;
+    if (!reply_taken)
         return nullptr;
-
-    kestrun::ReplyAssembly reply(io_buffer, server_type);
-    unsigned char last_first_byte = 0;
-    Clock::time_point deadline = Clock::now() + std::chrono::seconds(reply_timeout);
-    while (wait_until(udp_socket, deadline) == net::Wait::Readable) {
-        net::Address from{};
-        long received = net::receive_from(udp_socket, area, kDatagramCapacity, from);
-        if (received < 0)
-            break;
-        // Anything not from the server is dropped, and the wait goes on with the time it had
-        // left, so foreign datagrams can neither add to a reply nor stretch the exchange.
-        if (!net::same_endpoint(from, server))
-            continue;
-        if (received == 0)
-            break;
-        area[received] = '\0';
-        reply.append(area, static_cast<std::size_t>(received));
-        last_first_byte = static_cast<unsigned char>(area[0]);
-        deadline = Clock::now() + (is_rcon ? kRconContinuationWait : Clock::duration::zero());
-    }
-    return last_first_byte != 0 ? io_buffer : nullptr;
+    if (kind == Kind::Status)
+        reply_dialect = kestrun::status_dialect(reply_text, server_type);
+    return io_buffer;
 }

@@ -52,6 +52,14 @@ Handle invalid_handle() {
 #endif
 }
 
+namespace {
+
+// A long rcon reply comes as a burst of datagrams (a DarkPlaces cvarlist is some 140 of them), more
+// than the platform's default receive buffer may hold; the system caps this at its own maximum.
+constexpr int kReceiveBufferBytes = 1 << 20;
+
+} // namespace
+
 Handle open_udp(int family) {
 #ifdef _WIN32
     SOCKET socket = ::socket(family, SOCK_DGRAM, 0);
@@ -62,10 +70,15 @@ Handle open_udp(int family) {
         DWORD returned = 0;
         WSAIoctl(socket, SIO_UDP_CONNRESET, &report, sizeof report, nullptr, 0, &returned, nullptr,
                  nullptr);
+        setsockopt(socket, SOL_SOCKET, SO_RCVBUF,
+                   reinterpret_cast<const char*>(&kReceiveBufferBytes), sizeof kReceiveBufferBytes);
     }
     return static_cast<Handle>(socket);
 #else
-    return ::socket(family, SOCK_DGRAM, 0);
+    int socket = ::socket(family, SOCK_DGRAM, 0);
+    if (socket >= 0)
+        setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &kReceiveBufferBytes, sizeof kReceiveBufferBytes);
+    return socket;
 #endif
 }
 

@@ -87,6 +87,16 @@ TEST(Handle, SetAddressTakesDottedTextOrAResolvableName) {
     EXPECT_STREQ(handle.get_ip_address(), "127.0.0.1");
 }
 
+// Each handle's address text is its own: printing two handles' addresses shows both.
+TEST(Handle, EachHandleKeepsItsOwnAddressText) {
+    CQServer first(3, "10.0.0.1");
+    CQServer second(3, "10.0.0.2");
+    const char* first_text = first.get_ip_address();
+    const char* second_text = second.get_ip_address();
+    EXPECT_STREQ(first_text, "10.0.0.1");
+    EXPECT_STREQ(second_text, "10.0.0.2");
+}
+
 TEST(Handle, PasswordIsCutTo63Characters) {
     CQServer handle;
     std::string exact(63, 'p');
