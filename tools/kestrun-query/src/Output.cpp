@@ -4,6 +4,7 @@
 
 #include "Json.h"
 #include "Terminal.h"
+#include "kestrun/CQServer.h"
 #include "kestrun/core/PlayerNames.h"
 
 namespace kestrun::query {
@@ -141,17 +142,20 @@ std::string renderStatusJson(const StatusSnapshot& status) {
     return out;
 }
 
-std::string renderRconText(std::string_view text) {
-    std::string out = terminalSafe(text, true);
+std::string renderRconText(const RconReply& reply) {
+    std::string out = terminalSafe(reply.text, true);
     if (!out.empty() && out.back() != '\n')
         out += '\n';
+    if (reply.cut)
+        out += "[kestrun-query: the reply was longer than " + std::to_string(kReplyCapacity) +
+               " bytes and is cut there]\n";
     return out;
 }
 
-std::string renderRconJson(std::string_view text) {
+std::string renderRconJson(const RconReply& reply) {
     std::string out = "{\"reply\": ";
-    appendJsonString(out, text);
-    out += "}\n";
+    appendJsonString(out, reply.text);
+    out += reply.cut ? ", \"cut\": true}\n" : ", \"cut\": false}\n";
     return out;
 }
 

@@ -63,7 +63,7 @@ int run(const Options& options, const std::string& password) {
         write(stdout, options.json ? renderStatusJson(*status) : renderStatusText(*status));
         return kExitReply;
     }
-    std::optional<std::string> reply = queryRcon(server, type, options.rconCommand);
+    std::optional<RconReply> reply = queryRcon(server, type, options.rconCommand);
     if (!reply)
         return fail(kExitNoReply, noReply);
     write(stdout, options.json ? renderRconJson(*reply) : renderRconText(*reply));

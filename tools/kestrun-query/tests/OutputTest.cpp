@@ -83,15 +83,19 @@ TEST(Output, StatusJsonWithUseridForQuakeWorldOnly) {
 }
 
 TEST(Output, RconTextAddsTheMissingNewline) {
-    EXPECT_EQ(renderRconText("hello\nworld"), "hello\nworld\n");
-    EXPECT_EQ(renderRconText("hello\n"), "hello\n");
-    EXPECT_EQ(renderRconText(""), "");
-    EXPECT_EQ(renderRconText("a\tb\x1b[0m\r\n"), "a\tb?[0m?\n");
+    EXPECT_EQ(renderRconText({"hello\nworld"}), "hello\nworld\n");
+    EXPECT_EQ(renderRconText({"hello\n"}), "hello\n");
+    EXPECT_EQ(renderRconText({""}), "");
+    EXPECT_EQ(renderRconText({"a\tb\x1b[0m\r\n"}), "a\tb?[0m?\n");
+    EXPECT_EQ(renderRconText({"part", true}),
+              "part\n[kestrun-query: the reply was longer than 262144 bytes and is cut there]\n");
 }
 
 TEST(Output, RconJson) {
-    EXPECT_EQ(renderRconJson("Bad rconpassword.\n"), "{\"reply\": \"Bad rconpassword.\\n\"}\n");
-    EXPECT_EQ(renderRconJson(""), "{\"reply\": \"\"}\n");
+    EXPECT_EQ(renderRconJson({"Bad rconpassword.\n"}),
+              "{\"reply\": \"Bad rconpassword.\\n\", \"cut\": false}\n");
+    EXPECT_EQ(renderRconJson({""}), "{\"reply\": \"\", \"cut\": false}\n");
+    EXPECT_EQ(renderRconJson({"x", true}), "{\"reply\": \"x\", \"cut\": true}\n");
 }
 
 } // namespace
