@@ -438,7 +438,7 @@ TEST(EndToEnd, WrongPasswordGivesTheServersMessage) {
     result = query({"--type", "q3", "--json", at(server), "rcon", "status"},
                    {"KESTRUN_RCON_PASSWORD=not-The-Pw"});
     expectSuccess(result);
-    EXPECT_EQ(result.out, "{\"reply\": \"Bad rconpassword.\\n\"}\n");
+    EXPECT_EQ(result.out, "{\"reply\": \"Bad rconpassword.\\n\", \"cut\": false}\n");
     expectAbsent(result, "not-The-Pw");
 
     Config quakeWorld = quakeWorldConfig();
