@@ -392,7 +392,7 @@ TEST(EndToEnd, QuakeWorldRconAddsMissingNewlineAndJsonKeepsBytes) {
 
     result = query({"--type", "qw", "--json", at(server), "rcon", "echo", "hi"}, env);
     expectSuccess(result);
-    EXPECT_EQ(result.out, "{\"reply\": \"hi \\u001b[1m\xc3\xa9\"}\n");
+    EXPECT_EQ(result.out, "{\"reply\": \"hi \\u001b[1m\xc3\xa9\", \"cut\": false}\n");
     expectAbsent(result, "qw-Secret-Pw");
 }
 
