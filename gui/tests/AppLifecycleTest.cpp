@@ -3,11 +3,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include "CRemoteApp.h"
 #include "CRemoteDlg.h"
 #include "MessageBoxRecorder.h"
+#include "ModalAnswers.h"
 #include "SecretStore.h"
 #include "framework/ComboBox.h"
 #include "resource.h"
@@ -28,28 +28,24 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 // Runs the program as main() does, doing `work` in the open window and then closing it the way
 // given (the close box, or Escape).
 void Run(CRemoteApp& app, const std::function<void(CRemoteDlg&)>& work, bool closeBox = true) {
-    QTimer driver;
-    driver.setInterval(5);
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        CRemoteDlg* dlg = app.MainWindow();
-        if (!dlg || !dlg->isVisible() || QApplication::activeModalWidget() != dlg)
-            return;
-        driver.stop();
+    DialogAnswer answer([&](fw::Dialog& open) {
+        auto* dlg = qobject_cast<CRemoteDlg*>(&open);
+        QVERIFY(dlg != nullptr && dlg == app.MainWindow());
         work(*dlg);
         if (closeBox)
             dlg->close();
         else
             QTest::keyClick(dlg, Qt::Key_Escape);
     });
-    driver.start();
     QVERIFY(!app.InitInstance());
+    QCOMPARE(answer.opened, 1);
 }
 
 void Remember(CRemoteDlg& dlg, const QByteArray& address, int port, const QByteArray& password) {
     dlg.m_strAddress = address;
     dlg.m_strPassword = password;
-    dlg.m_server.set_udp_port(static_cast<unsigned short>(port));
-    dlg.m_server.set_type(2);
+    dlg.m_session.Server().set_udp_port(static_cast<unsigned short>(port));
+    dlg.m_session.Server().set_type(2);
     dlg.RememberServer();
 }
 

@@ -45,7 +45,7 @@ std::string Rcon(const std::string& command) {
 
 void Send(WindowFixture& window, const QByteArray& command) {
     window.dlg->SetDlgItemText(IDC_RCON_COMMAND, command);
-    window.dlg->Item<QPushButton>(IDC_SEND)->click();
+    window.Click(IDC_SEND);
 }
 
 // Fills the console beyond its height, scrolls it back to the top and types a little at its end.
@@ -249,7 +249,7 @@ void ConsoleTest::rconStatusReplacesAHalfTypedCommand() {
     window.dlg->m_commandBox->lineEdit()->clear();
     QTest::keyClicks(window.dlg->m_commandBox, "kic");
 
-    window.dlg->Item<QPushButton>(IDC_RCON_STATUS)->click();
+    window.Click(IDC_RCON_STATUS);
     QCOMPARE(server.requests().at(0), Rcon("status"));
     QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("status"));
     QCOMPARE(window.CommandItems(), (QList<QByteArray>{"status", "say hello"}));
@@ -304,11 +304,11 @@ void ConsoleTest::consoleVariablesAreRefusedBeforeAnythingIsSent() {
     ts::TestServer server(Server(static_cast<ts::Game>(game)));
     WindowFixture window;
     Open(window, server, static_cast<ts::Game>(game), {}, password);
-    QCOMPARE(window.dlg->OnGetPublicStats(), 0);
+    QCOMPARE(Await(window.dlg->OnGetPublicStats()), 0);
     QList<QByteArray> keys = Column(window.dlg->m_keyList, 0);
     server.clearRequests();
 
-    QCOMPARE(window.dlg->OnGetConsoleVars(), -1);
+    QCOMPARE(Await(window.dlg->OnGetConsoleVars()), -1);
     QCOMPARE(window.boxes.Texts(), QStringList{message});
     QVERIFY(server.requests().empty());
     QCOMPARE(Column(window.dlg->m_keyList, 0), keys);
@@ -337,7 +337,7 @@ void ConsoleTest::listingsOfEveryLayoutShowCleanNamesInOrder() {
     Send(window, "set mine 5"); // a variable of the operator's: ioquake3 flags it with '?'
     QCOMPARE(Column(window.dlg->m_keyList, 0).size(), 3); // the server's keys
 
-    window.dlg->Item<QPushButton>(IDC_GET_CVARS)->click();
+    window.Click(IDC_GET_CVARS);
     QVERIFY(window.boxes.shown.isEmpty());
     QCOMPARE(server.requests().back(), Rcon("cvarlist"));
     fw::ReportList* list = window.dlg->m_keyList;
@@ -360,11 +360,11 @@ void ConsoleTest::listingCutAtTheReplyLimitKeepsItsLastName() {
     WindowFixture window;
     Open(window, server, ts::Game::Quake3);
     fw::ReportList* list = window.dlg->m_keyList;
-    QCOMPARE(window.dlg->OnGetConsoleVars(), 0);
+    QCOMPARE(Await(window.dlg->OnGetConsoleVars()), 0);
     list->ScrollRows(5);
     QCOMPARE(list->GetTopIndex(), 5);
 
-    QCOMPARE(window.dlg->OnGetConsoleVars(), 0);
+    QCOMPARE(Await(window.dlg->OnGetConsoleVars()), 0);
     QVERIFY(window.boxes.shown.isEmpty());
     // The reply stops at 8191 characters: its 10 header characters and 8181 of the listing, whose
     // lines are 9 + 1 + 5 + 2 + 20 + 2 = 39 long. 209 whole lines, then 30 characters: flags, the
@@ -398,7 +398,7 @@ void ConsoleTest::alwaysConsoleVarsListsThemOnEveryRefresh() {
     Open(window, server, ts::Game::Quake2, {}, password);
     window.dlg->CheckDlgButton(IDC_ALWAYS_CVARS, true);
 
-    window.dlg->Item<QPushButton>(IDC_GET_STATS)->click();
+    window.Click(IDC_GET_STATS);
     QCOMPARE(window.boxes.Texts(), messages);
     QCOMPARE(window.dlg->m_keyList->GetItemText(0, 0), firstKey);
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));

@@ -41,7 +41,7 @@ void Query(WindowFixture& window, const ts::TestServer& server, const char* type
     window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS,
                                "127.0.0.1:" + QByteArray::number(server.port()) + ":" + type +
                                    ":secret");
-    window.dlg->Item<QPushButton>(IDC_GET_STATS)->click();
+    window.Click(IDC_GET_STATS);
 }
 
 } // namespace
@@ -168,7 +168,7 @@ void StatusViewTest::namesAreCleanedForTheirGame() {
     window.Open();
     Query(window, server, codes[type]);
     QCOMPARE(window.dlg->m_playerList->GetItemText(0, 0), shown);
-    QCOMPARE(QByteArray(window.dlg->m_server.players[0].name), shown); // cleaned in place
+    QCOMPARE(QByteArray(window.dlg->m_session.Server().players[0].name), shown); // cleaned in place
 }
 
 void StatusViewTest::failedKeyQueryKeepsTheKeysButShowsTheNewPlayers() {
@@ -217,7 +217,7 @@ void StatusViewTest::silentServerIsReportedAndChangesNothing() {
     silent.silent = true;
     server.setFaults(silent);
     window.dlg->SetTimer(AUTO_UPDATE_TIMER, 100000);
-    QCOMPARE(window.dlg->OnGetPublicStats(), -1);
+    QCOMPARE(Await(window.dlg->OnGetPublicStats()), -1);
     QCOMPARE(fw::WaitCursorDepth(), 0); // ended on this way out too
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(window.boxes.Texts(), QStringList{"Server did not respond."});
@@ -240,7 +240,7 @@ void StatusViewTest::typedEntryIsQueriedAndRemembered() {
     emit box->SelEndOk(); // the temporary entry joins the list
     QByteArray port = QByteArray::number(server.port());
     window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS, "127.0.0.1:" + port + ":Q2:secret");
-    window.dlg->Item<QPushButton>(IDC_GET_STATS)->click();
+    window.Click(IDC_GET_STATS);
     QCOMPARE(window.Text(IDC_SERVER_ADDRESS), QByteArray("127.0.0.1"));
     QCOMPARE(window.Text(IDC_PORT), port);
     QCOMPARE(box->GetCount(), 11);
