@@ -62,13 +62,6 @@ QByteArray TypeIntoConsole(WindowFixture& window) {
     return earlier + "typed by me";
 }
 
-QList<QByteArray> Column(fw::ReportList* list, int column) {
-    QList<QByteArray> texts;
-    for (int row = 0; row < list->GetItemCount(); ++row)
-        texts << list->GetItemText(row, column);
-    return texts;
-}
-
 std::vector<ts::Datagram> Datagrams(const std::vector<std::string>& bytes) {
     std::vector<ts::Datagram> datagrams;
     for (const std::string& one : bytes)
@@ -164,7 +157,7 @@ void ConsoleTest::replyFollowsTheConsoleTextWithoutItsHeader() {
     // Then the refresh: its two status queries, the players list, the history, the scroll.
     QCOMPARE(server.requests().size(), size_t(3));
     QCOMPARE(server.requests()[0], Rcon("say it"));
-    QCOMPARE(Column(window.dlg->m_playerList, 0), QList<QByteArray>{"one"});
+    QCOMPARE(ListColumn(window.dlg->m_playerList, 0), QList<QByteArray>{"one"});
     QCOMPARE(window.CommandItems(), QList<QByteArray>{"say it"});
     QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("say it"));
     QCOMPARE(window.dlg->m_commandBox->GetCurSel(), 0);
@@ -305,13 +298,13 @@ void ConsoleTest::consoleVariablesAreRefusedBeforeAnythingIsSent() {
     WindowFixture window;
     Open(window, server, static_cast<ts::Game>(game), {}, password);
     QCOMPARE(Await(window.dlg->OnGetPublicStats()), 0);
-    QList<QByteArray> keys = Column(window.dlg->m_keyList, 0);
+    QList<QByteArray> keys = ListColumn(window.dlg->m_keyList, 0);
     server.clearRequests();
 
     QCOMPARE(Await(window.dlg->OnGetConsoleVars()), -1);
     QCOMPARE(window.boxes.Texts(), QStringList{message});
     QVERIFY(server.requests().empty());
-    QCOMPARE(Column(window.dlg->m_keyList, 0), keys);
+    QCOMPARE(ListColumn(window.dlg->m_keyList, 0), keys);
 }
 
 void ConsoleTest::listingsOfEveryLayoutShowCleanNamesInOrder_data() {
@@ -335,15 +328,15 @@ void ConsoleTest::listingsOfEveryLayoutShowCleanNamesInOrder() {
     WindowFixture window;
     Open(window, server, static_cast<ts::Game>(game));
     Send(window, "set mine 5"); // a variable of the operator's: ioquake3 flags it with '?'
-    QCOMPARE(Column(window.dlg->m_keyList, 0).size(), 3); // the server's keys
+    QCOMPARE(ListColumn(window.dlg->m_keyList, 0).size(), 3); // the server's keys
 
     window.Click(IDC_GET_CVARS);
     QVERIFY(window.boxes.shown.isEmpty());
     QCOMPARE(server.requests().back(), Rcon("cvarlist"));
     fw::ReportList* list = window.dlg->m_keyList;
-    QCOMPARE(Column(list, 0), (QList<QByteArray>{"mine", "sv2", "SV_Fps", "sv_hostname", "svx",
-                                                 "Timelimit", "timescale"}));
-    QCOMPARE(Column(list, 1), (QList<QByteArray>{"5", "two words", "20", "Box", "1", "", "1"}));
+    QCOMPARE(ListColumn(list, 0), (QList<QByteArray>{"mine", "sv2", "SV_Fps", "sv_hostname", "svx",
+                                                     "Timelimit", "timescale"}));
+    QCOMPARE(ListColumn(list, 1), (QList<QByteArray>{"5", "two words", "20", "Box", "1", "", "1"}));
     // Each row keeps the index of its line in the listing.
     const QList<QByteArray> listed = {"sv_hostname", "svx",       "SV_Fps", "sv2",
                                       "Timelimit",   "timescale", "mine"};
