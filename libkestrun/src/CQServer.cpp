@@ -6,6 +6,7 @@
 #include "InfoString.h"
 #include "PlayerLines.h"
 #include "Socket.h"
+#include "StatusHeads.h"
 #include "TextCopy.h"
 
 const char CQServer::default_address[] = "127.0.0.1";
@@ -21,11 +22,11 @@ CQServer::CQServer(int type, const char* address, unsigned short port, const cha
     : udp_socket(kestrun::net::invalid_handle()), server_type(0), server_addr{}, password{},
       reply_timeout(0), io_buffer{}, keys{}, players{} {
     kestrun::net::startup();
-    udp_socket = kestrun::net::open_udp();
+    udp_socket = kestrun::net::open_udp(AF_INET);
     if (udp_socket == kestrun::net::invalid_handle())
         return; // unusable: type 0 and zero address, so every query fails without sending
     reply_timeout = kDefaultReplyTimeout;
-    server_addr.sin_family = AF_INET;
+    kestrun::net::store_address(server_addr, kestrun::net::ipv4_address(0));
     set_type(type);
     set_address(address);
     set_udp_port(port);
@@ -40,7 +41,7 @@ CQServer& CQServer::operator=(const CQServer& other) {
     if (this == &other)
         return *this;
     server_type = other.server_type;
-    server_addr = other.server_addr;
+    std::memcpy(server_addr, other.server_addr, sizeof server_addr);
     std::memcpy(password, other.password, sizeof password);
     reply_timeout = other.reply_timeout;
     std::memcpy(io_buffer, other.io_buffer, sizeof io_buffer);
@@ -57,22 +58,27 @@ int CQServer::set_type(int type) {
 }
 
 int CQServer::set_address(const char* address) {
-    in_addr parsed{};
-    if (address != nullptr && kestrun::net::parse_dotted(address, parsed)) {
-        server_addr.sin_addr = parsed;
+    namespace net = kestrun::net;
+    net::Address stored = net::load_address(server_addr);
+    if (address != nullptr && net::parse_numeric(address, stored)) {
+        net::store_address(server_addr, stored);
         return 0;
     }
     // Left behind on failure: the limited-broadcast address, to which the socket (without
     // broadcast permission) cannot send, so every query fails until a good address is set.
-    server_addr.sin_addr.s_addr = INADDR_NONE;
-    if (address == nullptr || !kestrun::net::resolve_ipv4(address, parsed))
+    net::Address broadcast = net::ipv4_address(INADDR_NONE);
+    net::set_port(broadcast, net::port_of(stored));
+    net::store_address(server_addr, broadcast);
+    if (address == nullptr || !net::resolve(address, stored))
         return -1;
-    server_addr.sin_addr = parsed;
+    net::store_address(server_addr, stored);
     return 0;
 }
 
 void CQServer::set_udp_port(unsigned short port) {
-    server_addr.sin_port = htons(port);
+    kestrun::net::Address stored = kestrun::net::load_address(server_addr);
+    kestrun::net::set_port(stored, port);
+    kestrun::net::store_address(server_addr, stored);
 }
 
 void CQServer::set_rcon_password(const char* text) {
@@ -91,11 +97,13 @@ int CQServer::get_type() {
 }
 
 char* CQServer::get_ip_address() {
-    return kestrun::net::to_dotted(server_addr.sin_addr);
+    thread_local char text[64];
+    kestrun::net::to_text(kestrun::net::load_address(server_addr), text, sizeof text);
+    return text;
 }
 
 unsigned short CQServer::get_udp_port() {
-    return ntohs(server_addr.sin_port);
+    return kestrun::net::port_of(kestrun::net::load_address(server_addr));
 }
 
 char* CQServer::get_rcon_password() {
@@ -120,6 +128,15 @@ int CQServer::get_players() {
         return -1;
     kestrun::parse_player_lines(reply, server_type, players);
     return 0;
+}
+
+char* CQServer::get_status() {
+    char* reply = status();
+    if (reply == nullptr)
+        return nullptr;
+    kestrun::parse_info_string(reply, keys);
+    kestrun::parse_player_lines(reply, kestrun::status_dialect(reply, server_type), players);
+    return reply;
 }
 
 char* CQServer::get_key(const char* name) {

@@ -27,10 +27,6 @@ constexpr int kMaxDiscardedDatagrams = 1024;
 
 constexpr std::size_t kDatagramCapacity = 8192;
 
-bool same_endpoint(const sockaddr_in& left, const sockaddr_in& right) {
-    return left.sin_addr.s_addr == right.sin_addr.s_addr && left.sin_port == right.sin_port;
-}
-
 // Waits until a datagram is queued or the deadline passes; a deadline in the past only looks.
 net::Wait wait_until(net::Handle socket, Clock::time_point deadline) {
     for (;;) {
@@ -44,7 +40,7 @@ net::Wait wait_until(net::Handle socket, Clock::time_point deadline) {
 
 // A datagram that arrived after its exchange ended must not become the head of the next reply.
 void discard_queued(net::Handle socket, char* area) {
-    sockaddr_in from{};
+    net::Address from{};
     for (int i = 0; i < kMaxDiscardedDatagrams; ++i) {
         if (net::wait_readable(socket, 0) != net::Wait::Readable ||
             net::receive_from(socket, area, kDatagramCapacity, from) < 0)
@@ -86,7 +82,8 @@ char* CQServer::send_recv() {
     const bool is_rcon =
         std::strncmp(io_buffer, kRconRequestHead, sizeof kRconRequestHead - 1) == 0;
     const std::size_t request_size = std::strlen(io_buffer) + 1;
-    if (net::send_to(udp_socket, io_buffer, request_size, server_addr) !=
+    const net::Address server = net::load_address(server_addr);
+    if (net::send_to(udp_socket, io_buffer, request_size, server) !=
         static_cast<long>(request_size))
         return nullptr;
 
@@ -94,13 +91,13 @@ char* CQServer::send_recv() {
     unsigned char last_first_byte = 0;
     Clock::time_point deadline = Clock::now() + std::chrono::seconds(reply_timeout);
     while (wait_until(udp_socket, deadline) == net::Wait::Readable) {
-        sockaddr_in from{};
+        net::Address from{};
         long received = net::receive_from(udp_socket, area, kDatagramCapacity, from);
         if (received < 0)
             break;
         // Anything not from the server is dropped, and the wait goes on with the time it had
         // left, so foreign datagrams can neither add to a reply nor stretch the exchange.
-        if (!same_endpoint(from, server_addr))
+        if (!net::same_endpoint(from, server))
             continue;
         if (received == 0)
             break;

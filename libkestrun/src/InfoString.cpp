@@ -46,7 +46,7 @@ int compare_keys(const char* left, const char* right) {
     }
 }
 
-int parse_info_string(const char* reply, ServerKey (&keys)[32]) {
+int parse_info_string(const char* reply, ServerKey (&keys)[kKeyTableSize]) {
     char copy[kInfoTextLimit + 1];
     copy_text(copy, sizeof copy, reply, bounded_length(reply, kInfoTextLimit));
 
@@ -79,7 +79,7 @@ int parse_info_string(const char* reply, ServerKey (&keys)[32]) {
     return filled;
 }
 
-char* find_key(ServerKey (&keys)[32], const char* name) {
+char* find_key(ServerKey (&keys)[kKeyTableSize], const char* name) {
     for (ServerKey& entry : keys) {
         if (entry.key[0] == '\0')
             break;

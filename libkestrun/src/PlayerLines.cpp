@@ -13,18 +13,19 @@ bool is_blank(char c) {
 
 class LineReader {
 public:
-    explicit LineReader(const char* line) : at_(line) {}
+    explicit LineReader(std::string_view line)
+        : at_(line.data()), end_(line.data() + line.size()) {}
 
     // A decimal integer as %d reads it; values beyond the int range saturate.
     bool number(std::int32_t& value) {
         skip_blanks();
         bool negative = false;
-        if (*at_ == '+' || *at_ == '-')
+        if (at_ < end_ && (*at_ == '+' || *at_ == '-'))
             negative = *at_++ == '-';
-        if (*at_ < '0' || *at_ > '9')
+        if (at_ == end_ || *at_ < '0' || *at_ > '9')
             return false;
         long long magnitude = 0;
-        for (; *at_ >= '0' && *at_ <= '9'; ++at_) {
+        for (; at_ < end_ && *at_ >= '0' && *at_ <= '9'; ++at_) {
             if (magnitude <= INT_MAX)
                 magnitude = magnitude * 10 + (*at_ - '0');
         }
@@ -40,10 +41,10 @@ public:
     // An opening double quote, then at least one character up to the next quote or line end.
     bool quoted_name(char (&name)[32]) {
         skip_blanks();
-        if (*at_ != '"')
+        if (at_ == end_ || *at_ != '"')
             return false;
         const char* start = ++at_;
-        while (*at_ != '\0' && *at_ != '"')
+        while (at_ < end_ && *at_ != '\0' && *at_ != '"')
             ++at_;
         auto length = static_cast<std::size_t>(at_ - start);
         if (length == 0)
@@ -54,30 +55,30 @@ public:
 
 private:
     void skip_blanks() {
-        while (is_blank(*at_))
+        while (at_ < end_ && is_blank(*at_))
             ++at_;
     }
 
     const char* at_;
+    const char* end_;
 };
 
-// Cuts the next line out of `text` in place; null when none is left.
-char* next_line(char*& text) {
+// The next non-empty line of `text`, without its newline; false when none is left.
+bool next_line(const char*& text, std::string_view& line) {
     while (*text == '\n')
         ++text;
     if (*text == '\0')
-        return nullptr;
-    char* line = text;
+        return false;
+    const char* start = text;
     while (*text != '\0' && *text != '\n')
         ++text;
-    if (*text == '\n')
-        *text++ = '\0';
-    return line;
+    line = std::string_view(start, static_cast<std::size_t>(text - start));
+    return true;
 }
 
 } // namespace
 
-bool parse_player_line(const char* line, int server_type, PlayerRecord& record) {
+bool parse_player_line(std::string_view line, int server_type, PlayerRecord& record) {
     record.score = 0;
     record.ping = 0;
     record.name[0] = '\0';
@@ -93,18 +94,16 @@ bool parse_player_line(const char* line, int server_type, PlayerRecord& record) 
            reader.quoted_name(record.name);
 }
 
-int parse_player_lines(char* reply, int server_type, PlayerRecord (&players)[64]) {
+int parse_player_lines(const char* reply, int server_type,
+                       PlayerRecord (&players)[kPlayerTableSize]) {
     int header_lines = server_type == 1 ? 1 : 2;
-    char* rest = reply;
-    for (int skipped = 0; skipped < header_lines && next_line(rest) != nullptr; ++skipped) {
+    const char* rest = reply;
+    std::string_view line;
+    for (int skipped = 0; skipped < header_lines && next_line(rest, line); ++skipped) {
     }
     int stored = 0;
-    while (stored < kMaxPlayers) {
-        char* line = next_line(rest);
-        if (line == nullptr)
-            break;
+    while (stored < kMaxPlayers && next_line(rest, line))
         parse_player_line(line, server_type, players[stored++]);
-    }
     if (stored < kMaxPlayers)
         players[stored].name[0] = '\0';
     return stored;

@@ -91,6 +91,7 @@ TEST(Allocation, QueriesAndParsingNeverAllocate) {
             EXPECT_NE(handle.status(), nullptr);
             EXPECT_EQ(handle.get_players(), 0);
             EXPECT_EQ(handle.get_keys(), 0);
+            EXPECT_NE(handle.get_status(), nullptr);
             handle.get_key("HOSTNAME");
             EXPECT_NE(handle.rcon("long"), nullptr);
             EXPECT_NE(handle.get_ip_address(), nullptr);

@@ -130,29 +130,55 @@ TEST_F(Exchange, LongRconRequestIsCutTo8191Characters) {
     EXPECT_EQ(request.substr(0, 16), "\xff\xff\xff\xffrcon secret ");
 }
 
+// The tables as config_for() fills them.
+void expect_tables_of_config(CQServer& handle, ts::Game game) {
+    EXPECT_STREQ(handle.players[0].name, "^1Red\x1b\xe9");
+    EXPECT_EQ(handle.players[0].score, 5);
+    EXPECT_EQ(handle.players[0].ping, 45);
+    EXPECT_STREQ(handle.players[1].name, "two words");
+    EXPECT_EQ(handle.players[2].name[0], '\0');
+    if (game == ts::Game::QuakeWorld) {
+        EXPECT_EQ(handle.players[1].userid, 2);
+    }
+    EXPECT_STREQ(handle.keys[0].key, "mapname");
+    EXPECT_STREQ(handle.keys[1].key, "sv_hostname");
+    EXPECT_STREQ(handle.keys[2].key, "sv_maxclients");
+    EXPECT_EQ(handle.keys[3].key[0], '\0');
+    EXPECT_STREQ(handle.get_key("SV_HOSTNAME"), "Box");
+}
+
 TEST_F(Exchange, StatusReturnsTheReplyAsReceivedAndTheTablesFollowIt) {
     for (ts::Game game : {ts::Game::QuakeWorld, ts::Game::Quake2, ts::Game::Quake3}) {
         SCOPED_TRACE(static_cast<int>(game));
         start(game);
         std::string expected = ts::statusReply(server->config());
         EXPECT_EQ(text(handle.status()), expected.substr(0, expected.find('\0')));
-
         ASSERT_EQ(handle.get_players(), 0);
-        EXPECT_STREQ(handle.players[0].name, "^1Red\x1b\xe9");
-        EXPECT_EQ(handle.players[0].score, 5);
-        EXPECT_EQ(handle.players[0].ping, 45);
-        EXPECT_STREQ(handle.players[1].name, "two words");
-        EXPECT_EQ(handle.players[2].name[0], '\0');
-        if (game == ts::Game::QuakeWorld) {
-            EXPECT_EQ(handle.players[1].userid, 2);
-        }
-
         ASSERT_EQ(handle.get_keys(), 0);
-        EXPECT_STREQ(handle.keys[0].key, "mapname");
-        EXPECT_STREQ(handle.keys[1].key, "sv_hostname");
-        EXPECT_STREQ(handle.keys[2].key, "sv_maxclients");
-        EXPECT_EQ(handle.keys[3].key[0], '\0');
-        EXPECT_STREQ(handle.get_key("SV_HOSTNAME"), "Box");
+        expect_tables_of_config(handle, game);
+    }
+}
+
+TEST_F(Exchange, GetStatusFillsBothTablesFromOneReplyAndReturnsItIntact) {
+    for (ts::Game game : {ts::Game::QuakeWorld, ts::Game::Quake2, ts::Game::Quake3}) {
+        SCOPED_TRACE(static_cast<int>(game));
+        start(game);
+        std::string expected = ts::statusReply(server->config());
+        EXPECT_EQ(text(handle.get_status()), expected.substr(0, expected.find('\0')));
+        EXPECT_EQ(server->requests().size(), 1u);
+        expect_tables_of_config(handle, game);
+    }
+}
+
+// QuakeWorld and Quake 2 share the request, so a handle of either type may reach the other game.
+TEST_F(Exchange, GetStatusReadsThePlayerLinesByTheReplysOwnHead) {
+    for (auto [game, type] : {std::pair{ts::Game::QuakeWorld, 2}, std::pair{ts::Game::Quake2, 1}}) {
+        SCOPED_TRACE(type);
+        start(game);
+        handle.set_type(type);
+        ASSERT_NE(handle.get_status(), nullptr);
+        expect_tables_of_config(handle, game);
+        EXPECT_EQ(handle.get_type(), type);
     }
 }
 
@@ -179,6 +205,7 @@ TEST_F(Exchange, FailedQueryKeepsTheTablesOfTheLastGoodOne) {
     server->setFaults(silent());
     EXPECT_EQ(handle.get_players(), -1);
     EXPECT_EQ(handle.get_keys(), -1);
+    EXPECT_EQ(handle.get_status(), nullptr);
     EXPECT_STREQ(handle.players[0].name, "^1Red\x1b\xe9");
     EXPECT_STREQ(handle.get_key("mapname"), "q3dm17");
 }

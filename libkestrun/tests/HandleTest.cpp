@@ -1,6 +1,11 @@
 // Construction, setters, getters and copying of a handle.
 #include "kestrun/CQServer.h"
 
+// Callers of the library must not get the platform's socket headers through its header.
+#if defined(AF_INET) || defined(INADDR_ANY) || defined(_WINSOCK2API_)
+#error "kestrun/CQServer.h brings in socket headers"
+#endif
+
 #include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>

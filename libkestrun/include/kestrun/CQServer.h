@@ -4,17 +4,18 @@
 // then the gathered reply, and two fixed tables into which status replies are parsed. It never
 // allocates, never throws and never shows anything: failures come back as -1 or a null pointer.
 // Text results point into the handle and stay valid until its next query.
+//
+// The header needs no platform socket header: the socket is a plain integer and the server's
+// address lies in opaque storage that only the library reads.
 #pragma once
 
 #include <cstdint>
 
-#ifdef _WIN32
-#include <winsock2.h>
-#else
-#include <netinet/in.h>
-#endif
-
 #include "kestrun/export.h"
+
+// The sizes of CQServer::keys and CQServer::players.
+inline constexpr int kKeyTableSize = 32;
+inline constexpr int kPlayerTableSize = 64;
 
 // One entry of CQServer::keys. The table holds at most 31 pairs sorted by key without regard to
 // case, always followed by an end entry whose key is empty.
@@ -36,7 +37,7 @@ struct PlayerRecord {
 class KESTRUN_EXPORT CQServer {
 public:
 #ifdef _WIN32
-    using SocketHandle = SOCKET;
+    using SocketHandle = std::uintptr_t; // a Winsock SOCKET
 #else
     using SocketHandle = int;
 #endif
@@ -69,18 +70,21 @@ public:
     int get_keys();
     int get_players();
     char* get_key(const char* name);
+    // One status query that refills both tables from its one reply; returns the reply text as
+    // status() does, or null with both tables unchanged.
+    char* get_status();
 
 private:
     char* send_recv();
 
     SocketHandle udp_socket;
     std::int32_t server_type;
-    sockaddr_in server_addr;
+    alignas(8) unsigned char server_addr[128]; // the platform's socket address of the server
     char password[64];
     std::uint32_t reply_timeout;
     char io_buffer[8192];
 
 public:
-    ServerKey keys[32];
-    PlayerRecord players[64];
+    ServerKey keys[kKeyTableSize];
+    PlayerRecord players[kPlayerTableSize];
 };
