@@ -1,8 +1,6 @@
 // Server key editing and player kick: clicks in the two lists turned into console commands.
 #include "CRemoteDlg.h"
 
-#include <iterator>
-
 #include <QMenu>
 #include <QMetaObject>
 
@@ -73,7 +71,7 @@ fw::Task<void> CRemoteDlg::OnKick() {
     // removed its row. Of equal names the first record wins.
     CQServer& server = m_session.Server();
     int target = -1;
-    for (int i = 0; i < std::ssize(server.players) && i < m_playerList->GetItemCount(); ++i) {
+    for (int i = 0; i < kPlayerTableSize && i < m_playerList->GetItemCount(); ++i) {
         if (m_kickTarget == CleanPlayerName(server.players[i].name)) {
             target = i;
             break;

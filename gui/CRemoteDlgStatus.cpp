@@ -2,7 +2,6 @@
 #include "CRemoteDlg.h"
 
 #include <cstdlib>
-#include <iterator>
 
 #include "framework/ReportList.h"
 #include "framework/Text.h"
@@ -34,8 +33,8 @@ fw::Task<int> CRemoteDlg::OnGetPublicStats() {
     SetStatus("Getting server infos...");
 
     // One reply fills both tables: the players now, the keys further down.
-    ServerSession::Status status = co_await m_session.QueryStatus();
-    if (!status.players) {
+    bool answered = co_await m_session.QueryStatus();
+    if (!answered) {
         KillTimer(AUTO_UPDATE_TIMER);
         ReportError("Server did not respond.");
         co_return -1;
@@ -44,8 +43,7 @@ fw::Task<int> CRemoteDlg::OnGetPublicStats() {
     CQServer& server = m_session.Server();
     m_playerList->DeleteAllItems();
     int players = 0;
-    for (; players < std::ssize(server.players) && server.players[players].name[0] != '\0';
-         ++players) {
+    for (; players < kPlayerTableSize && server.players[players].name[0] != '\0'; ++players) {
         PlayerRecord& record = server.players[players];
         CleanPlayerName(record.name);
         int row = m_playerList->InsertItem(players, record.name);
@@ -67,10 +65,10 @@ fw::Task<int> CRemoteDlg::OnGetPublicStats() {
         int listed = co_await OnGetConsoleVars(true);
         variablesShown = listed == 0;
     }
-    if (!variablesShown && status.keys) {
+    if (!variablesShown) {
         int top = m_keyList->GetTopIndex();
         m_keyList->DeleteAllItems();
-        for (int i = 0; i < std::ssize(server.keys) && server.keys[i].key[0] != '\0'; ++i) {
+        for (int i = 0; i < kKeyTableSize && server.keys[i].key[0] != '\0'; ++i) {
             int row = m_keyList->InsertItem(i, server.keys[i].key);
             m_keyList->SetItemText(row, 1, server.keys[i].value);
         }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "kestrun/core/Detection.h"
 #include "kestrun/core/ReplyHead.h"
@@ -39,6 +40,7 @@ QByteArray ServerSession::PlayerLimit() {
 }
 
 int ServerSession::ApplyNow(const Settings& settings) {
+    detectionReply_ = false;
     int resolved = server_.set_address(settings.address.constData());
     server_.set_udp_port(settings.port);
     server_.set_rcon_password(settings.password.constData());
@@ -48,18 +50,19 @@ int ServerSession::ApplyNow(const Settings& settings) {
 }
 
 core::GameType ServerSession::DetectTypeNow() {
-    return core::detectGameType(server_);
+    core::GameType found = core::detectGameType(server_);
+    detectionReply_ = found != core::GameType::Unknown;
+    return found;
 }
 
-ServerSession::Status ServerSession::QueryStatusNow() {
-    Status status;
-    status.players = server_.get_players() == 0;
-    if (status.players)
-        status.keys = server_.get_keys() == 0;
-    return status;
+bool ServerSession::QueryStatusNow() {
+    if (std::exchange(detectionReply_, false))
+        return true;
+    return server_.get_status() != nullptr;
 }
 
 ServerSession::Reply ServerSession::RconNow(const QByteArray& command) {
+    detectionReply_ = false;
     Reply reply;
     const char* answer = server_.rcon(command.constData());
     if (answer == nullptr || *answer == '\0')
@@ -70,6 +73,7 @@ ServerSession::Reply ServerSession::RconNow(const QByteArray& command) {
 }
 
 ServerSession::Variables ServerSession::ListConsoleVariablesNow() {
+    detectionReply_ = false;
     const char* answer = server_.rcon("cvarlist");
     if (answer == nullptr)
         return std::nullopt;

@@ -25,10 +25,6 @@ public:
         QByteArray password;
         kestrun::core::GameType type = kestrun::core::GameType::Unknown; // Unknown: leave it
     };
-    struct Status {
-        bool players = false; // the player table holds the reply's players
-        bool keys = false;    // the key table holds the reply's keys
-    };
     struct Reply {
         bool answered = false; // a reply with at least one character came
         QByteArray text;       // what the server's console printed: the reply without its head
@@ -48,7 +44,8 @@ public:
     auto DetectType() {
         return worker_.Run([this] { return DetectTypeNow(); });
     }
-    // One status exchange for both tables.
+    // Fills both tables from one status reply; false when none came. Right after a detection that
+    // found the game, its reply is that status: no further request goes out.
     auto QueryStatus() {
         return worker_.Run([this] { return QueryStatusNow(); });
     }
@@ -79,10 +76,11 @@ public:
 private:
     int ApplyNow(const Settings& settings);
     kestrun::core::GameType DetectTypeNow();
-    Status QueryStatusNow();
+    bool QueryStatusNow();
     Reply RconNow(const QByteArray& command);
     Variables ListConsoleVariablesNow();
 
     CQServer server_;
+    bool detectionReply_ = false; // the tables hold the reply of the detection just made
     fw::Worker worker_; // after the handle: it goes first, waiting for the step that uses it
 };

@@ -154,8 +154,8 @@ void ConsoleTest::replyFollowsTheConsoleTextWithoutItsHeader() {
     Send(window, "say it");
     QVERIFY(window.boxes.shown.isEmpty());
     QCOMPARE(window.Text(IDC_CONSOLE), console + shown);
-    // Then the refresh: its two status queries, the players list, the history, the scroll.
-    QCOMPARE(server.requests().size(), size_t(3));
+    // Then the refresh: its one status query, the players list, the history, the scroll.
+    QCOMPARE(server.requests().size(), size_t(2));
     QCOMPARE(server.requests()[0], Rcon("say it"));
     QCOMPARE(ListColumn(window.dlg->m_playerList, 0), QList<QByteArray>{"one"});
     QCOMPARE(window.CommandItems(), QList<QByteArray>{"say it"});

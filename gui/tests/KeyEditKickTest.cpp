@@ -186,7 +186,7 @@ void KeyEditKickTest::rightAndDoubleClickEditTheSameKey() {
     QCOMPARE(answer.keyName, QByteArray("timelimit"));
     QCOMPARE(answer.shownValue, QByteArray("15"));
     QVERIFY(answer.valueHadFocus);
-    QCOMPARE(server.requests().size(), size_t(3)); // the command, then the refresh
+    QCOMPARE(server.requests().size(), size_t(2)); // the command, then the refresh
     QCOMPARE(server.requests()[0], Rcon("set timelimit \"20\""));
     QCOMPARE(keys->GetItemText(RowOf(keys, 0, "timelimit"), 1), QByteArray("20"));
     QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("set timelimit \"20\""));
@@ -384,7 +384,7 @@ void KeyEditKickTest::kickHitsTheRightClickedPlayer() {
     QCOMPARE(menu.title, QStringLiteral("Player Action"));
     QCOMPARE(menu.items, QStringList{"Kick!"});
     QCOMPARE(menu.at, list->viewport()->mapToGlobal(point));
-    QCOMPARE(server.requests().size(), size_t(3)); // the kick, then the refresh
+    QCOMPARE(server.requests().size(), size_t(2)); // the kick, then the refresh
     QCOMPARE(server.requests()[0], Rcon(command.toStdString()));
     QCOMPARE(ListColumn(list, 1), pointsLeft);
     QCOMPARE(window.CommandItems().value(0), command);

@@ -19,9 +19,9 @@ using namespace kestrun::realservers;
 
 namespace {
 
-// What a click costs of the server's rate limit: a refresh asks for the status twice (players,
-// then keys), a console command goes before one.
-constexpr int kRefresh = 2;
+// What a click costs of the server's rate limit: a refresh asks for the status once, a console
+// command goes before one.
+constexpr int kRefresh = 1;
 constexpr int kSend = 1 + kRefresh; // the command, then the refresh
 
 QByteArray Entry(const RealServer& server, const char* typeCode,
@@ -149,11 +149,12 @@ void RealServerWindowTest::autoDetectionFindsTheGame_data() {
     QTest::addColumn<int>("button");
     QTest::addColumn<QByteArray>("hostnameKey");
     QTest::addColumn<QByteArray>("hostname");
-    QTest::addColumn<int>("requests"); // mvdsv leaves getstatus unanswered
+    // The probe that answers is the refresh's status too; mvdsv leaves getstatus unanswered.
+    QTest::addColumn<int>("requests");
     QTest::newRow("OpenArena") << int(Game::OpenArena) << IDC_TYPE_Q3 << QByteArray("sv_hostname")
-                               << QByteArray(openarena::kHostname) << 1 + kRefresh;
+                               << QByteArray(openarena::kHostname) << 1;
     QTest::newRow("mvdsv") << int(Game::QuakeWorld) << IDC_TYPE_QW << QByteArray("hostname")
-                           << QByteArray(quakeworld::kHostname) << 2 + kRefresh;
+                           << QByteArray(quakeworld::kHostname) << 2;
 }
 
 void RealServerWindowTest::autoDetectionFindsTheGame() {
