@@ -52,8 +52,9 @@ void SetSecret(QKeychain::WritePasswordJob& job, const QByteArray& secret) {
 // QtKeychain's binary form, and a read finds either form without saying which. Text is the UTF-8
 // of characters up to U+00FF, so bytes that decode that way are taken as text and all others as
 // raw bytes. ASCII is the same bytes in both, so an ASCII secret reads right either way. An old
-// raw secret reads wrong only when it happens to be such UTF-8 itself: a byte 0xC2 or 0xC3
-// ("Â", "Ã") followed by one from 0x80 to 0xBF, as "Ã©" (read as "é").
+// raw secret reads wrong only when all its bytes above 0x7F come in pairs that are such UTF-8, a
+// byte 0xC2 or 0xC3 followed by one from 0x80 to 0xBF: the Latin-1 letters A-circumflex or
+// A-tilde before a symbol or a C1 control, rare in a password. 0xC3 0xA9 then reads as 0xE9.
 QByteArray SecretFrom(const QByteArray& data) {
     // An initial byte-order mark is kept as a character above U+00FF, which makes the bytes raw.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);

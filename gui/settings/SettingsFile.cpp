@@ -103,8 +103,8 @@ SaveResult SaveSettings(ProfileFile& file, SecretStore& secrets, const Histories
     }
     file.WriteInt(kOptions, kAutoUpdateTime, histories.autoUpdateTime);
 
-    // The store follows the file only once the file has landed, so it never holds the password
-    // of a line the file lacks, nor lacks one of a line the file still has.
+    // The store follows the file only once the file has landed, so it never gains the password
+    // of a line the file did not get, nor loses that of a line the file keeps.
     result.settingsWritten = file.Commit();
     if (!result.settingsWritten)
         return result;

@@ -143,6 +143,9 @@ void KeychainSecretStoreTest::legacyEntryIsReadAndReplaced_data() {
     QTest::newRow("ASCII") << QByteArray("rcon pass");
     QTest::newRow("Latin-1 letters") << QByteArray("\xe9t\xe9");
     QTest::newRow("bytes no text has") << QByteArray("p:w\xff\x80 \x01\x00z", 9);
+    QTest::newRow("a byte-order mark first") << QByteArray("\xef\xbb\xbfpw");
+    QTest::newRow("UTF-8 of a character above U+00FF") << QByteArray("\xe2\x82\xac"
+                                                                     "5");
 }
 
 // A password filed by an earlier version reads as it was; the next write leaves one entry, the
