@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config binutils  # the build
+    nettle-dev                                 # libkestrun: HMAC-MD4 for DarkPlaces' secure rcon
     libgtest-dev libbenchmark-dev              # tests and benchmarks
     clang libclang-rt-14-dev                   # fuzzing (libFuzzer) and sanitizers
     clang-format                               # the house style check

@@ -6,8 +6,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "ReplyAssembly.h"
+#include "SecureRcon.h"
 #include "Socket.h"
 #include "StatusReply.h"
 #include "TextCopy.h"
@@ -20,6 +22,10 @@ namespace net = kestrun::net;
 constexpr char kStatusRequest[] = "\xff\xff\xff\xffstatus";
 constexpr char kGetStatusRequest[] = "\xff\xff\xff\xffgetstatus";
 constexpr char kRconRequestHead[] = "\xff\xff\xff\xffrcon ";
+constexpr char kGetChallengeRequest[] = "\xff\xff\xff\xffgetchallenge";
+
+// DarkPlaces hands out challenges of 11 characters; anything much longer is no challenge of its.
+constexpr std::size_t kMaxChallenge = 64;
 
 // Servers print long console output as a train of datagrams that may arrive spaced out over a
 // slow link; status replies are always one datagram and so take only what is already queued.
@@ -28,13 +34,49 @@ constexpr std::chrono::milliseconds kRconContinuationWait{100};
 // Bounds the clean-up before a request, so that a flood of datagrams cannot hold it forever.
 constexpr int kMaxDiscardedDatagrams = 1024;
 
-enum class Kind { Status, Rcon };
+// A status exchange takes one status reply (and what is queued behind it), a challenge exchange
+// one challenge, an rcon exchange every datagram that follows within the continuation wait.
+enum class Kind { Status, Challenge, Rcon };
+
+// What an exchange works with: the handle's socket, server and settings, its receive area and
+// its reply store (kReplyCapacity + 1 bytes).
+struct Channel {
+    net::Handle socket;
+    net::Address server;
+    int type;
+    std::uint32_t timeout;
+    char* area;
+    char* text;
+};
 
 struct Gathered {
     bool sent = false;
     std::size_t length = 0;
     bool cut = false;
 };
+
+// Where the handle keeps what its last exchange brought.
+struct Store {
+    char* io_buffer; // 8192 bytes
+    const char* text;
+    std::uint32_t& length;
+    bool& taken;
+    bool& cut;
+    std::int32_t& dialect;
+    int type;
+};
+
+bool accepts(Kind kind, const char* datagram, std::size_t size, int type) {
+    switch (kind) {
+    case Kind::Status:
+        return kestrun::is_status_reply(datagram, size, type);
+    case Kind::Challenge:
+        return !kestrun::challenge_of(std::string_view(datagram, size)).empty();
+    case Kind::Rcon:
+        break;
+    }
+    return true;
+}
 
 // Waits until a datagram is queued or the deadline passes; a deadline in the past only looks.
 net::Wait wait_until(net::Handle socket, Clock::time_point deadline) {
@@ -64,38 +106,65 @@ void discard_queued(net::Handle socket, char* area) {
 // datagrams from the server's own address and port count; a status exchange also takes only a
 // datagram that begins like a status reply, so that the late tail of an rcon reply cannot pass
 // for one. Anything else is dropped and the wait goes on with the time it had left.
-Gathered exchange(net::Handle socket, const net::Address& server, int type, std::uint32_t timeout,
-                  Kind kind, const char* request, std::size_t size, char* area, char* text) {
+Gathered exchange(const Channel& channel, Kind kind, const char* request, std::size_t size) {
     Gathered result;
-    discard_queued(socket, area);
-    if (net::send_to(socket, request, size, server) != static_cast<long>(size))
+    discard_queued(channel.socket, channel.area);
+    if (net::send_to(channel.socket, request, size, channel.server) != static_cast<long>(size))
         return result;
     result.sent = true;
 
-    kestrun::ReplyAssembly reply(text, type, kReplyCapacity);
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(timeout);
+    kestrun::ReplyAssembly reply(channel.text, channel.type, kReplyCapacity);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(channel.timeout);
     Clock::time_point deadline = end;
-    while (!reply.cut() && wait_until(socket, deadline) == net::Wait::Readable) {
+    while (!reply.cut() && wait_until(channel.socket, deadline) == net::Wait::Readable) {
         net::Address from{};
-        long received = net::receive_from(socket, area, kDatagramCapacity, from);
+        long received = net::receive_from(channel.socket, channel.area, kDatagramCapacity, from);
         if (received < 0)
             break;
-        if (!net::same_endpoint(from, server))
+        if (!net::same_endpoint(from, channel.server))
             continue;
         const auto bytes = static_cast<std::size_t>(received);
-        if (kind == Kind::Status && !kestrun::is_status_reply(area, bytes, type))
+        if (!accepts(kind, channel.area, bytes, channel.type))
             continue;
         if (received == 0)
             break;
-        reply.append(area, bytes);
+        reply.append(channel.area, bytes);
         const Clock::time_point now = Clock::now();
-        if (now >= end)
+        if (now >= end || kind == Kind::Challenge)
             break;
         deadline = kind == Kind::Rcon ? std::min(now + kRconContinuationWait, end) : now;
     }
     result.length = reply.length();
     result.cut = reply.cut();
     return result;
+}
+
+// Keeps what an exchange brought and returns what status() and rcon() return: io_buffer's 8191
+// characters of the reply, or null.
+char* keep(const Store& store, Kind kind, const Gathered& gathered) {
+    store.taken = false;
+    store.dialect = 0;
+    if (!gathered.sent)
+        return nullptr;
+    kestrun::copy_text(store.io_buffer, 8192, store.text, gathered.length);
+    store.length = static_cast<std::uint32_t>(gathered.length);
+    store.cut = gathered.cut;
+    // A datagram with no text (one that begins with a zero byte, say) adds nothing, and takes
+    // nothing away from what came before it.
+    store.taken = gathered.length > 0;
+    if (!store.taken)
+        return nullptr;
+    if (kind == Kind::Status)
+        store.dialect = kestrun::status_dialect(store.text, store.type);
+    return store.io_buffer;
+}
+
+// "SECONDS.MICROS" of the Unix clock, the salt of DarkPlaces' time-based secure rcon.
+void unix_time_text(char (&text)[32]) {
+    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(since_epoch).count();
+    std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(micros / 1000000),
+                  static_cast<long long>(micros % 1000000));
 }
 
 } // namespace
@@ -108,6 +177,7 @@ char* CQServer::status() {
         request = kStatusRequest;
         break;
     case 3:
+    case 4:
         request = kGetStatusRequest;
         break;
     default:
@@ -120,33 +190,51 @@ char* CQServer::status() {
 char* CQServer::rcon(const char* command) {
     if (command == nullptr)
         command = no_password;
-    // The request is cut to the buffer; a cut command still goes out, as the server would cut it.
-    std::snprintf(io_buffer, sizeof io_buffer, "%s%s %s", kRconRequestHead, password, command);
-    return send_recv();
+    if (server_type != 4) {
+        // The request is cut to the buffer; a cut command still goes out, as the server would
+        // cut it.
+        std::snprintf(io_buffer, sizeof io_buffer, "%s%s %s", kRconRequestHead, password, command);
+        return send_recv();
+    }
+
+    // DarkPlaces: the password never travels. A challenge from the server salts the digest; a
+    // server that hands out none gets the time-based form, which it accepts at rcon_secure 0
+    // and 1. A wrong password, like a silent server, gets no answer at all.
+    const Channel channel{udp_socket,    net::load_address(server_addr),
+                          server_type,   reply_timeout,
+                          datagram_area, reply_text};
+    const Store store{io_buffer, reply_text,    reply_length, reply_taken,
+                      reply_cut, reply_dialect, server_type};
+    const Gathered challenged =
+        exchange(channel, Kind::Challenge, kGetChallengeRequest, sizeof kGetChallengeRequest - 1);
+    if (!challenged.sent)
+        return keep(store, Kind::Rcon, challenged);
+    const std::string_view challenge =
+        kestrun::challenge_of(std::string_view(reply_text, challenged.length));
+    char salt[kMaxChallenge + 1];
+    const char* mode = "CHALLENGE";
+    if (!challenge.empty() && challenge.size() <= kMaxChallenge) {
+        kestrun::copy_text(salt, sizeof salt, challenge.data(), challenge.size());
+    } else {
+        char time[32];
+        unix_time_text(time);
+        kestrun::copy_text(salt, sizeof salt, time, std::strlen(time));
+        mode = "TIME";
+    }
+    const std::size_t size = kestrun::secure_rcon_request(io_buffer, sizeof io_buffer - 1, mode,
+                                                          password, salt, command);
+    return keep(store, Kind::Rcon, exchange(channel, Kind::Rcon, io_buffer, size));
 }
 
 char* CQServer::send_recv() {
     const Kind kind = std::strncmp(io_buffer, kRconRequestHead, sizeof kRconRequestHead - 1) == 0
                           ? Kind::Rcon
                           : Kind::Status;
-    reply_taken = false;
-    reply_dialect = 0;
-    const Gathered gathered =
-        exchange(udp_socket, net::load_address(server_addr), server_type, reply_timeout, kind,
-                 io_buffer, std::strlen(io_buffer) + 1, datagram_area, reply_text);
-    if (!gathered.sent)
-        return nullptr; // io_buffer still holds the request
-    // What status() and rcon() return keeps its 8191 characters; the whole reply stays in
-    // reply_text for get_reply and the status view.
-    kestrun::copy_text(io_buffer, sizeof io_buffer, reply_text, gathered.length);
-    reply_length = static_cast<std::uint32_t>(gathered.length);
-    reply_cut = gathered.cut;
-    // A datagram with no text (one that begins with a zero byte, say) adds nothing, and takes
-    // nothing away from what came before it.
-    reply_taken = gathered.length > 0;
-    if (!reply_taken)
-        return nullptr;
-    if (kind == Kind::Status)
-        reply_dialect = kestrun::status_dialect(reply_text, server_type);
-    return io_buffer;
+    const Channel channel{udp_socket,    net::load_address(server_addr),
+                          server_type,   reply_timeout,
+                          datagram_area, reply_text};
+    const Store store{io_buffer, reply_text,    reply_length, reply_taken,
+                      reply_cut, reply_dialect, server_type};
+    // On a failed send, io_buffer still holds the request.
+    return keep(store, kind, exchange(channel, kind, io_buffer, std::strlen(io_buffer) + 1));
 }

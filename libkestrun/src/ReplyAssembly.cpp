@@ -21,6 +21,7 @@ std::size_t ReplyAssembly::repeated_head(const char* datagram, std::size_t size)
         return 0;
     switch (server_type_) {
     case 1:
+    case 4: // DarkPlaces prints rcon output QuakeWorld's way
         return begins_with(datagram, size, kQuakeWorldHead, kQuakeWorldHeadSize)
                    ? kQuakeWorldHeadSize
                    : 0;

@@ -19,7 +19,7 @@ public:
     // Appends one datagram from the server, `size` bytes at `datagram`. From the second datagram
     // on, the head that the game repeats on every datagram of a long reply is dropped: Quake 2's
     // first 10 bytes whatever they are, and the Quake 3 ("\xff\xff\xff\xffprint\n") or
-    // QuakeWorld ("\xff\xff\xff\xffn") head where the datagram begins with
+    // QuakeWorld and DarkPlaces ("\xff\xff\xff\xffn") head where the datagram begins with
     // exactly it. The text ends at the datagram's first zero byte; what goes beyond the capacity
     // is dropped, and the reply counts as cut.
     void append(const char* datagram, std::size_t size);

@@ -1,6 +1,7 @@
 #include "Socket.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #ifdef _WIN32
@@ -152,23 +153,51 @@ Address ipv4_address(std::uint32_t network_order) {
     return address;
 }
 
+int family_of(const Address& address) {
+    return address.ss_family;
+}
+
 bool same_endpoint(const Address& left, const Address& right) {
-    if (left.ss_family != right.ss_family || left.ss_family != AF_INET)
+    if (left.ss_family != right.ss_family)
         return false;
-    sockaddr_in a;
-    sockaddr_in b;
-    std::memcpy(&a, &left, sizeof a);
-    std::memcpy(&b, &right, sizeof b);
-    return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+    if (left.ss_family == AF_INET) {
+        sockaddr_in a;
+        sockaddr_in b;
+        std::memcpy(&a, &left, sizeof a);
+        std::memcpy(&b, &right, sizeof b);
+        return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+    }
+    if (left.ss_family == AF_INET6) {
+        sockaddr_in6 a;
+        sockaddr_in6 b;
+        std::memcpy(&a, &left, sizeof a);
+        std::memcpy(&b, &right, sizeof b);
+        // The same link-local address on two links is two hosts.
+        return std::memcmp(&a.sin6_addr, &b.sin6_addr, sizeof a.sin6_addr) == 0 &&
+               a.sin6_port == b.sin6_port && a.sin6_scope_id == b.sin6_scope_id;
+    }
+    return false;
 }
 
 std::uint16_t port_of(const Address& address) {
+    if (address.ss_family == AF_INET6) {
+        sockaddr_in6 v6;
+        std::memcpy(&v6, &address, sizeof v6);
+        return ntohs(v6.sin6_port);
+    }
     sockaddr_in v4;
     std::memcpy(&v4, &address, sizeof v4);
     return ntohs(v4.sin_port);
 }
 
 void set_port(Address& address, std::uint16_t port) {
+    if (address.ss_family == AF_INET6) {
+        sockaddr_in6 v6;
+        std::memcpy(&v6, &address, sizeof v6);
+        v6.sin6_port = htons(port);
+        std::memcpy(&address, &v6, sizeof v6);
+        return;
+    }
     sockaddr_in v4;
     std::memcpy(&v4, &address, sizeof v4);
     v4.sin_port = htons(port);
@@ -176,30 +205,58 @@ void set_port(Address& address, std::uint16_t port) {
 }
 
 bool parse_numeric(const char* text, Address& address) {
-    in_addr parsed{};
-    if (inet_pton(AF_INET, text, &parsed) != 1)
+    const std::uint16_t port = port_of(address);
+    in_addr v4{};
+    in6_addr v6{};
+    if (inet_pton(AF_INET, text, &v4) == 1) {
+        address = ipv4_address(v4.s_addr);
+    } else if (inet_pton(AF_INET6, text, &v6) == 1) {
+        sockaddr_in6 parsed{};
+        parsed.sin6_family = AF_INET6;
+        parsed.sin6_addr = v6;
+        address = Address{};
+        std::memcpy(&address, &parsed, sizeof parsed);
+    } else {
         return false;
-    std::uint16_t port = port_of(address);
-    address = ipv4_address(parsed.s_addr);
+    }
     set_port(address, port);
     return true;
 }
 
 bool resolve(const char* name, Address& address) {
     addrinfo hints{};
-    hints.ai_family = AF_INET;
+    hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* found = nullptr;
     if (getaddrinfo(name, nullptr, &hints, &found) != 0 || found == nullptr)
         return false;
-    std::uint16_t port = port_of(address);
-    address = ipv4_address(reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
-    set_port(address, port);
+    bool usable = (found->ai_family == AF_INET || found->ai_family == AF_INET6) &&
+                  found->ai_addrlen <= sizeof(Address);
+    if (usable) {
+        const std::uint16_t port = port_of(address);
+        address = Address{};
+        std::memcpy(&address, found->ai_addr, found->ai_addrlen);
+        set_port(address, port);
+    }
     freeaddrinfo(found);
-    return true;
+    return usable;
 }
 
 void to_text(const Address& address, char* text, std::size_t capacity) {
+    text[0] = '\0';
+    if (address.ss_family == AF_INET6) {
+        sockaddr_in6 v6;
+        std::memcpy(&v6, &address, sizeof v6);
+        char numeric[INET6_ADDRSTRLEN];
+        if (inet_ntop(AF_INET6, &v6.sin6_addr, numeric, sizeof numeric) == nullptr)
+            return;
+        if (v6.sin6_scope_id != 0)
+            std::snprintf(text, capacity, "%s%%%u", numeric,
+                          static_cast<unsigned>(v6.sin6_scope_id));
+        else
+            std::snprintf(text, capacity, "%s", numeric);
+        return;
+    }
     sockaddr_in v4;
     std::memcpy(&v4, &address, sizeof v4);
     if (inet_ntop(AF_INET, &v4.sin_addr, text, static_cast<AddressLength>(capacity)) == nullptr)

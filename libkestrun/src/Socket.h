@@ -42,15 +42,18 @@ void store_address(unsigned char* bytes, const Address& address);
 
 // An IPv4 address with no port.
 Address ipv4_address(std::uint32_t network_order);
+int family_of(const Address& address);
 bool same_endpoint(const Address& left, const Address& right);
 std::uint16_t port_of(const Address& address); // host order
 void set_port(Address& address, std::uint16_t port);
 
-// Strict a.b.c.d; false for anything else.
+// Strict a.b.c.d or an IPv6 literal such as ::1 (no brackets); false for anything else. The port
+// is kept.
 bool parse_numeric(const char* text, Address& address);
-// First address of a host name; blocks for as long as the resolver takes.
+// First address of a host name, IPv4 or IPv6 (a scoped literal such as fe80::1%eth0 too); blocks
+// for as long as the resolver takes. The port is kept.
 bool resolve(const char* name, Address& address);
-// The address as numeric text, cut to `capacity` and terminated.
+// The address as numeric text ("::1", "fe80::1%2"), cut to `capacity` and terminated.
 void to_text(const Address& address, char* text, std::size_t capacity);
 
 } // namespace kestrun::net

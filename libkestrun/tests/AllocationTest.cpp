@@ -122,4 +122,26 @@ TEST(Allocation, QueriesAndParsingNeverAllocate) {
     }
 }
 
+// DarkPlaces' secure rcon, both ways, and an exchange over IPv6 (which reopens the socket).
+TEST(Allocation, SecureRconAndIpv6NeverAllocate) {
+    using namespace std::string_literals;
+    ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
+    server.scriptReplies({{"\xff\xff\xff\xff"
+                           "challenge abc\0"s}});
+    server.scriptReplies({{"\xff\xff\xff\xffnfirst\n"}, {"\xff\xff\xff\xffnsecond\n"}});
+    server.scriptReplies({});
+    server.scriptReplies({{"\xff\xff\xff\xffntimed\n"}});
+    CQServer handle(4, "127.0.0.1", server.port(), "secret");
+    handle.set_timeout(1);
+    int count = allocations_of([&] {
+        EXPECT_NE(handle.rcon("status"), nullptr);
+        EXPECT_NE(handle.rcon("status"), nullptr); // no challenge: the time-based form
+        EXPECT_EQ(handle.set_address("::1"), 0);
+        handle.set_timeout(0);
+        handle.status(); // nobody listens there
+        EXPECT_EQ(handle.set_address("127.0.0.1"), 0);
+    });
+    EXPECT_EQ(count, 0);
+}
+
 } // namespace

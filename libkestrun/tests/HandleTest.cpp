@@ -59,11 +59,13 @@ TEST(Handle, ConstructorAppliesItsArgumentsThroughTheSetters) {
     EXPECT_STREQ(bad.get_ip_address(), "255.255.255.255");
 }
 
-TEST(Handle, SetTypeAcceptsZeroToThreeOnly) {
+TEST(Handle, SetTypeAcceptsZeroToFourOnly) {
     CQServer handle;
-    EXPECT_EQ(handle.set_type(4), -1);
+    EXPECT_EQ(handle.set_type(5), -1);
     EXPECT_EQ(handle.set_type(-1), -1);
     EXPECT_EQ(handle.get_type(), 3);
+    EXPECT_EQ(handle.set_type(4), 0); // DarkPlaces
+    EXPECT_EQ(handle.get_type(), 4);
     EXPECT_EQ(handle.set_type(1), 0);
     EXPECT_EQ(handle.set_type(0), 0);
     EXPECT_EQ(handle.get_type(), 0);

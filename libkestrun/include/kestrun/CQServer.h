@@ -1,4 +1,5 @@
-// libkestrun: one QuakeWorld, Quake 2 or Quake 3: Arena server reached over UDP.
+// libkestrun: one QuakeWorld, Quake 2, Quake 3: Arena or DarkPlaces server reached over UDP (IPv4
+// or IPv6).
 //
 // A CQServer handle owns one UDP socket, one 8192-byte buffer that carries first the request and
 // then the reply text that status() and rcon() return (cut at 8191 characters), the whole reply
@@ -126,6 +127,7 @@ private:
     std::uint32_t reply_timeout;
     char io_buffer[8192];
     char address_text[64];      // what get_ip_address returns
+    std::int32_t socket_family; // of udp_socket; 0 when the handle never had a socket
     std::int32_t reply_dialect; // the last reply's status layout; 0 when it is no status reply
     std::uint32_t reply_length;
     bool reply_taken;
