@@ -1,5 +1,5 @@
-// What one refresh of the status view costs (get_players, then get_keys: two status queries),
-// next to the two bare UDP round trips of the same sizes that no client can beat.
+// What one refresh of the status view costs (get_status: one status query fills both tables),
+// next to the bare UDP round trip of the same sizes that no client can beat.
 #include <arpa/inet.h>
 #include <cstdint>
 #include <netinet/in.h>
@@ -20,7 +20,7 @@ namespace {
 constexpr char kGetStatus[] = "\xff\xff\xff\xffgetstatus"; // sent with its zero byte: 14 bytes
 constexpr int kReplyTimeoutMs = 2000;                      // the handle's own default wait
 
-// Both tables full means both queries really went out and came back with the whole reply.
+// Both tables full means the query really went out and came back with the whole reply.
 bool tables_full(const CQServer& handle) {
     return handle.players[kPlayerCount - 1].name[0] != '\0' &&
            handle.keys[kKeyCount - 1].key[0] != '\0' && handle.keys[kKeyCount].key[0] == '\0';
@@ -29,12 +29,12 @@ bool tables_full(const CQServer& handle) {
 // One refresh per iteration against whatever answers on `port`.
 void refresh_loop(benchmark::State& state, std::uint16_t port) {
     CQServer handle(3, "127.0.0.1", port);
-    if (handle.get_players() != 0 || handle.get_keys() != 0 || !tables_full(handle)) {
+    if (handle.get_status() == nullptr || !tables_full(handle)) {
         state.SkipWithError("the reply did not fill both tables");
         return;
     }
     for (auto _ : state) {
-        if (handle.get_players() != 0 || handle.get_keys() != 0) {
+        if (handle.get_status() == nullptr) {
             state.SkipWithError("a status query got no reply");
             break;
         }
@@ -65,16 +65,13 @@ void BM_RawRoundTrips(benchmark::State& state) {
     to.sin_port = htons(responder.port());
     char buffer[8192];
     for (auto _ : state) {
-        bool answered = true;
-        for (int trip = 0; trip < 2 && answered; ++trip) {
-            answered =
-                ::sendto(client, kGetStatus, sizeof kGetStatus, 0,
-                         reinterpret_cast<const sockaddr*>(&to),
-                         sizeof to) == static_cast<ssize_t>(sizeof kGetStatus) &&
-                ::recv(client, buffer, sizeof buffer, 0) == static_cast<ssize_t>(reply.size());
-        }
+        bool answered =
+            ::sendto(client, kGetStatus, sizeof kGetStatus, 0,
+                     reinterpret_cast<const sockaddr*>(&to),
+                     sizeof to) == static_cast<ssize_t>(sizeof kGetStatus) &&
+            ::recv(client, buffer, sizeof buffer, 0) == static_cast<ssize_t>(reply.size());
         if (!answered) {
-            state.SkipWithError("a round trip got no reply of the expected size");
+            state.SkipWithError("the round trip got no reply of the expected size");
             break;
         }
     }
