@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
@@ -152,17 +153,36 @@ bool CRemoteDlg::OnInitDialog() {
 
     CheckDlgButton(IDC_DEFAULT_PORT, true);
 
-    // However the window ends, a handler still waiting for the network does not go on.
-    connect(this, &QDialog::finished, this, [this] { m_session.Stop(); });
+    // However the window ends, a handler still waiting for the network does not go on, and the
+    // histories go back to be saved: Escape ends it without OnClose.
+    connect(this, &QDialog::finished, this, [this] {
+        m_session.Stop();
+        HandBackHistories();
+    });
+    QCoreApplication::instance()->installEventFilter(this);
+#ifndef QT_NO_SESSIONMANAGER
+    // The session manager may end the program without a quit after this: save at once.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
+        HandBackHistories();
+        if (CRemoteApp* app = AfxGetApp())
+            app->SaveSettings();
+    });
+#endif
     return true;
 }
 
 void CRemoteDlg::OnClose() {
     if (m_tempEntry)
         m_addressBox->DeleteString(m_addressBox->GetCount() - 1);
+    HandBackHistories();
+    fw::Dialog::OnClose();
+}
 
+void CRemoteDlg::HandBackHistories() {
     // The lists show the histories, entry for entry.
     CRemoteApp* app = AfxGetApp();
+    if (app == nullptr)
+        return;
     const QList<QByteArray>& servers = m_session.servers.Entries();
     for (int i = 0; i < kestrun::core::kServerHistorySize && i < servers.size(); ++i)
         app->m_servers[i] = servers[i];
@@ -171,8 +191,17 @@ void CRemoteDlg::OnClose() {
         app->m_commands[i] = commands[i];
     long seconds = std::strtol(GetDlgItemText(IDC_AUTO_UPDATE_SECONDS).constData(), nullptr, 10);
     app->m_autoUpdateTime = static_cast<int>(std::clamp<long>(seconds, 0, INT_MAX));
+}
 
-    fw::Dialog::OnClose();
+bool CRemoteDlg::eventFilter(QObject* watched, QEvent* event) {
+    // The desktop's session manager ends the program with a quit: the window goes as through its
+    // close box, and the quit stops there, so that the settings are then saved with every event
+    // loop still working (the secret store waits in one).
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit && isVisible()) {
+        close();
+        return true;
+    }
+    return fw::Dialog::eventFilter(watched, event);
 }
 
 void CRemoteDlg::ReportError(QByteArray message) {

@@ -105,6 +105,7 @@ public:
     ServerSession m_session; // the server handle, the histories, the exchanges
     int m_tempEntry = 0;
     QByteArray m_kickTarget;
+    ServerSession::Player m_kickPlayer; // the player of the row m_kickTarget was taken from
     fw::BusyInput m_busyInput{this, [this] { return m_session.Busy(); }};
 
 protected:
@@ -112,11 +113,27 @@ protected:
     bool OnInitDialog() override;
     void OnClose() override;
     fw::Task<void> OnTimer(int id) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The server whose players and keys the lists show.
+    struct ShownServer {
+        QByteArray address;
+        unsigned short port = 0;
+        kestrun::core::GameType type = kestrun::core::GameType::Unknown;
+    };
+
     void ConnectMessageMap();
     void SetStatus(const QByteArray& text);
     bool FailSetup(const QByteArray& message);
+    // Empties the lists and the label when the controls name another server than theirs; a type
+    // not known yet (Unknown) differs from none.
+    void ForgetOtherServer(const QByteArray& address, unsigned short port,
+                           kestrun::core::GameType type);
+    // Why an rcon command with the password of the controls cannot work; empty when it can.
+    QByteArray RconRefusal(const QByteArray& command) const;
+    // The histories and the interval go back to the application, however the window ends.
+    void HandBackHistories();
     long AutoUpdateSeconds() const;
     void ApplyTypeButton(kestrun::core::GameType type);
     // Whether a message box, the change-key dialog or the pop-up menu is open over the window.
@@ -124,4 +141,6 @@ private:
     // The list follows what History::Remember did.
     static void ShowRemembered(fw::ComboBox* box, History::Change change, const QByteArray& entry,
                                const QByteArray& display, int limit);
+
+    ShownServer m_shownServer;
 };

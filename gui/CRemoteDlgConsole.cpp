@@ -2,8 +2,10 @@
 // variables.
 #include "CRemoteDlg.h"
 
+#include <cctype>
 #include <iterator>
 #include <optional>
+#include <string>
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -15,6 +17,8 @@
 #include "framework/Worker.h"
 #include "kestrun/core/ConsoleVariables.h"
 #include "kestrun/core/Histories.h"
+#include "kestrun/core/PasswordRule.h"
+#include "kestrun/core/ServerEntry.h"
 #include "resource.h"
 
 namespace {
@@ -36,6 +40,12 @@ void KeepNewest(QByteArray& text) {
     text.remove(0, cut);
 }
 
+// What the console and the variable list say of a reply longer than the handle gathers.
+QByteArray CutNotice() {
+    return "[the reply was longer than " + QByteArray::number(qulonglong(kReplyCapacity)) +
+           " bytes and is cut there]";
+}
+
 } // namespace
 
 fw::Task<void> CRemoteDlg::OnSend() {
@@ -49,6 +59,10 @@ fw::Task<void> CRemoteDlg::OnSend() {
     }
     if (m_strCommand.isEmpty()) {
         ReportError("No rcon command!");
+        co_return;
+    }
+    if (QByteArray refusal = RconRefusal(m_strCommand); !refusal.isEmpty()) {
+        ReportError(refusal);
         co_return;
     }
     bool ready = co_await SetupServer();
@@ -66,6 +80,11 @@ fw::Task<void> CRemoteDlg::OnSend() {
 
     QByteArray text = reply.text; // without the reply's head
     text.replace("\n", "\r\n");   // CR LF becomes CR CR LF, which the console shows as one line end
+    if (reply.cut) {
+        if (!text.isEmpty() && !text.endsWith('\n'))
+            text += "\r\n";
+        text += CutNotice() + "\r\n";
+    }
 
     // The console is what the operator left in it, typed text included, followed by the reply.
     m_strConsole += text;
@@ -109,6 +128,12 @@ fw::Task<int> CRemoteDlg::OnGetConsoleVars(bool everyRefresh) {
         ReportError("No rcon password!");
         co_return -1;
     }
+    if (QByteArray refusal = RconRefusal("cvarlist"); !refusal.isEmpty()) {
+        if (everyRefresh)
+            KillTimer(AUTO_UPDATE_TIMER);
+        ReportError(refusal);
+        co_return -1;
+    }
     bool ready = co_await SetupServer();
     if (!ready)
         co_return -1;
@@ -121,16 +146,38 @@ fw::Task<int> CRemoteDlg::OnGetConsoleVars(bool everyRefresh) {
 
     int top = m_keyList->GetTopIndex();
     m_keyList->DeleteAllItems();
-    for (int index = 0; index < std::ssize(*variables); ++index) {
-        const core::ConsoleVariable& variable = (*variables)[index];
-        int row = m_keyList->InsertItem(index, fw::Bytes(variable.name));
-        m_keyList->SetItemText(row, 1, fw::Bytes(variable.value));
+    const std::vector<core::ConsoleVariable>& listed = variables->variables;
+    for (int index = 0; index < std::ssize(listed); ++index) {
+        int row = m_keyList->InsertItem(index, fw::Bytes(listed[index].name));
+        m_keyList->SetItemText(row, 1, fw::Bytes(listed[index].value));
         m_keyList->SetItemData(row, index);
     }
     m_keyList->SortItems([this](long a, long b) { return CompareVarNames(a, b); });
+    if (variables->cut) {
+        // The last row, across both columns; with no value, it opens no key editing.
+        int row = m_keyList->InsertItem(m_keyList->GetItemCount(), CutNotice());
+        m_keyList->SetItemData(row, std::ssize(listed));
+        m_keyList->topLevelItem(row)->setFirstColumnSpanned(true);
+    }
     m_keyList->ScrollRows(top); // the rows the operator had scrolled to stay in view
 
     co_return 0;
+}
+
+// Checked before anything goes out, detection probes included. The password is the one SetupServer
+// will leave in the field: a typed entry's own, else the field's.
+QByteArray CRemoteDlg::RconRefusal(const QByteArray& command) const {
+    QByteArray password =
+        fw::Bytes(core::scanServerEntry(fw::View(GetDlgItemText(IDC_SERVER_ADDRESS))).password);
+    if (password.isEmpty())
+        password = m_strPassword;
+    std::string problem = core::passwordProblem(fw::View(password));
+    if (problem.empty())
+        problem = core::rconCommandProblem(fw::View(password), fw::View(command));
+    if (problem.empty())
+        return {};
+    problem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(problem[0])));
+    return fw::Bytes(problem) + '.';
 }
 
 int CRemoteDlg::CompareVarNames(long first, long second) {

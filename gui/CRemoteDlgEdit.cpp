@@ -47,6 +47,11 @@ void CRemoteDlg::OnRClickPlayers(int row, QPoint point) {
     if (row < 0)
         return;
     m_kickTarget = m_playerList->GetItemText(row, 0);
+    // The row's own player: names can clean alike, and cleaning a shown name again can change it.
+    const QList<ServerSession::Player>& players = m_session.LastStatus().players;
+    long record = m_playerList->GetItemTag(row);
+    m_kickPlayer =
+        record >= 0 && record < players.size() ? players[record] : ServerSession::Player{};
 
     QPoint where = m_playerList->viewport()->mapToGlobal(point);
     bool kick = false;
@@ -64,23 +69,26 @@ void CRemoteDlg::OnRClickPlayers(int row, QPoint point) {
 }
 
 fw::Task<void> CRemoteDlg::OnKick() {
-    if (m_playerList->GetItemCount() == 0)
+    if (m_kickPlayer.record < 0)
         co_return;
 
-    // The target is a name, matched only now: a refresh while the menu was open may have moved or
-    // removed its row. Of equal names the first record wins.
-    CQServer& server = m_session.Server();
-    int target = -1;
-    for (int i = 0; i < kPlayerTableSize && i < m_playerList->GetItemCount(); ++i) {
-        if (m_kickTarget == CleanPlayerName(server.players[i].name)) {
-            target = i;
+    // A refresh while the menu was open may have moved or removed the row. The player is still
+    // there when the last reply has him: by user id on QuakeWorld (names can repeat), by the name
+    // as sent elsewhere (which is what those servers know him by).
+    const bool quakeWorld = m_session.Type() == kestrun::core::GameType::QuakeWorld;
+    bool present = false;
+    for (const ServerSession::Player& player : m_session.LastStatus().players) {
+        if (quakeWorld ? player.userid == m_kickPlayer.userid : player.name == m_kickPlayer.name) {
+            present = true;
             break;
         }
     }
-    if (target < 0)
+    if (!present) {
+        ReportError("The player \"" + m_kickTarget + "\" has left the server; nobody was kicked.");
         co_return;
+    }
 
     SetDlgItemText(IDC_RCON_COMMAND,
-                   KickCommand(server.players[target], m_kickTarget, m_session.Type()));
+                   KickCommand(m_kickPlayer.userid, m_kickPlayer.name, m_session.Type()));
     co_await OnSend();
 }

@@ -2,16 +2,21 @@
 // the set-up of the server handle before every query.
 #include "CRemoteDlg.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
 #include "framework/ComboBox.h"
+#include "framework/ReportList.h"
 #include "framework/Text.h"
 #include "framework/Worker.h"
 #include "kestrun/core/GameType.h"
 #include "kestrun/core/Histories.h"
+#include "kestrun/core/HostPort.h"
 #include "kestrun/core/ServerEntry.h"
 #include "resource.h"
 
@@ -82,10 +87,14 @@ fw::Task<bool> CRemoteDlg::SetupServer() {
     m_strPassword = GetDlgItemText(IDC_RCON_PASSWORD);
     if (m_strPort.isEmpty())
         co_return FailSetup("No server port!");
+    // Never a port nobody typed: "70000" is not 4464, "-1" not 65535.
+    std::optional<std::uint16_t> port = core::parsePort(fw::View(m_strPort));
+    if (!port)
+        co_return FailSetup("Bad server port! A port is a number from 1 to 65535.");
 
     ServerSession::Settings settings;
     settings.address = m_strAddress;
-    settings.port = static_cast<unsigned short>(LeadingNumber(m_strPort) & 0xFFFF);
+    settings.port = *port;
     settings.password = m_strPassword;
     for (GameType type : core::knownGameTypes()) {
         if (IsDlgButtonChecked(TypeButton(type))) {
@@ -93,6 +102,7 @@ fw::Task<bool> CRemoteDlg::SetupServer() {
             break;
         }
     }
+    ForgetOtherServer(settings.address, settings.port, settings.type);
     co_await m_session.Apply(settings); // a failed lookup shows as no reply to the query
     if (settings.type != GameType::Unknown)
         co_return true;
@@ -101,11 +111,26 @@ fw::Task<bool> CRemoteDlg::SetupServer() {
     co_await AutoDetectType(); // which leaves the handle set to the game it found
     GameType type = m_session.Type();
     if (type != GameType::Unknown) {
+        ForgetOtherServer(settings.address, settings.port, type);
         CheckDlgButton(TypeButton(type), true);
         co_return true;
     }
     CheckDlgButton(IDC_TYPE_AUTO, true);
     co_return FailSetup("Unable to auto-detect server type.");
+}
+
+// So that a failed query leaves nothing of the previous server under the new one's address.
+void CRemoteDlg::ForgetOtherServer(const QByteArray& address, unsigned short port, GameType type) {
+    bool same = address == m_shownServer.address && port == m_shownServer.port &&
+                (type == GameType::Unknown || type == m_shownServer.type);
+    if (same)
+        return;
+    m_playerList->DeleteAllItems();
+    m_keyList->DeleteAllItems();
+    m_strPlayersLabel = "Players Infos:";
+    SetDlgItemText(IDC_PLAYERS_LABEL, m_strPlayersLabel);
+    m_session.ForgetStatus();
+    m_shownServer = {address, port, type};
 }
 
 fw::Task<int> CRemoteDlg::AutoDetectType() {
@@ -164,7 +189,8 @@ void CRemoteDlg::OnDropDownServerAddress() {
 
 void CRemoteDlg::OnDeltaPosPortSpin(int step) {
     m_strPort = GetDlgItemText(IDC_PORT);
-    long value = LeadingNumber(m_strPort) - step;
+    // Within the ports there are; a number far outside counts as just outside.
+    long value = std::clamp(std::clamp(LeadingNumber(m_strPort), 0L, 65536L) - step, 1L, 65535L);
     SetDlgItemText(IDC_PORT, QByteArray::number(static_cast<qlonglong>(value)));
 }
 

@@ -40,16 +40,23 @@ fw::Task<int> CRemoteDlg::OnGetPublicStats() {
         co_return -1;
     }
 
-    CQServer& server = m_session.Server();
+    // Every player line and every pair of the reply, whole; the handle's tables stay as the library
+    // filled them. A copy (a cheap one), since the listing below waits for the network.
+    const ServerSession::Status status = m_session.LastStatus();
     m_playerList->DeleteAllItems();
     int players = 0;
-    for (; players < kPlayerTableSize && server.players[players].name[0] != '\0'; ++players) {
-        PlayerRecord& record = server.players[players];
-        CleanPlayerName(record.name);
-        int row = m_playerList->InsertItem(players, record.name);
-        m_playerList->SetItemText(row, 1, QByteArray::number(record.score));
-        m_playerList->SetItemText(row, 2, QByteArray::number(record.ping));
+    for (const ServerSession::Player& player : status.players) {
+        QByteArray name = player.name;
+        if (!name.isEmpty()) {
+            CleanPlayerName(name.data());
+            name.truncate(qstrlen(name.constData())); // shorter now, and never past a zero byte
+        }
+        int row = m_playerList->InsertItem(players, name);
+        m_playerList->SetItemText(row, 1, QByteArray::number(player.score));
+        m_playerList->SetItemText(row, 2, QByteArray::number(player.ping));
         m_playerList->SetItemData(row, players);
+        m_playerList->SetItemTag(row, player.record); // the kick's target, wherever a sort puts it
+        ++players;
     }
 
     if (m_sortPoints != 0)
@@ -68,14 +75,14 @@ fw::Task<int> CRemoteDlg::OnGetPublicStats() {
     if (!variablesShown) {
         int top = m_keyList->GetTopIndex();
         m_keyList->DeleteAllItems();
-        for (int i = 0; i < kKeyTableSize && server.keys[i].key[0] != '\0'; ++i) {
-            int row = m_keyList->InsertItem(i, server.keys[i].key);
-            m_keyList->SetItemText(row, 1, server.keys[i].value);
+        for (const ServerSession::Key& key : status.keys) {
+            int row = m_keyList->InsertItem(m_keyList->GetItemCount(), key.key);
+            m_keyList->SetItemText(row, 1, key.value);
         }
         m_keyList->ScrollRows(top); // the rows the operator had scrolled to stay in view
     }
 
-    // The limit comes from the key table as it now is, even when this refresh did not show it.
+    // The limit comes from this reply, also when console variables are shown in place of its keys.
     m_maxClients = m_session.PlayerLimit();
     m_strPlayersLabel = "Players (" + QByteArray::number(players) + "/" + m_maxClients + ") Infos:";
     SetDlgItemText(IDC_PLAYERS_LABEL, m_strPlayersLabel);

@@ -1,5 +1,7 @@
 #include "kestrun/core/PasswordRule.h"
 
+#include <algorithm>
+
 namespace kestrun::core {
 
 std::string passwordProblem(std::string_view password) {
@@ -12,6 +14,16 @@ std::string passwordProblem(std::string_view password) {
     if (password.size() > kMaxPasswordLength)
         return "the rcon password is longer than 63 bytes, which cannot be sent";
     return {};
+}
+
+std::string rconCommandProblem(std::string_view password, std::string_view command) {
+    constexpr std::size_t kFixed = 4 + 5 + 1; // the four 0xFF bytes, "rcon ", the blank
+    const std::size_t room =
+        kMaxRconRequestLength - kFixed - std::min(password.size(), kMaxPasswordLength);
+    if (command.size() <= room)
+        return {};
+    return "the rcon command is longer than one request can carry (" + std::to_string(room) +
+           " bytes with this password)";
 }
 
 } // namespace kestrun::core

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -124,8 +125,19 @@ void ComboBox::hidePopup() {
     });
 }
 
+// Only a step through the list chooses: Enter on a typed text that equals an item's is no choice,
+// though Qt reports one for it.
 void ComboBox::keyPressEvent(QKeyEvent* event) {
-    choosing_ = true;
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        choosing_ = true;
+        break;
+    default:
+        break;
+    }
     QComboBox::keyPressEvent(event);
     choosing_ = view()->isVisible();
 }

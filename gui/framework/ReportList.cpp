@@ -12,7 +12,8 @@
 namespace fw {
 namespace {
 constexpr int kDataRole = Qt::UserRole;
-}
+constexpr int kTagRole = Qt::UserRole + 1;
+} // namespace
 
 ReportList::ReportList(QWidget* parent) : QTreeWidget(parent) {
     setRootIsDecorated(false);
@@ -62,6 +63,17 @@ void ReportList::SetItemData(int row, long data) {
 long ReportList::GetItemData(int row) const {
     QTreeWidgetItem* item = topLevelItem(row);
     return item ? item->data(0, kDataRole).value<long>() : 0;
+}
+
+void ReportList::SetItemTag(int row, long tag) {
+    if (QTreeWidgetItem* item = topLevelItem(row))
+        item->setData(0, kTagRole, QVariant::fromValue(tag));
+}
+
+long ReportList::GetItemTag(int row) const {
+    QTreeWidgetItem* item = topLevelItem(row);
+    QVariant tag = item ? item->data(0, kTagRole) : QVariant();
+    return tag.isValid() ? tag.value<long>() : -1;
 }
 
 void ReportList::DeleteAllItems() {

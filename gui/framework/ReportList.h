@@ -21,6 +21,9 @@ public:
     QByteArray GetItemText(int row, int column) const;
     void SetItemData(int row, long data);
     long GetItemData(int row) const;
+    // A second integer per row, which no sort touches: what the row stands for (-1: nothing).
+    void SetItemTag(int row, long tag);
+    long GetItemTag(int row) const;
     int GetItemCount() const { return topLevelItemCount(); }
     void DeleteAllItems(); // and back to the top, as an empty list is
 

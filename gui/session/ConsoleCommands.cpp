@@ -10,8 +10,8 @@ QByteArray ChangeKeyCommand(const QByteArray& key, const QByteArray& value, Game
     return "set " + key + " \"" + value + "\"";
 }
 
-QByteArray KickCommand(const PlayerRecord& player, const QByteArray& shownName, GameType type) {
+QByteArray KickCommand(std::int32_t userid, const QByteArray& name, GameType type) {
     if (type == GameType::QuakeWorld)
-        return "kick " + QByteArray::number(player.userid);
-    return "kick \"" + shownName + '"';
+        return "kick " + QByteArray::number(userid);
+    return "kick \"" + name + '"';
 }

@@ -1,9 +1,10 @@
 // The console commands the window composes itself, as each game takes them.
 #pragma once
 
+#include <cstdint>
+
 #include <QByteArray>
 
-#include "kestrun/CQServer.h"
 #include "kestrun/core/GameType.h"
 
 // Gives a server key or console variable a new value: "map VALUE" for exactly "mapname",
@@ -12,7 +13,6 @@
 QByteArray ChangeKeyCommand(const QByteArray& key, const QByteArray& value,
                             kestrun::core::GameType type);
 
-// Kicks a player: QuakeWorld by user id. The others take the name as one argument only when it is
-// quoted; unquoted, a name with a blank would go out as several words.
-QByteArray KickCommand(const PlayerRecord& player, const QByteArray& shownName,
-                       kestrun::core::GameType type);
+// Kicks a player: QuakeWorld by user id, the others by name. They take the name as one argument
+// only when it is quoted; unquoted, a name with a blank would go out as several words.
+QByteArray KickCommand(std::int32_t userid, const QByteArray& name, kestrun::core::GameType type);

@@ -1,9 +1,10 @@
 #include "session/ServerSession.h"
 
-#include <cstring>
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
+#include "kestrun/core/CaseBlindOrder.h"
 #include "kestrun/core/Detection.h"
 #include "kestrun/core/ReplyHead.h"
 
@@ -15,6 +16,10 @@ QByteArray Bytes(std::string_view text) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+std::string_view View(const QByteArray& bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
 } // namespace
 
 ServerSession::ServerSession() : server_(3, "127.0.0.1", 27960, "") {}
@@ -24,19 +29,49 @@ core::GameType ServerSession::Type() {
 }
 
 QByteArray ServerSession::PlayerLimit() {
-    const char* limit = "0";
+    const char* name = nullptr;
     switch (Type()) {
     case core::GameType::QuakeWorld:
     case core::GameType::Quake2:
-        limit = server_.get_key("maxclients");
+        name = "maxclients";
         break;
     case core::GameType::Quake3:
-        limit = server_.get_key("sv_maxclients");
+        name = "sv_maxclients";
         break;
     case core::GameType::Unknown:
-        break;
+        return "0";
     }
-    return limit ? QByteArray(limit) : QByteArray();
+    for (const Key& key : status_.keys) {
+        if (core::compareNoCase(View(key.key), name) == 0)
+            return key.value;
+    }
+    return {};
+}
+
+// Taken at once: the handle's complete view lasts only until its next exchange, and a console
+// command or listing comes between the status and the players label.
+void ServerSession::KeepStatus() {
+    Status status;
+    int cursor = 0;
+    StatusPair pair;
+    while (server_.next_status_pair(cursor, pair) == 0)
+        status.keys.append({QByteArray(pair.key, static_cast<qsizetype>(pair.key_length)),
+                            QByteArray(pair.value, static_cast<qsizetype>(pair.value_length))});
+    std::stable_sort(status.keys.begin(), status.keys.end(), [](const Key& a, const Key& b) {
+        return core::compareNoCase(View(a.key), View(b.key)) < 0;
+    });
+    cursor = 0;
+    StatusPlayer line;
+    while (server_.next_status_player(cursor, line) == 0) {
+        Player player;
+        player.record = static_cast<int>(status.players.size());
+        player.userid = line.userid;
+        player.score = line.score;
+        player.ping = line.ping;
+        player.name = QByteArray(line.name, static_cast<qsizetype>(line.name_length));
+        status.players.append(player);
+    }
+    status_ = std::move(status);
 }
 
 int ServerSession::ApplyNow(const Settings& settings) {
@@ -56,28 +91,36 @@ core::GameType ServerSession::DetectTypeNow() {
 }
 
 bool ServerSession::QueryStatusNow() {
-    if (std::exchange(detectionReply_, false))
-        return true;
-    return server_.get_status() != nullptr;
+    if (!std::exchange(detectionReply_, false) && server_.get_status() == nullptr)
+        return false;
+    KeepStatus();
+    return true;
 }
 
+// The whole reply, not the 8191 characters rcon() returns.
 ServerSession::Reply ServerSession::RconNow(const QByteArray& command) {
     detectionReply_ = false;
     Reply reply;
-    const char* answer = server_.rcon(command.constData());
-    if (answer == nullptr || *answer == '\0')
+    std::size_t length = 0;
+    bool cut = false;
+    const char* answer =
+        server_.rcon(command.constData()) ? server_.get_reply(length, cut) : nullptr;
+    if (answer == nullptr || length == 0)
         return reply;
     reply.answered = true;
-    reply.text = Bytes(core::withoutPrintHead({answer, std::strlen(answer)}, Type()));
+    reply.text = Bytes(core::withoutPrintHead({answer, length}, Type()));
+    reply.cut = cut;
     return reply;
 }
 
 ServerSession::Variables ServerSession::ListConsoleVariablesNow() {
     detectionReply_ = false;
-    const char* answer = server_.rcon("cvarlist");
+    std::size_t length = 0;
+    bool cut = false;
+    const char* answer = server_.rcon("cvarlist") ? server_.get_reply(length, cut) : nullptr;
     if (answer == nullptr)
         return std::nullopt;
     // Parsed at once: the handle's buffer serves its next exchange.
-    return core::parseConsoleVariables(
-        core::withoutPrintHead({answer, std::strlen(answer)}, Type()));
+    return Listing{core::parseConsoleVariables(core::withoutPrintHead({answer, length}, Type())),
+                   cut};
 }

@@ -5,10 +5,12 @@
 // settings are read on the window's thread only while no step runs (Busy() is false).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include <QByteArray>
+#include <QList>
 
 #include "framework/Worker.h"
 #include "kestrun/CQServer.h"
@@ -28,8 +30,32 @@ public:
     struct Reply {
         bool answered = false; // a reply with at least one character came
         QByteArray text;       // what the server's console printed: the reply without its head
+        bool cut = false;      // the reply was longer than the handle gathers, and cut there
     };
-    using Variables = std::optional<std::vector<kestrun::core::ConsoleVariable>>;
+    struct Listing {
+        std::vector<kestrun::core::ConsoleVariable> variables;
+        bool cut = false; // as Reply::cut: the variables after the cut are missing
+    };
+    using Variables = std::optional<Listing>;
+
+    // One player line of a status reply, whole.
+    struct Player {
+        int record = -1;         // the line's place among the reply's player lines
+        std::int32_t userid = 0; // QuakeWorld only: what its kick takes
+        std::int32_t score = 0;
+        std::int32_t ping = 0;
+        QByteArray name; // as sent
+    };
+    struct Key {
+        QByteArray key;
+        QByteArray value;
+    };
+    // Everything a status reply said, whole: the handle's tables keep 31 keys and 64 players, cut
+    // to their fields, and its complete view lasts only until its next exchange.
+    struct Status {
+        QList<Key> keys;       // by key, case ignored (reply order among equal keys)
+        QList<Player> players; // in reply order
+    };
 
     ServerSession();
 
@@ -44,8 +70,9 @@ public:
     auto DetectType() {
         return worker_.Run([this] { return DetectTypeNow(); });
     }
-    // Fills both tables from one status reply; false when none came. Right after a detection that
-    // found the game, its reply is that status: no further request goes out.
+    // Fills both tables and LastStatus() from one status reply; false when none came, and both
+    // left as they were. Right after a detection that found the game, its reply is that status:
+    // no further request goes out.
     auto QueryStatus() {
         return worker_.Run([this] { return QueryStatusNow(); });
     }
@@ -66,8 +93,11 @@ public:
     // Read on the window's thread only while !Busy().
     CQServer& Server() { return server_; }
     kestrun::core::GameType Type();
-    // The server's player limit from the key table as it now is: the key of its game, empty when
-    // the table has none, "0" for no game.
+    const Status& LastStatus() const { return status_; }
+    // The status shown belongs to another server now.
+    void ForgetStatus() { status_ = {}; }
+    // The server's player limit from LastStatus(): the key of its game, empty when the reply had
+    // none, "0" for no game.
     QByteArray PlayerLimit();
 
     History servers{kestrun::core::kServerHistorySize};
@@ -80,7 +110,10 @@ private:
     Reply RconNow(const QByteArray& command);
     Variables ListConsoleVariablesNow();
 
+    void KeepStatus();
+
     CQServer server_;
+    Status status_;
     bool detectionReply_ = false; // the tables hold the reply of the detection just made
     fw::Worker worker_; // after the handle: it goes first, waiting for the step that uses it
 };

@@ -30,17 +30,23 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+enum class Way { CloseBox, Escape, SessionEnd };
+
 // Runs the program as main() does, doing `work` in the open window and then closing it the way
-// given (the close box, or Escape).
-void Run(CRemoteApp& app, const std::function<void(CRemoteDlg&)>& work, bool closeBox = true) {
+// given: the close box, Escape, or the quit that the desktop's session manager sends at its end.
+void Run(CRemoteApp& app, const std::function<void(CRemoteDlg&)>& work, Way way = Way::CloseBox) {
     DialogAnswer answer([&](fw::Dialog& open) {
         auto* dlg = qobject_cast<CRemoteDlg*>(&open);
         QVERIFY(dlg != nullptr && dlg == app.MainWindow());
         work(*dlg);
-        if (closeBox)
+        if (way == Way::CloseBox) {
             dlg->close();
-        else
+        } else if (way == Way::Escape) {
             QTest::keyClick(dlg, Qt::Key_Escape);
+        } else {
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+        }
         QVERIFY(!dlg->isVisible()); // at once, whatever it was doing
     });
     QVERIFY(!app.InitInstance());
@@ -64,7 +70,8 @@ private slots:
     void firstRunWritesOnlyTheInterval();
     void windowsWrittenFileIsReadAndKeptInPlace();
     void passwordsLiveInTheSecretStoreAcrossRestarts();
-    void escapeWritesBackWhatWasRead();
+    void everyWayOutWritesTheSession_data();
+    void everyWayOutWritesTheSession();
     void failedSaveIsToldOnceAfterTheWindowCloses();
     void closingDuringAnExchangeHidesSavesAndEnds_data();
     void closingDuringAnExchangeHidesSavesAndEnds();
@@ -160,7 +167,15 @@ void AppLifecycleTest::passwordsLiveInTheSecretStoreAcrossRestarts() {
     }
 }
 
-void AppLifecycleTest::escapeWritesBackWhatWasRead() {
+void AppLifecycleTest::everyWayOutWritesTheSession_data() {
+    QTest::addColumn<int>("way");
+    QTest::newRow("close box") << int(Way::CloseBox);
+    QTest::newRow("Escape") << int(Way::Escape);
+    QTest::newRow("end of the desktop session") << int(Way::SessionEnd);
+}
+
+void AppLifecycleTest::everyWayOutWritesTheSession() {
+    QFETCH(int, way);
     QTemporaryDir dir;
     MemorySecretStore secrets;
     MessageBoxRecorder boxes;
@@ -172,9 +187,10 @@ void AppLifecycleTest::escapeWritesBackWhatWasRead() {
             Remember(dlg, "new", 2, "pw");
             dlg.SetDlgItemText(IDC_AUTO_UPDATE_SECONDS, "99");
         },
-        /*closeBox=*/false);
+        static_cast<Way>(way));
     QCOMPARE(ReadFile(app.SettingsPath()),
-             QByteArray("[servers]\n0=a:1:Q2\n[options]\nauto_update_time=7\n"));
+             QByteArray("[servers]\n0=new:2:Q2\n1=a:1:Q2\n[options]\nauto_update_time=99\n"));
+    QCOMPARE(secrets.Entries().value("new:2:Q2"), QByteArray("pw"));
 }
 
 void AppLifecycleTest::failedSaveIsToldOnceAfterTheWindowCloses() {
@@ -189,15 +205,15 @@ void AppLifecycleTest::failedSaveIsToldOnceAfterTheWindowCloses() {
 }
 
 void AppLifecycleTest::closingDuringAnExchangeHidesSavesAndEnds_data() {
-    QTest::addColumn<bool>("closeBox");
-    QTest::newRow("close box") << true;
-    QTest::newRow("Escape") << false;
+    QTest::addColumn<int>("way");
+    QTest::newRow("close box") << int(Way::CloseBox);
+    QTest::newRow("Escape") << int(Way::Escape);
 }
 
 // The window goes at once and the settings are written; the refresh that was waiting never goes on
 // (no box for its missing reply), and the program ends once the exchange has timed out.
 void AppLifecycleTest::closingDuringAnExchangeHidesSavesAndEnds() {
-    QFETCH(bool, closeBox);
+    QFETCH(int, way);
     ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
     ts::Faults silent;
     silent.silent = true;
@@ -219,13 +235,12 @@ void AppLifecycleTest::closingDuringAnExchangeHidesSavesAndEnds() {
             QVERIFY(QTest::qWaitFor([&] { return !server.requests().empty(); }, 5000));
             busy = dlg.m_session.Busy();
         },
-        closeBox);
+        static_cast<Way>(way));
     QVERIFY(busy);
     QVERIFY(boxes.shown.isEmpty());
     QCOMPARE(fw::WaitCursorDepth(), 0);
     QCOMPARE(server.requests().size(), std::size_t(1));
-    QCOMPARE(ReadFile(app.SettingsPath()),
-             QByteArray("[options]\nauto_update_time=") + (closeBox ? "30" : "15") + "\n");
+    QCOMPARE(ReadFile(app.SettingsPath()), QByteArray("[options]\nauto_update_time=30\n"));
 }
 
 QTEST_MAIN(AppLifecycleTest)

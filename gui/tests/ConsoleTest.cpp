@@ -78,6 +78,10 @@ private slots:
     void missingPasswordOrCommandSendsNothing();
     void replyFollowsTheConsoleTextWithoutItsHeader_data();
     void replyFollowsTheConsoleTextWithoutItsHeader();
+    void longRepliesComeWholeOrSayTheyWereCut_data();
+    void longRepliesComeWholeOrSayTheyWereCut();
+    void rconThatCannotWorkIsRefusedBeforeAnythingIsSent_data();
+    void rconThatCannotWorkIsRefusedBeforeAnythingIsSent();
     void silentServerChangesNeitherConsoleNorHistory();
     void failedRefreshStillRecordsTheCommand();
     void historyKeepsTwentyCommandsNewestFirst_data();
@@ -89,7 +93,8 @@ private slots:
     void consoleVariablesAreRefusedBeforeAnythingIsSent();
     void listingsOfEveryLayoutShowCleanNamesInOrder_data();
     void listingsOfEveryLayoutShowCleanNamesInOrder();
-    void listingCutAtTheReplyLimitKeepsItsLastName();
+    void longListingsComeWholeOrSayTheyWereCut_data();
+    void longListingsComeWholeOrSayTheyWereCut();
     void alwaysConsoleVarsListsThemOnEveryRefresh_data();
     void alwaysConsoleVarsListsThemOnEveryRefresh();
 };
@@ -165,6 +170,86 @@ void ConsoleTest::replyFollowsTheConsoleTextWithoutItsHeader() {
     QVERIFY(scroll->maximum() > 0);
     QCOMPARE(scroll->value(), scroll->maximum());
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
+}
+
+void ConsoleTest::longRepliesComeWholeOrSayTheyWereCut_data() {
+    QTest::addColumn<int>("size"); // of what the server's console prints
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("more than one request's buffer") << 20000 << false;
+    // The reply is cut at 262144 bytes, its head of 10 included.
+    QTest::newRow("more than the handle gathers") << 300000 << true;
+}
+
+void ConsoleTest::longRepliesComeWholeOrSayTheyWereCut() {
+    QFETCH(int, size);
+    QFETCH(bool, cut);
+    QByteArray output;
+    for (int i = 0; output.size() < size; ++i)
+        output += "line " + QByteArray::number(100000 + i) + " of the long reply\n";
+    output.truncate(size);
+    ts::Config config = Server(ts::Game::Quake3);
+    config.consoleReplies = {{"long", output.toStdString()}};
+    ts::TestServer server(config);
+    WindowFixture window;
+    Open(window, server, ts::Game::Quake3);
+
+    Send(window, "long");
+    QVERIFY(window.boxes.shown.isEmpty());
+    QByteArray shown = output.left(cut ? 262144 - 10 : size).replace("\n", "\r\n");
+    if (cut) {
+        if (!shown.endsWith("\r\n"))
+            shown += "\r\n";
+        shown += "[the reply was longer than 262144 bytes and is cut there]\r\n";
+    }
+    QVERIFY(window.Text(IDC_CONSOLE) == shown); // QCOMPARE would print it all
+}
+
+void ConsoleTest::rconThatCannotWorkIsRefusedBeforeAnythingIsSent_data() {
+    QTest::addColumn<QByteArray>("entry"); // typed into the address field; null: none
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QByteArray>("command"); // null: "Get Console Variables"
+    QTest::addColumn<QString>("message");
+    const QString blank = "The rcon password holds a blank or a control character, which a "
+                          "server splits off: it can never match.";
+    QTest::newRow("a blank") << QByteArray() << QByteArray("two words") << QByteArray("status")
+                             << blank;
+    QTest::newRow("a control character")
+        << QByteArray() << QByteArray("pa\x01ss") << QByteArray("status") << blank;
+    QTest::newRow("64 bytes") << QByteArray() << QByteArray(64, 'p') << QByteArray("status")
+                              << "The rcon password is longer than 63 bytes, which cannot be sent.";
+    QTest::newRow("console variables")
+        << QByteArray() << QByteArray("two words") << QByteArray() << blank;
+    QTest::newRow("in a typed entry") << QByteArray("127.0.0.1:PORT:Q3:pa\x01ss")
+                                      << QByteArray("secret") << QByteArray("status") << blank;
+    QTest::newRow("a command longer than a request")
+        << QByteArray() << QByteArray("secret") << QByteArray(8176, 'c')
+        << "The rcon command is longer than one request can carry (8175 bytes with this "
+           "password).";
+}
+
+void ConsoleTest::rconThatCannotWorkIsRefusedBeforeAnythingIsSent() {
+    QFETCH(QByteArray, entry);
+    QFETCH(QByteArray, password);
+    QFETCH(QByteArray, command);
+    QFETCH(QString, message);
+    ts::TestServer server(Server(ts::Game::Quake3));
+    WindowFixture window;
+    Open(window, server, ts::Game::Quake3, {"old"});
+    window.dlg->SetDlgItemText(IDC_RCON_PASSWORD, password);
+    if (!entry.isNull())
+        window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS,
+                                   entry.replace("PORT", QByteArray::number(server.port())));
+
+    if (command.isNull()) {
+        QCOMPARE(Await(window.dlg->OnGetConsoleVars()), -1);
+    } else {
+        Send(window, command);
+    }
+    QCOMPARE(window.boxes.Texts(), QStringList{message});
+    QVERIFY(server.requests().empty());
+    QCOMPARE(window.Text(IDC_CONSOLE), QByteArray());
+    QCOMPARE(window.CommandItems(), QList<QByteArray>{"old"});
+    QCOMPARE(window.dlg->m_keyList->GetItemCount(), 0);
 }
 
 void ConsoleTest::silentServerChangesNeitherConsoleNorHistory() {
@@ -344,11 +429,25 @@ void ConsoleTest::listingsOfEveryLayoutShowCleanNamesInOrder() {
         QCOMPARE(list->GetItemData(row), long(listed.indexOf(list->GetItemText(row, 0))));
 }
 
-void ConsoleTest::listingCutAtTheReplyLimitKeepsItsLastName() {
+void ConsoleTest::longListingsComeWholeOrSayTheyWereCut_data() {
+    QTest::addColumn<int>("variables");
+    QTest::addColumn<int>("rows"); // the notice of a cut one included
+    QTest::addColumn<bool>("cut");
+    // Lines of 9 + 1 + 6 + 2 + 20 + 2 = 40 characters.
+    QTest::newRow("more than one request's buffer") << 230 << 230 << false;
+    // 262134 characters after the head: 6553 whole lines, then 14 of the next, with no quote.
+    QTest::newRow("more than the handle gathers") << 7000 << 6554 << true;
+}
+
+void ConsoleTest::longListingsComeWholeOrSayTheyWereCut() {
+    QFETCH(int, variables);
+    QFETCH(int, rows);
+    QFETCH(bool, cut);
     ts::Config config = Server(ts::Game::Quake3);
     config.cvarListing = ts::CvarListing::IoQuake3;
-    for (int i = 0; i < 230; ++i)
-        config.cvars.push_back({"v" + std::to_string(1000 + i), "abcdefghijklmnopqrst", ""});
+    for (int i = 0; i < variables; ++i) // listed from the last, so that the list must sort them
+        config.cvars.push_back(
+            {"v" + std::to_string(10000 + variables - 1 - i), "abcdefghijklmnopqrst", ""});
     ts::TestServer server(config);
     WindowFixture window;
     Open(window, server, ts::Game::Quake3);
@@ -359,14 +458,15 @@ void ConsoleTest::listingCutAtTheReplyLimitKeepsItsLastName() {
 
     QCOMPARE(Await(window.dlg->OnGetConsoleVars()), 0);
     QVERIFY(window.boxes.shown.isEmpty());
-    // The reply stops at 8191 characters: its 10 header characters and 8181 of the listing, whose
-    // lines are 9 + 1 + 5 + 2 + 20 + 2 = 39 long. 209 whole lines, then 30 characters: flags, the
-    // name and the opening quote of the 210th, with 13 characters of its value.
-    QCOMPARE(list->GetItemCount(), 210);
-    QCOMPARE(list->GetItemText(208, 0), QByteArray("v1208"));
-    QCOMPARE(list->GetItemText(208, 1), QByteArray("abcdefghijklmnopqrst"));
-    QCOMPARE(list->GetItemText(209, 0), QByteArray("v1209"));
-    QCOMPARE(list->GetItemText(209, 1), QByteArray());
+    QCOMPARE(list->GetItemCount(), rows);
+    const int last = cut ? rows - 2 : rows - 1;
+    QCOMPARE(list->GetItemText(last, 0), QByteArray::number(10000 + variables - 1).prepend('v'));
+    QCOMPARE(list->GetItemText(last, 1), QByteArray("abcdefghijklmnopqrst"));
+    if (cut) {
+        QCOMPARE(list->GetItemText(rows - 1, 0),
+                 QByteArray("[the reply was longer than 262144 bytes and is cut there]"));
+        QCOMPARE(list->GetItemText(rows - 1, 1), QByteArray());
+    }
     QCOMPARE(list->GetTopIndex(), 5);
 }
 

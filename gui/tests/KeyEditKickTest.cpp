@@ -159,8 +159,8 @@ private slots:
     void closingTheDialog();
     void kickHitsTheRightClickedPlayer_data();
     void kickHitsTheRightClickedPlayer();
-    void kickOfAPlayerWhoLeftSendsNothing_data();
-    void kickOfAPlayerWhoLeftSendsNothing();
+    void kickOfAPlayerWhoLeftIsToldAndSent_data();
+    void kickOfAPlayerWhoLeftIsToldAndSent();
 };
 
 void KeyEditKickTest::rightAndDoubleClickEditTheSameKey_data() {
@@ -351,13 +351,27 @@ void KeyEditKickTest::kickHitsTheRightClickedPlayer_data() {
     QTest::newRow("QuakeWorld, user id, sorted by ping")
         << 1 << QList<QByteArray>{"\xc1lpha", "Bob", "Carl"} << 2 << QByteArray("10")
         << QByteArray("kick 7") << QList<QByteArray>{"30", "20"};
-    // Both show as "Bob"; the first record is the one kicked, whichever row was clicked.
-    QTest::newRow("QuakeWorld, equal names")
+    // Both show as "Bob": the row carries its player, not the name it shows.
+    QTest::newRow("QuakeWorld, names that clean alike")
         << 1
         << QList<QByteArray>{"B\xef"
                              "b",
                              "Bob"}
-        << -1 << QByteArray("20") << QByteArray("kick 7") << QList<QByteArray>{"20"};
+        << -1 << QByteArray("20") << QByteArray("kick 8") << QList<QByteArray>{"10"};
+    QTest::newRow("QuakeWorld, equal names")
+        << 1 << QList<QByteArray>{"Bob", "Bob", "Bob"} << 0 << QByteArray("20")
+        << QByteArray("kick 8") << QList<QByteArray>{"10", "30"};
+    // It shows as ESC "2Bob"; cleaning that again would take the second pair too and match
+    // nobody. The server knows the player by the name it sent.
+    QTest::newRow("Quake 3, a name cleaning changes twice") << 3
+                                                            << QList<QByteArray>{"Al", "\x1b"
+                                                                                       "1\x1b"
+                                                                                       "2Bob"}
+                                                            << -1 << QByteArray("20")
+                                                            << QByteArray("kick \"\x1b"
+                                                                          "1\x1b"
+                                                                          "2Bob\"")
+                                                            << QList<QByteArray>{"10"};
 }
 
 void KeyEditKickTest::kickHitsTheRightClickedPlayer() {
@@ -391,36 +405,52 @@ void KeyEditKickTest::kickHitsTheRightClickedPlayer() {
     QVERIFY(window.boxes.shown.isEmpty());
 }
 
-void KeyEditKickTest::kickOfAPlayerWhoLeftSendsNothing_data() {
-    QTest::addColumn<QList<QByteArray>>("stay");
-    QTest::newRow("another player stays") << QList<QByteArray>{"Alpha"};
-    QTest::newRow("nobody stays") << QList<QByteArray>{};
+void KeyEditKickTest::kickOfAPlayerWhoLeftIsToldAndSent_data() {
+    QTest::addColumn<int>("game");
+    QTest::addColumn<QList<QByteArray>>("stay"); // after the refresh; QuakeWorld ids 7, 8, ...
+    QTest::addColumn<QByteArray>("command");     // null: the player has left
+    QTest::newRow("another player stays") << 3 << QList<QByteArray>{"Alpha"} << QByteArray();
+    QTest::newRow("nobody stays") << 3 << QList<QByteArray>{} << QByteArray();
+    QTest::newRow("still there, another row")
+        << 3 << QList<QByteArray>{"Big Bob", "Alpha"} << QByteArray("kick \"Big Bob\"");
+    // Bob (8) left and another Bob took his place as 7: not the one clicked.
+    QTest::newRow("QuakeWorld, the same name with another id")
+        << 1 << QList<QByteArray>{"Big Bob"} << QByteArray();
+    QTest::newRow("QuakeWorld, the same id")
+        << 1 << QList<QByteArray>{"Alpha", "Big Bob"} << QByteArray("kick 8");
 }
 
-void KeyEditKickTest::kickOfAPlayerWhoLeftSendsNothing() {
+// The auto-update timer may refresh the list while the menu is open.
+void KeyEditKickTest::kickOfAPlayerWhoLeftIsToldAndSent() {
+    QFETCH(int, game);
     QFETCH(QList<QByteArray>, stay);
-    ts::Config config =
-        Server(ts::Game::Quake3, {{"sv_maxclients", "8"}}, {P("Alpha", 10), P("Big Bob", 20)});
+    QFETCH(QByteArray, command);
+    ts::Config config = Server(static_cast<ts::Game>(game), {{"sv_maxclients", "8"}},
+                               {P("Alpha", 10, 7), P("Big Bob", 20, 8)});
     ts::TestServer server(config);
     WindowFixture window;
-    OpenAndRefresh(window, server, ts::Game::Quake3);
+    OpenAndRefresh(window, server, static_cast<ts::Game>(game));
     fw::ReportList* list = window.dlg->m_playerList;
 
     MenuChoice menu("Kick!");
-    // A refresh while the menu is open, as the auto-update timer would run one.
     menu.whileOpen = [&] {
         config.players.clear();
-        for (const QByteArray& name : stay)
-            config.players.push_back(P(name.toStdString(), 10));
+        for (int i = 0; i < stay.size(); ++i)
+            config.players.push_back(P(stay[i].toStdString(), 10, 7 + i));
         server.setConfig(config);
         QCOMPARE(Await(window.dlg->OnGetPublicStats()), 0);
         server.clearRequests();
     };
     RightClick(window, list, CenterOf(list, RowOf(list, 0, "Big Bob")));
     QCOMPARE(menu.shown, 1);
-    QCOMPARE(ListColumn(list, 0), stay);
-    QVERIFY(server.requests().empty());
-    QVERIFY(window.boxes.shown.isEmpty());
+    if (command.isNull()) {
+        QVERIFY(server.requests().empty());
+        QCOMPARE(window.boxes.Texts(),
+                 QStringList{"The player \"Big Bob\" has left the server; nobody was kicked."});
+    } else {
+        QCOMPARE(server.requests().at(0), Rcon(command.toStdString()));
+        QVERIFY(window.boxes.shown.isEmpty());
+    }
 }
 
 QTEST_MAIN(KeyEditKickTest)

@@ -23,7 +23,8 @@ private slots:
     void quakeWorldEntryDisablesTheConsoleVariableControls();
     void unknownTypeIsDetectedBeforeTheWindowShows();
     void entryWithoutPortIsReportedBeforeTheWindowShows();
-    void closeBoxHandsTheHistoriesBackButEscapeDoesNot();
+    void everyWayOutHandsTheHistoriesBack_data();
+    void everyWayOutHandsTheHistoriesBack();
     void reportErrorShowsOneOkBoxThenReady();
     void enterPressesTheButtonOfTheFocusedField_data();
     void enterPressesTheButtonOfTheFocusedField();
@@ -164,44 +165,46 @@ void MainWindowTest::entryWithoutPortIsReportedBeforeTheWindowShows() {
     QCOMPARE(window.Text(IDC_PORT), QByteArray());
 }
 
-void MainWindowTest::closeBoxHandsTheHistoriesBackButEscapeDoesNot() {
+void MainWindowTest::everyWayOutHandsTheHistoriesBack_data() {
+    QTest::addColumn<int>("way");
+    QTest::newRow("close box") << 0;
+    QTest::newRow("Escape") << 1;
+    QTest::newRow("end of the desktop session") << 2; // the session manager's quit
+}
+
+void MainWindowTest::everyWayOutHandsTheHistoriesBack() {
+    QFETCH(int, way);
     const QList<QByteArray> servers = {"a:1:Q3:x", "b:2:Q2:", "c:3:QW:y", "d:4:Q3:", "e:5:Q3:",
                                        "f:6:Q3:",  "g:7:Q3:", "h:8:Q3:",  "i:9:Q3:", "j:10:Q3:"};
-    for (bool closeBox : {false, true}) {
-        WindowFixture window;
-        window.Open(servers, {"status"}, 15);
-        // Choose the third entry (the temporary entry joins the list), remember a new server,
-        // change the interval, type a command into the history.
-        window.dlg->m_addressBox->SetCurSel(2);
-        emit window.dlg->m_addressBox->SelEndOk();
-        QCOMPARE(window.dlg->m_addressBox->GetCount(), 11);
-        window.dlg->m_strAddress = "new";
-        window.dlg->m_strPassword = "pw";
-        window.dlg->m_session.Server().set_udp_port(27960);
-        window.dlg->m_session.Server().set_type(3);
-        window.dlg->RememberServer();
-        window.dlg->SetDlgItemText(IDC_AUTO_UPDATE_SECONDS, "30");
-        window.dlg->RememberCommand("map q3dm6");
+    WindowFixture window;
+    window.Open(servers, {"status"}, 15);
+    // Choose the third entry (the temporary entry joins the list), remember a new server, change
+    // the interval, type a command into the history.
+    window.dlg->m_addressBox->SetCurSel(2);
+    emit window.dlg->m_addressBox->SelEndOk();
+    QCOMPARE(window.dlg->m_addressBox->GetCount(), 11);
+    window.dlg->m_strAddress = "new";
+    window.dlg->m_strPassword = "pw";
+    window.dlg->m_session.Server().set_udp_port(27960);
+    window.dlg->m_session.Server().set_type(3);
+    window.dlg->RememberServer();
+    window.dlg->SetDlgItemText(IDC_AUTO_UPDATE_SECONDS, "30");
+    window.dlg->RememberCommand("map q3dm6");
 
-        if (closeBox)
-            window.dlg->close();
-        else
-            QTest::keyClick(window.dlg, Qt::Key_Escape);
-        QVERIFY(!window.dlg->isVisible());
-
-        if (closeBox) {
-            QCOMPARE(window.app.m_servers[0], QByteArray("new:27960:Q3:pw"));
-            QCOMPARE(window.app.m_servers[9], QByteArray("i:9:Q3:")); // j fell out; no temporary
-            QCOMPARE(window.app.m_commands[0], QByteArray("map q3dm6"));
-            QCOMPARE(window.app.m_commands[1], QByteArray("status"));
-            QCOMPARE(window.app.m_autoUpdateTime, 30);
-        } else {
-            for (int i = 0; i < 10; ++i)
-                QCOMPARE(window.app.m_servers[i], servers[i]);
-            QCOMPARE(window.app.m_commands[0], QByteArray("status"));
-            QCOMPARE(window.app.m_autoUpdateTime, 15);
-        }
+    if (way == 0) {
+        window.dlg->close();
+    } else if (way == 1) {
+        QTest::keyClick(window.dlg->GetDlgItem(IDC_PORT), Qt::Key_Escape);
+    } else {
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
     }
+    QVERIFY(!window.dlg->isVisible());
+    QCOMPARE(window.app.m_servers[0], QByteArray("new:27960:Q3:pw"));
+    QCOMPARE(window.app.m_servers[9], QByteArray("i:9:Q3:")); // j fell out; no temporary
+    QCOMPARE(window.app.m_commands[0], QByteArray("map q3dm6"));
+    QCOMPARE(window.app.m_commands[1], QByteArray("status"));
+    QCOMPARE(window.app.m_autoUpdateTime, 30);
 }
 
 void MainWindowTest::reportErrorShowsOneOkBoxThenReady() {

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "WindowFixture.h"
@@ -31,16 +32,19 @@ private slots:
     void entryFieldsApplyUpToTheFirstBadOne_data();
     void entryFieldsApplyUpToTheFirstBadOne();
     void typedWholeEntryReachesTheHandle();
-    void portTextBecomesItsLow16Bits_data();
-    void portTextBecomesItsLow16Bits();
+    void portOutsideTheRangeIsRefused_data();
+    void portOutsideTheRangeIsRefused();
     void setupFailuresAreReportedAndStopTheTimer();
-    void portSpinStepsWithoutBounds();
+    void portSpinStaysWithinTheRange_data();
+    void portSpinStaysWithinTheRange();
+    void overlongPortTextStopsTheExchange();
     void typeButtonsApplyDefaultPorts_data();
     void typeButtonsApplyDefaultPorts();
     void detectsEachGame_data();
     void detectsEachGame();
     void rememberServerKeepsTenEntriesNewestFirst();
     void choosingFromTheListKeepsOneTemporaryEntryLast();
+    void enterOnTypedTextIsNoChoiceFromTheList();
 };
 
 void ServerSelectionTest::entryFieldsApplyUpToTheFirstBadOne_data() {
@@ -107,26 +111,41 @@ void ServerSelectionTest::typedWholeEntryReachesTheHandle() {
     QVERIFY(handle.get_players() == 0); // and the query reaches that server
 }
 
-void ServerSelectionTest::portTextBecomesItsLow16Bits_data() {
-    QTest::addColumn<QByteArray>("port");
-    QTest::addColumn<int>("applied");
-    QTest::newRow("-1") << QByteArray("-1") << 65535;
-    QTest::newRow("70000") << QByteArray("70000") << 4464;
-    QTest::newRow("blanks and sign") << QByteArray(" +42x") << 42;
-    QTest::newRow("no digits") << QByteArray("abc") << 0;
+void ServerSelectionTest::portOutsideTheRangeIsRefused_data() {
+    QTest::addColumn<QByteArray>("entry"); // typed into the address field
+    QTest::addColumn<QByteArray>("port");  // in the port field
+    QTest::addColumn<int>("applied");      // 0: refused
+    QTest::newRow("-1") << QByteArray("127.0.0.1") << QByteArray("-1") << 0;
+    QTest::newRow("70000") << QByteArray("127.0.0.1") << QByteArray("70000") << 0;
+    QTest::newRow("0") << QByteArray("127.0.0.1") << QByteArray("0") << 0;
+    QTest::newRow("no digits") << QByteArray("127.0.0.1") << QByteArray("abc") << 0;
+    QTest::newRow("digits and more") << QByteArray("127.0.0.1") << QByteArray("42x") << 0;
+    QTest::newRow("a blank first") << QByteArray("127.0.0.1") << QByteArray(" 42") << 0;
+    QTest::newRow("in a typed entry")
+        << QByteArray("127.0.0.1:70000:Q3:pw") << QByteArray("1") << 0;
+    QTest::newRow("1") << QByteArray("127.0.0.1") << QByteArray("1") << 1;
+    QTest::newRow("65535") << QByteArray("127.0.0.1") << QByteArray("65535") << 65535;
+    QTest::newRow("typed entry in range")
+        << QByteArray("127.0.0.1:27910:Q3:pw") << QByteArray("1") << 27910;
 }
 
-void ServerSelectionTest::portTextBecomesItsLow16Bits() {
+// A port nobody typed must never receive the rcon password.
+void ServerSelectionTest::portOutsideTheRangeIsRefused() {
+    QFETCH(QByteArray, entry);
     QFETCH(QByteArray, port);
     QFETCH(int, applied);
     WindowFixture window;
-    window.Open({"127.0.0.1:1:Q3:pw"});
+    window.Open({"127.0.0.1:5555:Q3:pw"});
     window.dlg->SetDlgItemText(IDC_PORT, port);
-    QVERIFY(Await(window.dlg->SetupServer()));
-    QCOMPARE(int(window.dlg->m_session.Server().get_udp_port()), applied);
-    window.dlg->RememberServer();
-    QCOMPARE(window.AddressItems()[0],
-             "127.0.0.1:" + QByteArray::number(applied) + ":Q3:pw"); // as the handle has it
+    window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS, entry);
+    window.dlg->SetTimer(AUTO_UPDATE_TIMER, 100000);
+    bool ready = Await(window.dlg->SetupServer());
+    QCOMPARE(ready, applied != 0);
+    QCOMPARE(window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER), ready);
+    QCOMPARE(int(window.dlg->m_session.Server().get_udp_port()), ready ? applied : 5555);
+    QCOMPARE(window.boxes.Texts(),
+             ready ? QStringList{}
+                   : QStringList{"Bad server port! A port is a number from 1 to 65535."});
 }
 
 void ServerSelectionTest::setupFailuresAreReportedAndStopTheTimer() {
@@ -150,23 +169,39 @@ void ServerSelectionTest::setupFailuresAreReportedAndStopTheTimer() {
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
 }
 
-void ServerSelectionTest::portSpinStepsWithoutBounds() {
+void ServerSelectionTest::portSpinStaysWithinTheRange_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("key"); // the arrow key in the field
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("up from empty") << QByteArray() << int(Qt::Key_Up) << QByteArray("1");
+    QTest::newRow("up") << QByteArray("27960") << int(Qt::Key_Up) << QByteArray("27961");
+    QTest::newRow("down") << QByteArray("27960") << int(Qt::Key_Down) << QByteArray("27959");
+    QTest::newRow("down at 1") << QByteArray("1") << int(Qt::Key_Down) << QByteArray("1");
+    QTest::newRow("up at 65535") << QByteArray("65535") << int(Qt::Key_Up) << QByteArray("65535");
+    QTest::newRow("up above") << QByteArray("99999") << int(Qt::Key_Up) << QByteArray("65535");
+    QTest::newRow("down below") << QByteArray("-5") << int(Qt::Key_Down) << QByteArray("1");
+}
+
+void ServerSelectionTest::portSpinStaysWithinTheRange() {
+    QFETCH(QByteArray, before);
+    QFETCH(int, key);
+    QFETCH(QByteArray, after);
     WindowFixture window;
     window.Open();
-    auto* spin = window.dlg->Item<fw::UpDown>(IDC_PORT_SPIN);
-    QWidget* port = window.dlg->GetDlgItem(IDC_PORT);
+    window.dlg->SetDlgItemText(IDC_PORT, before);
+    QTest::keyClick(window.dlg->GetDlgItem(IDC_PORT), Qt::Key(key));
+    QCOMPARE(window.Text(IDC_PORT), after);
+    // The arrow buttons step the same way: up reports -1.
+    window.dlg->Item<fw::UpDown>(IDC_PORT_SPIN)->Step(key == Qt::Key_Up ? -1 : +1);
+    QVERIFY(window.Text(IDC_PORT).toInt() >= 1 && window.Text(IDC_PORT).toInt() <= 65535);
+}
 
-    spin->Step(-1); // the up arrow
-    QCOMPARE(window.Text(IDC_PORT), QByteArray("1"));
-    QTest::keyClick(port, Qt::Key_Down);
-    QTest::keyClick(port, Qt::Key_Down);
-    QCOMPARE(window.Text(IDC_PORT), QByteArray("-1"));
-
-    window.dlg->SetDlgItemText(IDC_PORT, "99999");
-    QTest::keyClick(port, Qt::Key_Up);
-    QCOMPARE(window.Text(IDC_PORT), QByteArray("100000"));
-    // Six characters: typing stops at five, and the next exchange refuses the text.
-    QTest::keyClick(port, Qt::Key_7);
+void ServerSelectionTest::overlongPortTextStopsTheExchange() {
+    WindowFixture window;
+    window.Open();
+    window.dlg->SetDlgItemText(IDC_PORT, "100000");
+    // Typing stops at five characters, and the next exchange refuses the text.
+    QTest::keyClick(window.dlg->GetDlgItem(IDC_PORT), Qt::Key_7);
     QCOMPARE(window.Text(IDC_PORT), QByteArray("100000"));
     QVERIFY(!window.dlg->UpdateData(true));
     QCOMPARE(window.boxes.Texts(), QStringList{"Please enter no more than 5 characters."});
@@ -302,6 +337,28 @@ void ServerSelectionTest::choosingFromTheListKeepsOneTemporaryEntryLast() {
     QCOMPARE(dlg.m_tempEntry, 0);
     QCOMPARE(box->GetCount(), 10);
     box->hidePopup();
+}
+
+// Enter on a typed text that equals a history item's runs "Get Public Stats" alone: the remembered
+// password does not replace the typed one, and no bare address joins the list.
+void ServerSelectionTest::enterOnTypedTextIsNoChoiceFromTheList() {
+    ts::TestServer server(ts::demoConfig(ts::Game::Quake2));
+    const QByteArray server3 = "127.0.0.1:" + QByteArray::number(server.port()) + ":Q2";
+    WindowFixture window;
+    window.Open({server3 + ":remembered"});
+    window.dlg->SetDlgItemText(IDC_RCON_PASSWORD, "typed");
+    QSignalSpy getStats(window.dlg->Item<QPushButton>(IDC_GET_STATS), &QPushButton::clicked);
+    fw::ComboBox* box = window.dlg->m_addressBox;
+    box->setFocus();
+    box->lineEdit()->clear();
+    QTest::keyClicks(box, QString::fromLatin1(server3));
+    QTest::keyClick(box, Qt::Key_Return);
+    window.WaitIdle();
+    QCOMPARE(getStats.size(), 1);
+    QVERIFY(window.boxes.shown.isEmpty());
+    QCOMPARE(window.Text(IDC_RCON_PASSWORD), QByteArray("typed"));
+    QCOMPARE(window.dlg->m_tempEntry, 0);
+    QCOMPARE(window.AddressItems(), QList<QByteArray>{server3 + ":typed"});
 }
 
 QTEST_MAIN(ServerSelectionTest)

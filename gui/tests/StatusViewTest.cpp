@@ -55,6 +55,12 @@ private slots:
     void namesAreCleanedForTheirGame_data();
     void namesAreCleanedForTheirGame();
     void keysAndPlayersComeFromTheSameReply();
+    void everyKeyAndEveryPlayerShowWhole();
+    void aBadPlayerLineCostsOnlyItself();
+    void playerLimitComesFromTheCurrentReply_data();
+    void playerLimitComesFromTheCurrentReply();
+    void anotherServersDataGoesBeforeItsQuery_data();
+    void anotherServersDataGoesBeforeItsQuery();
     void keyListKeepsItsScrollPosition();
     void silentServerIsReportedAndChangesNothing();
     void typedEntryIsQueriedAndRemembered();
@@ -70,7 +76,9 @@ void StatusViewTest::emptyAndFullServers_data() {
     QTest::newRow("Quake 2, 64") << int(ts::Game::Quake2) << 64 << 64
                                  << QByteArray("Players (64/16) Infos:");
     QTest::newRow("QuakeWorld, 70")
-        << int(ts::Game::QuakeWorld) << 70 << 64 << QByteArray("Players (64/16) Infos:");
+        << int(ts::Game::QuakeWorld) << 70 << 70 << QByteArray("Players (70/16) Infos:");
+    QTest::newRow("Quake 3, 200") << int(ts::Game::Quake3) << 200 << 200
+                                  << QByteArray("Players (200/12) Infos:");
 }
 
 void StatusViewTest::emptyAndFullServers() {
@@ -168,7 +176,8 @@ void StatusViewTest::namesAreCleanedForTheirGame() {
     window.Open();
     Query(window, server, codes[type]);
     QCOMPARE(window.dlg->m_playerList->GetItemText(0, 0), shown);
-    QCOMPARE(QByteArray(window.dlg->m_session.Server().players[0].name), shown); // cleaned in place
+    // Cleaned on a copy: the handle's table keeps what the server sent, for its other readers.
+    QCOMPARE(QByteArray(window.dlg->m_session.Server().players[0].name), name);
 }
 
 // Players and keys come from one reply: a second request would find no answer here and leave
@@ -194,6 +203,154 @@ void StatusViewTest::keysAndPlayersComeFromTheSameReply() {
     QCOMPARE(window.Text(IDC_PLAYERS_LABEL), QByteArray("Players (2/99) Infos:"));
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
     QVERIFY(window.boxes.shown.isEmpty());
+}
+
+// More keys and players than the handle's tables keep, and texts longer than their fields.
+void StatusViewTest::everyKeyAndEveryPlayerShowWhole() {
+    ts::Config config;
+    config.game = ts::Game::Quake3;
+    QList<QByteArray> keys;
+    QList<QByteArray> values;
+    for (int i = 0; i < 43; ++i) {
+        QByteArray key = (i % 2 ? "KEY" : "key") + QByteArray::number(10 + i);
+        QByteArray value = "v" + QByteArray::number(i);
+        if (i == 0)
+            value = "ioq3 1.36_GIT_3f3ddd2b-2023-05-24 linux-x86_64 May 24 2023 openarena"; // 66
+        if (i == 42)
+            key += QByteArray(40, 'l');
+        keys << key;
+        values << value;
+    }
+    for (int i = 42; i >= 0; --i) // the list sorts them, case ignored
+        config.keys.push_back({keys[i].toStdString(), values[i].toStdString()});
+    config.keys.push_back({"sv_maxclients", "48"});
+    keys << "sv_maxclients";
+    values << "48";
+    QList<QByteArray> names;
+    for (int i = 0; i < 3; ++i) {
+        names << QByteArray::number(i) + QByteArray(39, 'n');
+        config.players.push_back(P(names.back().toStdString(), 30 - i, 50));
+    }
+    ts::TestServer server(config);
+    WindowFixture window;
+    window.Open();
+    Query(window, server);
+    QVERIFY(window.boxes.shown.isEmpty());
+    QCOMPARE(ListColumn(window.dlg->m_keyList, 0), keys);
+    QCOMPARE(ListColumn(window.dlg->m_keyList, 1), values);
+    QCOMPARE(ListColumn(window.dlg->m_playerList, 0), names);
+    QCOMPARE(window.Text(IDC_PLAYERS_LABEL), QByteArray("Players (3/48) Infos:"));
+}
+
+// An empty name is a player, a float score counts by its integer part, and a name without quotes
+// is the rest of its line; none of them hides the players after it.
+void StatusViewTest::aBadPlayerLineCostsOnlyItself() {
+    ts::Config config = Server(ts::Game::Quake3, {});
+    config.keys = {{"sv_maxclients", "8"}};
+    ts::TestServer server(config);
+    server.scriptReplies({{ts::statusReply(config) + "10 50 \"Alpha\"\n"
+                                                     "20 40 \"\"\n"
+                                                     "3.5 30 \"Float\"\n"
+                                                     "7 20 NoQuotes\n"
+                                                     "5 10 \"Zed\"\n"}});
+    WindowFixture window;
+    window.Open();
+    Query(window, server);
+    QVERIFY(window.boxes.shown.isEmpty());
+    fw::ReportList* list = window.dlg->m_playerList;
+    QCOMPARE(ListColumn(list, 0), (QList<QByteArray>{"", "Alpha", "NoQuotes", "Zed", "Float"}));
+    QCOMPARE(ListColumn(list, 1), (QList<QByteArray>{"20", "10", "7", "5", "3"}));
+    QCOMPARE(ListColumn(list, 2), (QList<QByteArray>{"40", "50", "20", "10", "30"}));
+    QCOMPARE(window.Text(IDC_PLAYERS_LABEL), QByteArray("Players (5/8) Infos:"));
+}
+
+void StatusViewTest::playerLimitComesFromTheCurrentReply_data() {
+    QTest::addColumn<QByteArray>("earlierLimit"); // of a server queried first; null: none
+    QTest::addColumn<int>("keysBefore");          // in the reply, in front of the limit
+    QTest::addColumn<QByteArray>("limit");        // null: the reply has none
+    QTest::addColumn<bool>("consoleVariables");   // "Always console vars"
+    QTest::addColumn<QByteArray>("label");
+    QTest::newRow("past the key table's 31 keys")
+        << QByteArray() << 40 << QByteArray("24") << false << QByteArray("Players (1/24) Infos:");
+    QTest::newRow("with console variables in place of the keys")
+        << QByteArray("12") << 40 << QByteArray("24") << true
+        << QByteArray("Players (1/24) Infos:");
+    QTest::newRow("never the earlier server's")
+        << QByteArray("12") << 0 << QByteArray() << true << QByteArray("Players (1/) Infos:");
+}
+
+void StatusViewTest::playerLimitComesFromTheCurrentReply() {
+    QFETCH(QByteArray, earlierLimit);
+    QFETCH(int, keysBefore);
+    QFETCH(QByteArray, limit);
+    QFETCH(bool, consoleVariables);
+    QFETCH(QByteArray, label);
+    WindowFixture window;
+    window.Open();
+    if (!earlierLimit.isNull()) {
+        ts::Config earlier = Server(ts::Game::Quake3, {P("a", 1, 1), P("b", 1, 1)});
+        earlier.keys = {{"sv_maxclients", earlierLimit.toStdString()}};
+        ts::TestServer server(earlier);
+        Query(window, server);
+        QCOMPARE(window.Text(IDC_PLAYERS_LABEL), "Players (2/" + earlierLimit + ") Infos:");
+    }
+    ts::Config config = Server(ts::Game::Quake3, {P("one", 1, 1)});
+    config.keys.clear();
+    for (int i = 0; i < keysBefore; ++i)
+        config.keys.push_back({"a" + std::to_string(10 + i), "v"});
+    if (!limit.isNull())
+        config.keys.push_back({"sv_maxclients", limit.toStdString()});
+    config.cvars = {{"sv_hostname", "Box", "S"}};
+    ts::TestServer server(config);
+    window.dlg->CheckDlgButton(IDC_ALWAYS_CVARS, consoleVariables);
+    Query(window, server);
+    QVERIFY(window.boxes.shown.isEmpty());
+    QCOMPARE(window.dlg->m_keyList->GetItemText(0, 0),
+             QByteArray(consoleVariables ? "sv_hostname" : "a10"));
+    QCOMPARE(window.Text(IDC_PLAYERS_LABEL), label);
+}
+
+// After a failed query the lists show nothing of a server other than the one the controls name.
+void StatusViewTest::anotherServersDataGoesBeforeItsQuery_data() {
+    QTest::addColumn<QByteArray>("entry"); // PORT: the server's port, OTHER: a silent one's
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("the same server")
+        << QByteArray("127.0.0.1:PORT:Q3:secret") << "Server did not respond." << true;
+    QTest::newRow("another port") << QByteArray("127.0.0.1:OTHER:Q3:secret")
+                                  << "Server did not respond." << false;
+    QTest::newRow("another address")
+        << QByteArray("localhost:PORT:Q3:secret") << "Server did not respond." << false;
+    QTest::newRow("another type") << QByteArray("127.0.0.1:PORT:Q2:secret")
+                                  << "Server did not respond." << false;
+    QTest::newRow("another port, detection fails")
+        << QByteArray("127.0.0.1:OTHER:??:secret") << "Unable to auto-detect server type." << false;
+}
+
+void StatusViewTest::anotherServersDataGoesBeforeItsQuery() {
+    QFETCH(QByteArray, entry);
+    QFETCH(QString, message);
+    QFETCH(bool, kept);
+    ts::TestServer server(Server(ts::Game::Quake3, {P("one", 1, 1)}));
+    ts::TestServer other(Server(ts::Game::Quake3, {}));
+    ts::Faults silent;
+    silent.silent = true;
+    other.setFaults(silent);
+    WindowFixture window;
+    window.Open();
+    Query(window, server);
+    QCOMPARE(window.dlg->m_playerList->GetItemCount(), 1);
+    server.setFaults(silent);
+
+    entry.replace("OTHER", QByteArray::number(other.port()));
+    entry.replace("PORT", QByteArray::number(server.port()));
+    window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS, entry);
+    window.Click(IDC_GET_STATS);
+    QCOMPARE(window.boxes.Texts(), QStringList{message});
+    QCOMPARE(window.dlg->m_playerList->GetItemCount(), kept ? 1 : 0);
+    QCOMPARE(window.dlg->m_keyList->GetItemCount(), kept ? 4 : 0);
+    QCOMPARE(window.Text(IDC_PLAYERS_LABEL),
+             QByteArray(kept ? "Players (1/12) Infos:" : "Players Infos:"));
 }
 
 void StatusViewTest::keyListKeepsItsScrollPosition() {

@@ -69,14 +69,13 @@ QList<QByteArray> Bots() {
 }
 
 // The names of ioquake3's "cvarlist" as it prints them: nine flag columns and a blank, then the
-// name up to the blank in front of the quoted value. Only the text the window can have counts:
-// the reply's first 8191 characters, head included.
+// name up to the blank in front of the quoted value; all of them, the listing being far shorter
+// than the 256 KiB the window takes.
 QList<QByteArray> ListedNames(const std::vector<std::string>& datagrams) {
     const std::string head = "\xff\xff\xff\xffprint\n";
     std::string text;
     for (const std::string& datagram : datagrams)
         text += datagram.substr(head.size());
-    text = text.substr(0, 8191 - head.size());
     QList<QByteArray> names;
     for (const QByteArray& line : QByteArray::fromStdString(text).split('\n')) {
         qsizetype quote = line.indexOf('"');
@@ -84,6 +83,24 @@ QList<QByteArray> ListedNames(const std::vector<std::string>& datagrams) {
             names << line.mid(10, quote - 11);
     }
     return names;
+}
+
+// The pairs of a status reply's info string as "KEY=VALUE", in reply order.
+QList<QByteArray> InfoPairs(const std::string& reply) {
+    QList<QByteArray> lines = QByteArray::fromStdString(reply).split('\n');
+    QList<QByteArray> fields = lines.value(1).split('\\');
+    QList<QByteArray> pairs;
+    for (qsizetype i = 1; i + 1 < fields.size(); i += 2)
+        pairs << fields[i] + "=" + fields[i + 1];
+    return pairs;
+}
+
+// The rows of a list as "KEY=VALUE".
+QList<QByteArray> Rows(fw::ReportList* list) {
+    QList<QByteArray> rows;
+    for (int row = 0; row < list->GetItemCount(); ++row)
+        rows << list->GetItemText(row, 0) + "=" + list->GetItemText(row, 1);
+    return rows;
 }
 
 } // namespace
@@ -136,6 +153,16 @@ void RealServerWindowTest::publicStatsShowTheBotsTheKeysAndTheirCount() {
 
     QCOMPARE(ListColumn(window.dlg->m_playerList, 0), Bots());
     fw::ReportList* keys = window.dlg->m_keyList;
+    // Every key of the reply (OpenArena sends more than the handle's table keeps), whole.
+    const std::vector<std::string> status = server.Exchange("getstatus");
+    QVERIFY(!status.empty());
+    QList<QByteArray> sent = InfoPairs(status[0]);
+    QList<QByteArray> shown = Rows(keys);
+    std::cout << "OpenArena: " << sent.size() << " keys sent, " << shown.size() << " shown\n";
+    QVERIFY(sent.size() > 31);
+    std::sort(sent.begin(), sent.end());
+    std::sort(shown.begin(), shown.end());
+    QCOMPARE(shown, sent);
     QCOMPARE(ValueOf(keys, "sv_hostname"), QByteArray(openarena::kHostname));
     QCOMPARE(ValueOf(keys, "mapname"), QByteArray(openarena::kMap));
     QCOMPARE(ValueOf(keys, "sv_maxclients"), QByteArray(openarena::kMaxClients));

@@ -9,6 +9,7 @@
 #include "kestrun/CQServer.h"
 #include "kestrun/core/Detection.h"
 #include "kestrun/core/HostPort.h"
+#include "kestrun/core/PasswordRule.h"
 
 #include "Options.h"
 #include "Output.h"
@@ -85,5 +86,11 @@ int main(int argc, char** argv) {
     PasswordResult password = loadPassword(options.passwordFile, std::getenv(kPasswordVariable));
     if (!password.error.empty())
         return fail(kExitUsage, password.error);
+    if (options.command == Command::Rcon) {
+        std::string problem =
+            kestrun::core::rconCommandProblem(password.password, options.rconCommand);
+        if (!problem.empty())
+            return fail(kExitUsage, problem);
+    }
     return run(options, password.password);
 }

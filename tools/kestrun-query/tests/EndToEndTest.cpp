@@ -462,6 +462,25 @@ TEST(EndToEnd, NoPasswordSendsAnEmptyOne) {
     EXPECT_EQ(requests[0], datagram("rcon  status"));
 }
 
+// Cut to fit one request, the command would do something nobody typed.
+TEST(EndToEnd, CommandLongerThanOneRequestIsRefusedUnsent) {
+    TestServer server(quake3Config());
+    ChildResult result = query({"--type", "q3", at(server), "rcon", std::string(8170, 'x')},
+                               {"KESTRUN_RCON_PASSWORD=q3-Secret-Pw"});
+    expectFailure(result, 2,
+                  "the rcon command is longer than one request can carry (8169 bytes with this "
+                  "password)");
+    expectAbsent(result, "q3-Secret-Pw");
+    EXPECT_TRUE(server.requests().empty());
+
+    server.clearRequests();
+    result = query({"--type", "q3", at(server), "rcon", std::string(8169, 'x')},
+                   {"KESTRUN_RCON_PASSWORD=q3-Secret-Pw"});
+    expectSuccess(result);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0], datagram("rcon q3-Secret-Pw " + std::string(8169, 'x')));
+}
+
 TEST(EndToEnd, SilentServerIsExitOne) {
     TestServer server(quake3Config());
     testserver::Faults faults;

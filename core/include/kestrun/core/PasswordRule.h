@@ -1,4 +1,4 @@
-// Which rcon passwords can reach a server at all.
+// Which rcon passwords and commands can reach a server at all.
 #pragma once
 
 #include <cstddef>
@@ -15,5 +15,14 @@ inline constexpr std::size_t kMaxPasswordLength = 63;
 // words, so a blank or a control character (a zero byte among them) can never match; a handle
 // keeps 63 bytes.
 std::string passwordProblem(std::string_view password);
+
+// The longest rcon request a handle sends, "\xff\xff\xff\xffrcon PASSWORD COMMAND"; it cuts a
+// longer one there.
+inline constexpr std::size_t kMaxRconRequestLength = 8191;
+
+// Why `command` cannot go out whole in one rcon request with `password`, in one line for the
+// operator (no capital, no full stop, never the password); empty when it can. A cut command would
+// do something nobody typed.
+std::string rconCommandProblem(std::string_view password, std::string_view command);
 
 } // namespace kestrun::core
