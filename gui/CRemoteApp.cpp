@@ -88,6 +88,7 @@ void CRemoteApp::LoadSettings() {
     for (int i = 0; i < kestrun::core::kCommandHistorySize; ++i)
         m_commands[i] = loaded.histories.commands[i];
     m_autoUpdateTime = loaded.histories.autoUpdateTime;
+    m_windowState = LoadWindowState(file);
     if (!loaded.secretStoreError.isEmpty())
         Warn("remembered servers come without their passwords: " + loaded.secretStoreError);
 }
@@ -103,5 +104,6 @@ bool CRemoteApp::SaveSettings() {
     SaveResult saved = ::SaveSettings(file, m_secrets, histories);
     if (!saved.secretStoreError.isEmpty())
         Warn("the passwords of remembered servers were not saved: " + saved.secretStoreError);
-    return saved.settingsWritten;
+    bool windowWritten = SaveWindowState(file, m_windowState);
+    return saved.settingsWritten && windowWritten;
 }

@@ -87,6 +87,7 @@ void CRemoteDlg::ConnectMessageMap() {
 bool CRemoteDlg::OnInitDialog() {
     fw::Dialog::OnInitDialog();
     ConnectMessageMap();
+    ConnectShortcuts();
 
     setWindowIcon(m_hIcon);
 
@@ -102,6 +103,7 @@ bool CRemoteDlg::OnInitDialog() {
     m_playerList->InsertColumn(0, "Name", 155);
     m_playerList->InsertColumn(1, "Points", 45);
     m_playerList->InsertColumn(2, "Ping", 45);
+    m_keyList->FitColumnOnFirstFill(0); // "bot_interbreedbots" and its kin read whole
 
     CRemoteApp* app = AfxGetApp();
     int servers = 0;
@@ -140,6 +142,9 @@ bool CRemoteDlg::OnInitDialog() {
     m_sortPoints = -1; // highest points first
 
     CheckDlgButton(IDC_DEFAULT_PORT, true);
+
+    ShowSortArrow();
+    RestoreWindowState(app->m_windowState);
     return true;
 }
 

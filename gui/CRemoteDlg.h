@@ -7,12 +7,15 @@
 
 #include <QByteArray>
 #include <QIcon>
+#include <QPointer>
 
+#include "framework/Console.h"
 #include "framework/Dialog.h"
 #include "kestrun/CQServer.h"
 #include "kestrun/core/GameType.h"
 
-class QPlainTextEdit;
+class HelpDialog;
+struct WindowState;
 namespace fw {
 class ComboBox;
 class ReportList;
@@ -51,6 +54,7 @@ public:
     int CompareByName(long first, long second);
     int CompareByPoints(long first, long second);
     int CompareByPing(long first, long second);
+    void ShowSortArrow();
 
     // The remote console.
     void OnSend();
@@ -74,12 +78,18 @@ public:
     void OnSetFocusServerAddress();
     void OnSetFocusRconCommand();
 
+    // The window on the desktop: its place and columns, its help, its keys.
+    void RestoreWindowState(const WindowState& state);
+    WindowState CurrentWindowState() const;
+    void OnHelp();
+    HelpDialog* Help() const;
+
     QByteArray m_editKey;
     QByteArray m_editValue;
     int m_sortPing = 0;
     int m_sortName = 0;
     int m_sortPoints = 0;
-    QPlainTextEdit* m_console = nullptr;
+    fw::Console* m_console = nullptr;
     fw::ComboBox* m_commandBox = nullptr;
     fw::ComboBox* m_addressBox = nullptr;
     fw::ReportList* m_playerList = nullptr;
@@ -96,15 +106,18 @@ public:
     CQServer m_server;
     int m_tempEntry = 0;
     QByteArray m_kickTarget;
+    QPointer<HelpDialog> m_help;
 
 protected:
     void DoDataExchange(fw::DataExchange& dx) override;
     bool OnInitDialog() override;
     void OnClose() override;
     void OnTimer(int id) override;
+    void done(int result) override;
 
 private:
     void ConnectMessageMap();
+    void ConnectShortcuts();
     void SetStatus(const QByteArray& text);
     long AutoUpdateSeconds() const;
     void ApplyTypeButton(kestrun::core::GameType type);

@@ -6,10 +6,13 @@
 #include "framework/ReportList.h"
 #include "framework/Text.h"
 #include "framework/WaitCursor.h"
+#include "kestrun/core/ColourCodes.h"
 #include "kestrun/core/PlayerNames.h"
 #include "resource.h"
 
 namespace {
+
+namespace core = kestrun::core;
 
 int CompareNumbers(const QByteArray& left, const QByteArray& right) {
     long a = std::strtol(left.constData(), nullptr, 10);
@@ -34,6 +37,8 @@ int CRemoteDlg::OnGetPublicStats() {
         return -1;
     }
 
+    // The names keep their colour codes; the lists draw them, read as the server writes them.
+    m_playerList->SetColourDialect(core::colourDialectOf(m_server));
     m_playerList->DeleteAllItems();
     int players = 0;
     for (; players < 64 && m_server.players[players].name[0] != '\0'; ++players) {
@@ -64,6 +69,9 @@ int CRemoteDlg::OnGetPublicStats() {
         }
         m_keyList->ScrollRows(top); // the rows the operator had scrolled to stay in view
     }
+    // The keys just read may tell a DarkPlaces server from an ioquake3 one.
+    m_playerList->SetColourDialect(core::colourDialectOf(m_server));
+    m_keyList->SetColourDialect(m_playerList->GetColourDialect());
 
     // The limit comes from the key table as it now is, even when this refresh did not fill it.
     const char* limit = "0";
@@ -115,12 +123,25 @@ void CRemoteDlg::OnColumnClickPlayers(int column) {
     default:
         break;
     }
+    ShowSortArrow();
 }
 
+void CRemoteDlg::ShowSortArrow() {
+    if (m_sortPoints != 0)
+        m_playerList->SetSortArrow(1, m_sortPoints);
+    else if (m_sortPing != 0)
+        m_playerList->SetSortArrow(2, m_sortPing);
+    else
+        m_playerList->SetSortArrow(0, m_sortName);
+}
+
+// Names sort as they read, "^1Zed" among the Z's.
 int CRemoteDlg::CompareByName(long first, long second) {
-    return fw::CompareNoCase(m_playerList->ItemTextByData(first, 0),
-                             m_playerList->ItemTextByData(second, 0)) *
-           m_sortName;
+    auto plain = [this](long data) {
+        return fw::Bytes(core::withoutColourCodes(fw::View(m_playerList->ItemTextByData(data, 0)),
+                                                  m_playerList->GetColourDialect()));
+    };
+    return fw::CompareNoCase(plain(first), plain(second)) * m_sortName;
 }
 
 int CRemoteDlg::CompareByPoints(long first, long second) {

@@ -1,5 +1,8 @@
 #include "framework/Dialog.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -11,10 +14,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QStyleOptionButton>
 #include <QTimer>
 
 #include "framework/ComboBox.h"
+#include "framework/Console.h"
 #include "framework/DataExchange.h"
+#include "framework/DialogLayout.h"
 #include "framework/ReportList.h"
 #include "framework/Text.h"
 #include "framework/TypingLimit.h"
@@ -32,6 +38,12 @@ int Scale(int value, int numerator, int denominator) {
 }
 
 QWidget* MakeEdit(const ControlTemplate& control, QWidget* parent) {
+    if ((control.style & MultiLine) && (control.style & ReadOnly)) {
+        auto* console = new Console(parent);
+        console->setVerticalScrollBarPolicy(
+            (control.style & VerticalScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+        return console;
+    }
     if ((control.style & MultiLine) && (control.style & WantReturn)) {
         auto* edit = new QPlainTextEdit(parent);
         edit->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -47,6 +59,26 @@ QWidget* MakeEdit(const ControlTemplate& control, QWidget* parent) {
     if (control.style & RightAligned)
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return edit;
+}
+
+// The room a control's text needs, by the style and font it is drawn with now (a style sheet
+// included); an empty size for a control without a text of its own.
+QSize NeededSize(QWidget* widget) {
+    widget->ensurePolished();
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        // Not the button's size hint, which widens every button to a least width of the style's.
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.features = QStyleOptionButton::None;
+        if (button->autoDefault() || button->isDefault())
+            option.features |= QStyleOptionButton::AutoDefaultButton;
+        QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+        return button->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, button);
+    }
+    if (qobject_cast<QLabel*>(widget) || qobject_cast<QCheckBox*>(widget) ||
+        qobject_cast<QRadioButton*>(widget))
+        return widget->sizeHint();
+    return {};
 }
 
 } // namespace
@@ -65,20 +97,19 @@ void Dialog::Create() {
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     baseX_ = (letters + 26) / 52;
     baseY_ = metrics.height();
-    // Texts were sized for a narrower dialog font than today's desktops use; drawing them a little
-    // condensed keeps every label within its control while the layout stays in dialog units.
-    QFont narrower = font();
-    narrower.setStretch(88);
-    setFont(narrower);
 
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (template_.systemMenu)
-        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (template_.minimizeBox)
-        flags |= Qt::WindowMinimizeButtonHint;
+    Qt::WindowFlags flags;
+    if (template_.sizable) {
+        flags = Qt::Window; // a window of its own: the desktop offers to maximize it
+    } else {
+        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (template_.systemMenu)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (template_.minimizeBox)
+            flags |= Qt::WindowMinimizeButtonHint;
+    }
     setWindowFlags(flags);
     setWindowTitle(ToWidget(template_.caption));
-    setFixedSize(MapDialogRect(0, 0, template_.cx, template_.cy).size());
 
     QWidget* previous = nullptr;
     for (const ControlTemplate& control : template_.controls) {
@@ -88,36 +119,142 @@ void Dialog::Create() {
             widget->setFocusPolicy((control.style & TabStop) ? Qt::StrongFocus : Qt::ClickFocus);
         if (control.id != -1)
             items_[control.id] = widget;
+        controls_.push_back(widget);
         previous = widget;
+    }
+    FitToTexts();
+    resize(minimumSize());
+}
+
+void Dialog::FitToTexts() {
+    // Every box where the template puts it, as the controls' own needs adjust it.
+    std::vector<QRect> boxes;
+    std::vector<QSize> needed;
+    std::vector<Anchors> anchors;
+    QSize extent;
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        const ControlTemplate& control = template_.controls[i];
+        QRect box = MapDialogRect(control.x, control.y, control.cx, control.cy);
+        if (control.kind == ControlKind::ComboBox) {
+            // The template's height includes the open list; the field is as high as it needs.
+            box.setHeight(controls_[i]->sizeHint().height());
+        } else if (control.kind == ControlKind::UpDown && i > 0) {
+            // The arrows sit at the right edge of their buddy, which gives up that much width.
+            QRect& buddy = boxes.back();
+            int width = box.width();
+            buddy.setWidth(buddy.width() - width);
+            box = QRect(buddy.left() + buddy.width(), buddy.top(), width, buddy.height());
+        }
+        boxes.push_back(box);
+        needed.push_back(NeededSize(controls_[i]));
+        anchors.push_back(control.anchors);
+        extent = extent.expandedTo(QSize(box.left() + box.width(), box.top() + box.height()));
+    }
+    std::vector<QRect> pushed = boxes;
+    MakeRoomForTexts(pushed, needed, MapDialogRect(0, 0, 2, 0).width());
+    const QSize templateSize = MapDialogRect(0, 0, template_.cx, template_.cy).size();
+    std::optional<QSize> growth = LeastGrowth(boxes, pushed, needed, anchors, extent);
+    QSize smallest;
+    if (growth) {
+        // The window grows as it would for a user, so every control keeps its share of the room.
+        base_ = std::move(boxes);
+        origin_ = templateSize;
+        smallest = templateSize + *growth;
+    } else {
+        // A control at the right or the bottom has no room to grow into: the window starts where
+        // the room made for the texts leaves it, with the template's margins, and grows from there.
+        QSize reach;
+        for (std::size_t i = 0; i < pushed.size(); ++i) {
+            QRect box(pushed[i].topLeft(), pushed[i].size().expandedTo(needed[i]));
+            reach = reach.expandedTo(QSize(box.left() + box.width(), box.top() + box.height()));
+        }
+        base_ = pushed;
+        smallest = origin_ = templateSize.expandedTo(reach + templateSize - extent);
+    }
+    pushed_ = std::move(pushed);
+    needed_ = std::move(needed);
+
+    if (template_.sizable)
+        setMinimumSize(smallest);
+    else
+        setFixedSize(smallest);
+    PlaceControls();
+}
+
+void Dialog::PlaceControls() {
+    QSize growth = (size() - origin_).expandedTo(QSize(0, 0));
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        controls_[i]->setGeometry(
+            AnchoredRect(base_[i], pushed_[i], needed_[i], template_.controls[i].anchors, growth));
     }
 }
 
+QRect Dialog::TemplateRect(int id) const {
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        if (template_.controls[i].id == id)
+            return AnchoredRect(base_[i], pushed_[i], needed_[i], {}, {});
+    }
+    return {};
+}
+
+void Dialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (created_)
+        PlaceControls();
+}
+
+// A new style or style sheet can make texts wider than their boxes; they are measured again once
+// every control has taken it on.
+void Dialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (created_ && (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) &&
+        !refitPending_) {
+        refitPending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                refitPending_ = false;
+                FitToTexts();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+// Every control marked as a tab stop is one, in the template's order: each radio button of a
+// group included, where Qt leaves only the checked one of a group a tab stop.
+bool Dialog::focusNextPrevChild(bool next) {
+    QWidget* focus = focusWidget();
+    auto current = std::find_if(controls_.begin(), controls_.end(), [focus](QWidget* control) {
+        return focus && (control == focus || control->isAncestorOf(focus));
+    });
+    if (current == controls_.end())
+        return QDialog::focusNextPrevChild(next);
+    const std::ptrdiff_t count = std::ssize(controls_);
+    std::ptrdiff_t at = current - controls_.begin();
+    for (std::ptrdiff_t step = 1; step < count; ++step) {
+        std::ptrdiff_t index = ((at + (next ? step : -step)) % count + count) % count;
+        QWidget* control = controls_[static_cast<std::size_t>(index)];
+        if ((template_.controls[static_cast<std::size_t>(index)].style & TabStop) &&
+            control->isVisibleTo(this) && control->isEnabled()) {
+            control->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
+}
+
 QWidget* Dialog::CreateControl(const ControlTemplate& control, QWidget* previous) {
-    QRect place = MapDialogRect(control.x, control.y, control.cx, control.cy);
     QWidget* widget = nullptr;
     switch (control.kind) {
-    case ControlKind::ComboBox: {
-        auto* combo = new ComboBox(this);
-        // The template's height includes the open list; the field is as high as its font needs.
-        place.setHeight(combo->sizeHint().height());
-        widget = combo;
+    case ControlKind::ComboBox:
+        widget = new ComboBox(this);
         break;
-    }
     case ControlKind::Edit:
         widget = MakeEdit(control, this);
         break;
-    case ControlKind::UpDown: {
-        // The arrows sit at the right edge of their buddy, which gives up that much width.
-        auto* upDown = new UpDown(previous, this);
-        if (previous) {
-            QRect buddy = previous->geometry();
-            int width = place.width();
-            previous->setGeometry(buddy.adjusted(0, 0, -width, 0));
-            place = QRect(buddy.right() + 1 - width, buddy.top(), width, buddy.height());
-        }
-        widget = upDown;
+    case ControlKind::UpDown:
+        widget = new UpDown(previous, this);
         break;
-    }
     case ControlKind::RadioButton:
         widget = new QRadioButton(ToWidget(control.text), this);
         break;
@@ -149,7 +286,8 @@ QWidget* Dialog::CreateControl(const ControlTemplate& control, QWidget* previous
         auto* label = new QLabel(ToWidget(control.text), this);
         label->setTextFormat(Qt::PlainText); // server texts are never markup
         label->setWordWrap(false); // a wrapped line would be cut off by the control's height
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setAlignment(((control.style & RightAligned) ? Qt::AlignRight : Qt::AlignLeft) |
+                            Qt::AlignTop);
         if (control.style & SunkenFrame)
             label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         widget = label;
@@ -162,7 +300,6 @@ QWidget* Dialog::CreateControl(const ControlTemplate& control, QWidget* previous
         break;
     }
     }
-    widget->setGeometry(place);
     if (control.kind == ControlKind::GroupBox)
         widget->lower(); // a frame around earlier controls must not cover them
     return widget;
@@ -211,6 +348,8 @@ QByteArray Dialog::GetDlgItemText(int id) const {
     QWidget* widget = GetDlgItem(id);
     if (auto* edit = qobject_cast<QLineEdit*>(widget))
         return FromWidget(edit->text());
+    if (auto* console = qobject_cast<Console*>(widget))
+        return console->Text();
     if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
         return FromWidget(edit->toPlainText()).replace("\n", "\r\n"); // the platform's line ends
     if (auto* combo = qobject_cast<ComboBox*>(widget))
@@ -228,7 +367,9 @@ void Dialog::SetDlgItemText(int id, const QByteArray& text) {
         if (TypingLimit* limit = TypingLimit::Of(edit))
             limit->Allow(ToWidget(text));
         edit->setText(ToWidget(text));
-    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
+    } else if (auto* console = qobject_cast<Console*>(widget))
+        console->SetText(text);
+    else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
         edit->setPlainText(ToWidget(QByteArray(text).replace("\r\n", "\n")));
     else if (auto* combo = qobject_cast<ComboBox*>(widget))
         combo->SetWindowText(text);

@@ -48,7 +48,8 @@ void Send(WindowFixture& window, const QByteArray& command) {
     window.dlg->Item<QPushButton>(IDC_SEND)->click();
 }
 
-// Fills the console beyond its height, scrolls it back to the top and types a little at its end.
+// Fills the console beyond its height, scrolls it back to the top and types a little at its end,
+// which the read-only pane ignores. Returns what the console then holds.
 QByteArray TypeIntoConsole(WindowFixture& window) {
     QPlainTextEdit* console = window.dlg->m_console;
     QByteArray earlier;
@@ -59,7 +60,7 @@ QByteArray TypeIntoConsole(WindowFixture& window) {
     console->moveCursor(QTextCursor::End);
     QTest::keyClicks(console, "typed by me");
     console->verticalScrollBar()->setValue(0);
-    return earlier + "typed by me";
+    return earlier;
 }
 
 QList<QByteArray> Column(fw::ReportList* list, int column) {

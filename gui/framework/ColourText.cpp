@@ -1,0 +1,90 @@
+#include "framework/ColourText.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/Text.h"
+
+namespace fw {
+namespace {
+
+constexpr double kReadable = 4.5;
+
+double Linear(double channel) {
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(const QColor& colour) {
+    return 0.2126 * Linear(colour.redF()) + 0.7152 * Linear(colour.greenF()) +
+           0.0722 * Linear(colour.blueF());
+}
+
+QColor Over(const QColor& colour, const QColor& background) {
+    double alpha = colour.alphaF();
+    auto mix = [alpha](double top, double bottom) { return top * alpha + bottom * (1 - alpha); };
+    return QColor::fromRgbF(static_cast<float>(mix(colour.redF(), background.redF())),
+                            static_cast<float>(mix(colour.greenF(), background.greenF())),
+                            static_cast<float>(mix(colour.blueF(), background.blueF())));
+}
+
+QColor WithLightness(float hue, float saturation, double lightness) {
+    return QColor::fromHslF(hue, saturation, static_cast<float>(std::clamp(lightness, 0.0, 1.0)))
+        .toRgb();
+}
+
+} // namespace
+
+double ContrastRatio(const QColor& one, const QColor& other) {
+    double a = Luminance(one);
+    double b = Luminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor ReadableOn(const QColor& colour, const QColor& background) {
+    QColor opaque = Over(colour, background);
+    if (ContrastRatio(opaque, background) >= kReadable)
+        return opaque;
+
+    float hue = 0;
+    float saturation = 0;
+    float lightness = 0;
+    opaque.getHslF(&hue, &saturation, &lightness);
+    // Away from the background: darker on a light one, lighter on a dark one. Contrast grows
+    // steadily along the way, so halving finds the nearest lightness that is enough.
+    bool darker = Luminance(background) > 0.18;
+    double near = lightness;
+    double far = darker ? 0.0 : 1.0;
+    if (ContrastRatio(WithLightness(hue, saturation, far), background) < kReadable)
+        return WithLightness(hue, saturation, far); // a mid-grey background: the best there is
+    for (int step = 0; step < 16; ++step) {
+        double middle = (near + far) / 2;
+        if (ContrastRatio(WithLightness(hue, saturation, middle), background) >= kReadable)
+            far = middle;
+        else
+            near = middle;
+    }
+    return WithLightness(hue, saturation, far);
+}
+
+QList<ColouredText> ColouredRuns(const QByteArray& text, ColourDialect dialect,
+                                 const QColor& background) {
+    QList<ColouredText> runs;
+    for (const kestrun::core::ColouredRun& run : kestrun::core::colouredRuns(View(text), dialect)) {
+        QColor colour;
+        if (run.colour) {
+            colour = ReadableOn(
+                QColor(run.colour->red, run.colour->green, run.colour->blue, run.colour->alpha),
+                background);
+        }
+        runs.append({ToWidget(Bytes(run.text)), colour});
+    }
+    return runs;
+}
+
+QString PlainText(const QByteArray& text, ColourDialect dialect) {
+    if (dialect == ColourDialect::None)
+        return ToWidget(text);
+    return ToWidget(Bytes(kestrun::core::withoutColourCodes(View(text), dialect)));
+}
+
+} // namespace fw
