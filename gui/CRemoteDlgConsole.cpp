@@ -11,8 +11,10 @@
 #include "framework/ReportList.h"
 #include "framework/Text.h"
 #include "framework/WaitCursor.h"
+#include "kestrun/core/ColourCodes.h"
 #include "kestrun/core/ConsoleVariables.h"
 #include "kestrun/core/Histories.h"
+#include "kestrun/core/PlayerNames.h"
 #include "kestrun/core/ReplyHead.h"
 #include "resource.h"
 
@@ -70,6 +72,11 @@ void CRemoteDlg::OnSend() {
     }
 
     QByteArray text = ReplyText(reply, m_server.get_type());
+    // A QuakeWorld server's gold digits and brackets read as its names do; Quake 3 and DarkPlaces
+    // colour codes are the console's to draw.
+    if (m_server.get_type() == 1)
+        text = fw::Bytes(core::quakeWorldText(fw::View(text)));
+    m_console->SetColourDialect(core::colourDialectOf(m_server));
     text.replace("\n", "\r\n"); // CR LF becomes CR CR LF, which the console shows as one line end
 
     // The console is what the operator left in it, typed text included, followed by the reply.

@@ -11,9 +11,12 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+#include <QTextBrowser>
 
+#include "HelpDialog.h"
 #include "WindowFixture.h"
 #include "framework/ComboBox.h"
+#include "framework/ReportList.h"
 #include "kestrun/testserver/TestServer.h"
 #include "resource.h"
 #include "resources/Templates.h"
@@ -77,6 +80,9 @@ private slots:
     void reportErrorShowsOneOkBoxThenReady();
     void enterPressesTheButtonOfTheFocusedField_data();
     void enterPressesTheButtonOfTheFocusedField();
+    void f5RefreshesAndF1OpensTheHelp();
+    void helpIsTheReadmesUsagePart_data();
+    void helpIsTheReadmesUsagePart();
 };
 
 void MainWindowTest::firstStartShowsEveryControlInItsInitialState_data() {
@@ -422,6 +428,51 @@ void MainWindowTest::enterPressesTheButtonOfTheFocusedField() {
     QVERIFY(window.dlg->isVisible()); // Enter never ends the window
     if (field == window.dlg->GetDlgItem(IDC_CONSOLE))
         QCOMPARE(window.Text(IDC_CONSOLE), QByteArray());
+}
+
+// From whichever field has the focus.
+void MainWindowTest::f5RefreshesAndF1OpensTheHelp() {
+    ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
+    WindowFixture window;
+    window.Open({"127.0.0.1:" + QByteArray::number(server.port()) + ":Q3:secret"});
+    window.dlg->GetDlgItem(IDC_RCON_PASSWORD)->setFocus();
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    QTRY_COMPARE(window.dlg->m_playerList->GetItemCount(), 4);
+    QVERIFY(window.Text(IDC_PLAYERS_LABEL).startsWith("Players (4/12)"));
+
+    QVERIFY(!window.dlg->Help());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    HelpDialog* help = window.dlg->Help();
+    QVERIFY(help && help->isVisible());
+    const QString text = help->Browser()->toPlainText();
+    QVERIFY(text.contains("Query a server"));
+    QVERIFY(text.contains("F5"));
+    QVERIFY(!text.contains("kestrun-query --help")); // the README's other parts stay out
+    // F1 again brings the same window back rather than another one.
+    help->close();
+    QTest::keyClick(window.dlg, Qt::Key_F1);
+    QCOMPARE(window.dlg->Help(), help);
+    QVERIFY(help->isVisible());
+}
+
+void MainWindowTest::helpIsTheReadmesUsagePart_data() {
+    QTest::addColumn<QString>("readme");
+    QTest::addColumn<QString>("help");
+    QTest::newRow("between two sections")
+        << "# Kestrun\n\nIntro.\n\n## Using Kestrun\n\n**Query.** Type it.\n\n"
+           "![The console](docs/screenshots/console.png)\n\nMore.\n\n## Where things are\n\nx\n"
+        << "## Using Kestrun\n\n**Query.** Type it.\n\n\nMore.\n\n";
+    QTest::newRow("the last section") << "## Using Kestrun\nAll of it.\n"
+                                      << "## Using Kestrun\nAll of it.\n";
+    QTest::newRow("no such section") << "# Kestrun\nSee ![x](y.png) inline.\n"
+                                     << "# Kestrun\nSee ![x](y.png) inline.\n";
+}
+
+void MainWindowTest::helpIsTheReadmesUsagePart() {
+    QFETCH(QString, readme);
+    QFETCH(QString, help);
+    QCOMPARE(UsageSection(readme), help);
 }
 
 QTEST_MAIN(MainWindowTest)
