@@ -1,6 +1,7 @@
-// What one "Get Public Stats" costs in the window, next to the library's two queries alone against
-// the same server in the same run: the difference is the window's own share (list refill, names,
-// sort, label, history). Run: kestrun-window-bench -median 9 -platform offscreen
+// What one "Get Public Stats" costs in the window, next to the library's one status query alone
+// against the same server in the same run: the difference is the window's own share (the trips to
+// the worker thread and back, list refill, names, sort, label, history).
+// Run: kestrun-window-bench -median 9 -platform offscreen
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -8,6 +9,7 @@
 #include "CRemoteDlg.h"
 #include "SecretStore.h"
 #include "framework/ReportList.h"
+#include "framework/Worker.h"
 #include "kestrun/testserver/TestServer.h"
 #include "resource.h"
 
@@ -40,7 +42,7 @@ private slots:
 
     void getPublicStats() {
         QBENCHMARK {
-            dlg_->OnGetPublicStats();
+            QCOMPARE(fw::Wait(dlg_->OnGetPublicStats()), 0);
         }
         QCOMPARE(dlg_->m_playerList->GetItemCount(), 64);
         QCOMPARE(dlg_->m_keyList->GetItemCount(), 31);
@@ -49,8 +51,7 @@ private slots:
     void libraryQueriesAlone() {
         CQServer handle(3, "127.0.0.1", server_.port(), "secret");
         QBENCHMARK {
-            handle.get_players();
-            handle.get_keys();
+            handle.get_status();
         }
         QCOMPARE(QByteArray(handle.players[63].name).isEmpty(), false);
     }

@@ -1,5 +1,5 @@
-// "Change server key": asks for a new value of one server key or console variable. It takes the
-// key and its value from the main window and hands them back there when it closes.
+// "Change server key": asks for a new value of one server key or console variable. Its caller
+// gives it the key and the value, and reads them back from it when it has closed.
 #pragma once
 
 #include <QByteArray>
@@ -9,8 +9,7 @@
 class CChangeKeyDlg : public fw::Dialog {
     Q_OBJECT
 public:
-    // Without a parent the dialog belongs to the application's main window.
-    explicit CChangeKeyDlg(QWidget* parent = nullptr);
+    CChangeKeyDlg(QByteArray keyName, QByteArray value, QWidget* parent = nullptr);
     ~CChangeKeyDlg() override;
 
     QByteArray m_strNewValue;
@@ -18,5 +17,4 @@ public:
 
 protected:
     void DoDataExchange(fw::DataExchange& dx) override;
-    void OnDestroy();
 };

@@ -101,9 +101,9 @@ bool CRemoteApp::SaveSettings() {
         histories.commands[i] = m_commands[i];
     histories.autoUpdateTime = m_autoUpdateTime;
     ProfileFile file(m_settingsPath);
+    SaveWindowState(file, m_windowState); // lands in the one write of the histories
     SaveResult saved = ::SaveSettings(file, m_secrets, histories);
     if (!saved.secretStoreError.isEmpty())
         Warn("the passwords of remembered servers were not saved: " + saved.secretStoreError);
-    bool windowWritten = SaveWindowState(file, m_windowState);
-    return saved.settingsWritten && windowWritten;
+    return saved.settingsWritten;
 }

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
@@ -33,6 +34,15 @@ CRemoteDlg::~CRemoteDlg() {
     DisconnectControls();
 }
 
+void CRemoteDlg::ShowRemembered(fw::ComboBox* box, History::Change change, const QByteArray& entry,
+                                const QByteArray& display, int limit) {
+    if (change.removed >= 0)
+        box->DeleteString(change.removed);
+    box->InsertString(0, entry, display);
+    if (change.dropped)
+        box->DeleteString(limit);
+}
+
 void CRemoteDlg::DoDataExchange(fw::DataExchange& dx) {
     fw::Dialog::DoDataExchange(dx);
     dx.Control(IDC_CONSOLE, m_console);
@@ -51,22 +61,27 @@ void CRemoteDlg::DoDataExchange(fw::DataExchange& dx) {
 
 // Every control notification the window handles, in one place, in the order of the message map.
 // The close box and the timer arrive through OnClose and OnTimer.
+// A handler that waits for the network goes on by itself once started: the signal that starts it
+// leaves it running.
 void CRemoteDlg::ConnectMessageMap() {
     auto clicked = [this](int id, auto handler) {
-        connect(Item<QAbstractButton>(id), &QAbstractButton::clicked, this, handler);
+        connect(Item<QAbstractButton>(id), &QAbstractButton::clicked, this,
+                [this, handler] { static_cast<void>((this->*handler)()); });
     };
     clicked(IDC_GET_STATS, &CRemoteDlg::OnGetPublicStats);
     clicked(IDC_SEND, &CRemoteDlg::OnSend);
     connect(m_keyList, &fw::ReportList::RightClick, this,
-            [this](int row) { OnRClickServerInfos(row); });
-    connect(m_keyList, &fw::ReportList::DoubleClick, this, &CRemoteDlg::OnDblClkServerInfos);
+            [this](int row) { static_cast<void>(OnRClickServerInfos(row)); });
+    connect(m_keyList, &fw::ReportList::DoubleClick, this,
+            [this](int row) { static_cast<void>(OnDblClkServerInfos(row)); });
     connect(m_addressBox, &fw::ComboBox::SelEndOk, this, &CRemoteDlg::OnSelEndOkServerAddress);
     clicked(IDC_RCON_STATUS, &CRemoteDlg::OnRconStatus);
     connect(m_addressBox, &fw::ComboBox::DropDown, this, &CRemoteDlg::OnDropDownServerAddress);
     connect(m_playerList, &fw::ReportList::ColumnClick, this, &CRemoteDlg::OnColumnClickPlayers);
     connect(m_addressBox, &fw::ComboBox::SelEndCancel, this,
             &CRemoteDlg::OnSelEndCancelServerAddress);
-    clicked(IDC_GET_CVARS, &CRemoteDlg::OnGetConsoleVars);
+    connect(Item<QAbstractButton>(IDC_GET_CVARS), &QAbstractButton::clicked, this,
+            [this] { static_cast<void>(OnGetConsoleVars()); });
     connect(Item<fw::UpDown>(IDC_PORT_SPIN), &fw::UpDown::DeltaPos, this,
             &CRemoteDlg::OnDeltaPosPortSpin);
     connect(m_addressBox, &fw::ComboBox::SetFocus, this, &CRemoteDlg::OnSetFocusServerAddress);
@@ -106,27 +121,23 @@ bool CRemoteDlg::OnInitDialog() {
     m_keyList->FitColumnOnFirstFill(0); // "bot_interbreedbots" and its kin read whole
 
     CRemoteApp* app = AfxGetApp();
-    int servers = 0;
-    for (; servers < kestrun::core::kServerHistorySize && !app->m_servers[servers].isEmpty();
-         ++servers) {
-        const QByteArray& entry = app->m_servers[servers];
-        // never its password
+    m_session.servers.Load(app->m_servers, kestrun::core::kServerHistorySize);
+    for (const QByteArray& entry : m_session.servers.Entries()) // never its password
         m_addressBox->AddString(entry, fw::Bytes(kestrun::core::storedForm(fw::View(entry))));
-    }
-    if (servers > 0) {
-        m_strAddress = app->m_servers[0];
+    if (!m_session.servers.Entries().isEmpty()) {
+        m_strAddress = m_session.servers.Entries()[0];
         m_addressBox->SetWindowText(m_strAddress);
-        SetupServer();
+        // Before the window shows, as if it blocked: there is no window yet to keep answering.
+        fw::Wait(SetupServer());
     } else {
         CheckDlgButton(IDC_TYPE_AUTO, true);
     }
 
-    int commands = 0;
-    for (; commands < kestrun::core::kCommandHistorySize && !app->m_commands[commands].isEmpty();
-         ++commands)
-        m_commandBox->AddString(app->m_commands[commands]);
-    if (commands > 0) {
-        m_strCommand = app->m_commands[0];
+    m_session.commands.Load(app->m_commands, kestrun::core::kCommandHistorySize);
+    for (const QByteArray& command : m_session.commands.Entries())
+        m_commandBox->AddString(command);
+    if (!m_session.commands.Entries().isEmpty()) {
+        m_strCommand = m_session.commands.Entries()[0];
         m_commandBox->SetWindowText(m_strCommand);
     }
 
@@ -143,6 +154,9 @@ bool CRemoteDlg::OnInitDialog() {
 
     CheckDlgButton(IDC_DEFAULT_PORT, true);
 
+    // However the window ends, a handler still waiting for the network does not go on.
+    connect(this, &QDialog::finished, this, [this] { m_session.Stop(); });
+
     ShowSortArrow();
     RestoreWindowState(app->m_windowState);
     return true;
@@ -152,11 +166,14 @@ void CRemoteDlg::OnClose() {
     if (m_tempEntry)
         m_addressBox->DeleteString(m_addressBox->GetCount() - 1);
 
+    // The lists show the histories, entry for entry.
     CRemoteApp* app = AfxGetApp();
-    for (int i = 0; i < kestrun::core::kServerHistorySize && i < m_addressBox->GetCount(); ++i)
-        app->m_servers[i] = m_addressBox->GetLBText(i);
-    for (int i = 0; i < kestrun::core::kCommandHistorySize && i < m_commandBox->GetCount(); ++i)
-        app->m_commands[i] = m_commandBox->GetLBText(i);
+    const QList<QByteArray>& servers = m_session.servers.Entries();
+    for (int i = 0; i < kestrun::core::kServerHistorySize && i < servers.size(); ++i)
+        app->m_servers[i] = servers[i];
+    const QList<QByteArray>& commands = m_session.commands.Entries();
+    for (int i = 0; i < kestrun::core::kCommandHistorySize && i < commands.size(); ++i)
+        app->m_commands[i] = commands[i];
     long seconds = std::strtol(GetDlgItemText(IDC_AUTO_UPDATE_SECONDS).constData(), nullptr, 10);
     app->m_autoUpdateTime = static_cast<int>(std::clamp<long>(seconds, 0, INT_MAX));
 
@@ -170,6 +187,11 @@ void CRemoteDlg::ReportError(QByteArray message) {
 
 void CRemoteDlg::SetStatus(const QByteArray& text) {
     SetDlgItemText(IDC_STATUS, text);
+}
+
+bool CRemoteDlg::SomethingOpen() const {
+    QWidget* modal = QApplication::activeModalWidget(); // the window itself, when run modally
+    return (modal != nullptr && modal != this) || QApplication::activePopupWidget() != nullptr;
 }
 
 void CRemoteDlg::OnSelEndCancelServerAddress() {

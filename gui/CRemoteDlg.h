@@ -3,16 +3,23 @@
 // (server selection and connection settings), CRemoteDlgStatus.cpp (the status view),
 // CRemoteDlgConsole.cpp (the remote console), CRemoteDlgEdit.cpp (key editing and kick) and
 // CRemoteDlgAutoUpdate.cpp (the periodic refresh).
+//
+// The server, its histories and every network step belong to the session (m_session). A handler
+// that needs the network is a coroutine (fw::Task): it runs its steps in their order, and at each
+// exchange it waits with co_await while the window's event loop goes on; meanwhile the window takes
+// no input (fw::BusyInput) and auto-update ticks are skipped.
 #pragma once
 
 #include <QByteArray>
 #include <QIcon>
 #include <QPointer>
 
+#include "framework/BusyInput.h"
 #include "framework/Console.h"
 #include "framework/Dialog.h"
-#include "kestrun/CQServer.h"
+#include "framework/Task.h"
 #include "kestrun/core/GameType.h"
+#include "session/ServerSession.h"
 
 class HelpDialog;
 struct WindowState;
@@ -34,9 +41,9 @@ public:
     void ReportError(QByteArray message);
 
     // Server selection and connection settings.
-    bool SetupServer();
+    fw::Task<bool> SetupServer();
     bool LoadServerEntry(const QByteArray& entry);
-    int AutoDetectType();
+    fw::Task<int> AutoDetectType();
     void RememberServer();
 
     void OnSelEndOkServerAddress();
@@ -48,7 +55,7 @@ public:
     void OnTypeAuto();
 
     // The status view.
-    int OnGetPublicStats();
+    fw::Task<int> OnGetPublicStats();
     char* CleanPlayerName(char* name);
     void OnColumnClickPlayers(int column);
     int CompareByName(long first, long second);
@@ -57,16 +64,18 @@ public:
     void ShowSortArrow();
 
     // The remote console.
-    void OnSend();
-    void OnRconStatus();
-    int OnGetConsoleVars();
+    fw::Task<void> OnSend();
+    fw::Task<void> OnRconStatus();
+    // `everyRefresh`: called by the refresh for "Always console vars", not by its button.
+    fw::Task<int> OnGetConsoleVars(bool everyRefresh = false);
     int CompareVarNames(long first, long second);
+    void RememberCommand(const QByteArray& command);
 
     // Key editing and kick.
-    void OnRClickServerInfos(int row);
-    void OnDblClkServerInfos(int row);
+    fw::Task<void> OnRClickServerInfos(int row);
+    fw::Task<void> OnDblClkServerInfos(int row);
     void OnRClickPlayers(int row, QPoint point);
-    void OnKick();
+    fw::Task<void> OnKick();
 
     // Auto-update.
     void OnAutoUpdate();
@@ -103,22 +112,29 @@ public:
     QByteArray m_strConsole;
     QIcon m_hIcon;
     QByteArray m_maxClients;
-    CQServer m_server;
+    ServerSession m_session; // the server handle, the histories, the exchanges
     int m_tempEntry = 0;
     QByteArray m_kickTarget;
+    fw::BusyInput m_busyInput{this, [this] { return m_session.Busy(); }};
     QPointer<HelpDialog> m_help;
 
 protected:
     void DoDataExchange(fw::DataExchange& dx) override;
     bool OnInitDialog() override;
     void OnClose() override;
-    void OnTimer(int id) override;
+    fw::Task<void> OnTimer(int id) override;
     void done(int result) override;
 
 private:
     void ConnectMessageMap();
     void ConnectShortcuts();
     void SetStatus(const QByteArray& text);
+    bool FailSetup(const QByteArray& message);
     long AutoUpdateSeconds() const;
     void ApplyTypeButton(kestrun::core::GameType type);
+    // Whether a message box, the change-key dialog or the pop-up menu is open over the window.
+    bool SomethingOpen() const;
+    // The list follows what History::Remember did.
+    static void ShowRemembered(fw::ComboBox* box, History::Change change, const QByteArray& entry,
+                               const QByteArray& display, int limit);
 };

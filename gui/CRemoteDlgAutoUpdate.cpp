@@ -51,8 +51,15 @@ void CRemoteDlg::OnDeltaPosAutoUpdateSpin(int step) {
     SetDlgItemText(IDC_AUTO_UPDATE_SECONDS, QByteArray::number(static_cast<qlonglong>(seconds)));
 }
 
-void CRemoteDlg::OnTimer(int id) {
-    if (id == AUTO_UPDATE_TIMER && OnGetPublicStats() != 0) {
+fw::Task<void> CRemoteDlg::OnTimer(int id) {
+    if (id != AUTO_UPDATE_TIMER)
+        co_return;
+    // A tick that falls into an exchange, a message box, the change-key dialog or the pop-up menu
+    // is skipped: it neither waits nor nests a refresh (and its boxes) inside the open one.
+    if (m_session.Busy() || SomethingOpen())
+        co_return;
+    int result = co_await OnGetPublicStats();
+    if (result != 0) {
         CheckDlgButton(IDC_AUTO_UPDATE, false);
         OnAutoUpdate();
     }

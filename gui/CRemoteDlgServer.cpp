@@ -9,7 +9,7 @@
 
 #include "framework/ComboBox.h"
 #include "framework/Text.h"
-#include "kestrun/core/Detection.h"
+#include "framework/Worker.h"
 #include "kestrun/core/GameType.h"
 #include "kestrun/core/Histories.h"
 #include "kestrun/core/ServerEntry.h"
@@ -65,67 +65,66 @@ bool CRemoteDlg::LoadServerEntry(const QByteArray& entry) {
     return true;
 }
 
-bool CRemoteDlg::SetupServer() {
-    auto fail = [this](const QByteArray& message) {
-        ReportError(message);
-        KillTimer(AUTO_UPDATE_TIMER);
-        return false;
-    };
+// The timer stops before the box shows: a tick must not come while the failure is being told.
+bool CRemoteDlg::FailSetup(const QByteArray& message) {
+    KillTimer(AUTO_UPDATE_TIMER);
+    ReportError(message);
+    return false;
+}
 
+fw::Task<bool> CRemoteDlg::SetupServer() {
     m_strAddress = GetDlgItemText(IDC_SERVER_ADDRESS);
     if (!LoadServerEntry(m_strAddress))
-        return fail("No server address!");
+        co_return FailSetup("No server address!");
 
     m_strAddress = GetDlgItemText(IDC_SERVER_ADDRESS);
     m_strPort = GetDlgItemText(IDC_PORT);
     m_strPassword = GetDlgItemText(IDC_RCON_PASSWORD);
     if (m_strPort.isEmpty())
-        return fail("No server port!");
+        co_return FailSetup("No server port!");
 
-    m_server.set_address(m_strAddress.constData()); // a failure shows as no reply to the query
-    m_server.set_udp_port(static_cast<unsigned short>(LeadingNumber(m_strPort) & 0xFFFF));
-    m_server.set_rcon_password(m_strPassword.constData());
-
+    ServerSession::Settings settings;
+    settings.address = m_strAddress;
+    settings.port = static_cast<unsigned short>(LeadingNumber(m_strPort) & 0xFFFF);
+    settings.password = m_strPassword;
     for (GameType type : core::knownGameTypes()) {
         if (IsDlgButtonChecked(TypeButton(type))) {
-            m_server.set_type(core::libraryCode(type));
-            return true;
+            settings.type = type;
+            break;
         }
     }
+    co_await m_session.Apply(settings); // a failed lookup shows as no reply to the query
+    if (settings.type != GameType::Unknown)
+        co_return true;
 
     CheckDlgButton(IDC_TYPE_AUTO, false);
-    m_server.set_type(AutoDetectType());
-    GameType type = core::gameTypeFromLibraryCode(m_server.get_type());
+    co_await AutoDetectType(); // which leaves the handle set to the game it found
+    GameType type = m_session.Type();
     if (type != GameType::Unknown) {
         CheckDlgButton(TypeButton(type), true);
-        return true;
+        co_return true;
     }
     CheckDlgButton(IDC_TYPE_AUTO, true);
-    return fail("Unable to auto-detect server type.");
+    co_return FailSetup("Unable to auto-detect server type.");
 }
 
-int CRemoteDlg::AutoDetectType() {
+fw::Task<int> CRemoteDlg::AutoDetectType() {
     SetStatus("Auto-detecting server type...");
 
-    GameType found = core::detectGameType(m_server);
+    GameType found = co_await m_session.DetectType();
     if (found == GameType::Unknown)
         KillTimer(AUTO_UPDATE_TIMER);
-    return core::libraryCode(found);
+    co_return core::libraryCode(found);
 }
 
 void CRemoteDlg::RememberServer() {
-    QByteArray key =
-        m_strAddress + ':' + QByteArray::number(m_server.get_udp_port()) + ':' +
-        fw::Bytes(core::settingsCode(core::gameTypeFromLibraryCode(m_server.get_type())));
+    QByteArray key = m_strAddress + ':' + QByteArray::number(m_session.Server().get_udp_port()) +
+                     ':' + fw::Bytes(core::settingsCode(m_session.Type()));
     // The key ends with the type code, so this finds the server's earlier entry whatever its
     // password, and never an entry of a longer address.
-    int earlier = m_addressBox->FindString(-1, key);
-    if (earlier >= 0)
-        m_addressBox->DeleteString(earlier);
-
-    m_addressBox->InsertString(0, key + ':' + m_strPassword, key);
-    if (m_addressBox->GetCount() - m_tempEntry > core::kServerHistorySize)
-        m_addressBox->DeleteString(core::kServerHistorySize);
+    QByteArray entry = key + ':' + m_strPassword;
+    ShowRemembered(m_addressBox, m_session.servers.Remember(key, entry), entry, key,
+                   core::kServerHistorySize); // the temporary entry stays the last item
 
     SetDlgItemText(IDC_SERVER_ADDRESS, m_strAddress);
 }

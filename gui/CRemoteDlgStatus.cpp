@@ -6,6 +6,7 @@
 #include "framework/ReportList.h"
 #include "framework/Text.h"
 #include "framework/WaitCursor.h"
+#include "framework/Worker.h"
 #include "kestrun/core/ColourCodes.h"
 #include "kestrun/core/PlayerNames.h"
 #include "resource.h"
@@ -13,6 +14,7 @@
 namespace {
 
 namespace core = kestrun::core;
+using kestrun::core::GameType;
 
 int CompareNumbers(const QByteArray& left, const QByteArray& right) {
     long a = std::strtol(left.constData(), nullptr, 10);
@@ -22,27 +24,33 @@ int CompareNumbers(const QByteArray& left, const QByteArray& right) {
 
 } // namespace
 
-int CRemoteDlg::OnGetPublicStats() {
+fw::Task<int> CRemoteDlg::OnGetPublicStats() {
     fw::WaitCursor wait;
 
-    if (!SetupServer()) {
+    bool ready = co_await SetupServer();
+    if (!ready) {
         KillTimer(AUTO_UPDATE_TIMER);
-        return -1;
+        co_return -1;
     }
     SetStatus("Getting server infos...");
 
-    if (m_server.get_players() == -1) {
+    // One reply fills both tables: the players now, the keys further down.
+    bool answered = co_await m_session.QueryStatus();
+    if (!answered) {
         KillTimer(AUTO_UPDATE_TIMER);
         ReportError("Server did not respond.");
-        return -1;
+        co_return -1;
     }
 
-    // The names keep their colour codes; the lists draw them, read as the server writes them.
-    m_playerList->SetColourDialect(core::colourDialectOf(m_server));
+    CQServer& server = m_session.Server();
+    // Names and values keep their colour codes; the lists draw them, read as this server writes
+    // them (its keys tell DarkPlaces from ioquake3).
+    m_playerList->SetColourDialect(core::colourDialectOf(server));
+    m_keyList->SetColourDialect(m_playerList->GetColourDialect());
     m_playerList->DeleteAllItems();
     int players = 0;
-    for (; players < 64 && m_server.players[players].name[0] != '\0'; ++players) {
-        PlayerRecord& record = m_server.players[players];
+    for (; players < kPlayerTableSize && server.players[players].name[0] != '\0'; ++players) {
+        PlayerRecord& record = server.players[players];
         CleanPlayerName(record.name);
         int row = m_playerList->InsertItem(players, record.name);
         m_playerList->SetItemText(row, 1, QByteArray::number(record.score));
@@ -58,44 +66,33 @@ int CRemoteDlg::OnGetPublicStats() {
         m_playerList->SortItems([this](long a, long b) { return CompareByName(a, b); });
 
     // The box is read whether or not it is enabled; QuakeWorld has no listing to show.
-    bool variablesShown =
-        IsDlgButtonChecked(IDC_ALWAYS_CVARS) && m_server.get_type() != 1 && OnGetConsoleVars() == 0;
-    if (!variablesShown && m_server.get_keys() != -1) {
+    bool variablesShown = false;
+    if (IsDlgButtonChecked(IDC_ALWAYS_CVARS) && m_session.Type() != GameType::QuakeWorld) {
+        int listed = co_await OnGetConsoleVars(true);
+        variablesShown = listed == 0;
+    }
+    if (!variablesShown) {
         int top = m_keyList->GetTopIndex();
         m_keyList->DeleteAllItems();
-        for (int i = 0; i < 32 && m_server.keys[i].key[0] != '\0'; ++i) {
-            int row = m_keyList->InsertItem(i, m_server.keys[i].key);
-            m_keyList->SetItemText(row, 1, m_server.keys[i].value);
+        for (int i = 0; i < kKeyTableSize && server.keys[i].key[0] != '\0'; ++i) {
+            int row = m_keyList->InsertItem(i, server.keys[i].key);
+            m_keyList->SetItemText(row, 1, server.keys[i].value);
         }
         m_keyList->ScrollRows(top); // the rows the operator had scrolled to stay in view
     }
-    // The keys just read may tell a DarkPlaces server from an ioquake3 one.
-    m_playerList->SetColourDialect(core::colourDialectOf(m_server));
-    m_keyList->SetColourDialect(m_playerList->GetColourDialect());
 
-    // The limit comes from the key table as it now is, even when this refresh did not fill it.
-    const char* limit = "0";
-    switch (m_server.get_type()) {
-    case 1:
-    case 2:
-        limit = m_server.get_key("maxclients");
-        break;
-    case 3:
-        limit = m_server.get_key("sv_maxclients");
-        break;
-    }
-    m_maxClients = limit ? QByteArray(limit) : QByteArray();
+    // The limit comes from the key table as it now is, even when this refresh did not show it.
+    m_maxClients = m_session.PlayerLimit();
     m_strPlayersLabel = "Players (" + QByteArray::number(players) + "/" + m_maxClients + ") Infos:";
     SetDlgItemText(IDC_PLAYERS_LABEL, m_strPlayersLabel);
 
     RememberServer();
     SetStatus("Ready.");
-    return 0;
+    co_return 0;
 }
 
 char* CRemoteDlg::CleanPlayerName(char* name) {
-    return kestrun::core::cleanPlayerName(
-        name, kestrun::core::gameTypeFromLibraryCode(m_server.get_type()));
+    return kestrun::core::cleanPlayerName(name, m_session.Type());
 }
 
 void CRemoteDlg::OnColumnClickPlayers(int column) {

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config binutils  # the build
+    nettle-dev                                 # libkestrun: HMAC-MD4 for DarkPlaces' secure rcon
     libgtest-dev libbenchmark-dev              # tests and benchmarks
     clang libclang-rt-14-dev                   # fuzzing (libFuzzer) and sanitizers
     clang-format                               # the house style check
@@ -14,7 +15,8 @@ packages=(
     fonts-dejavu-core                          # the dialog font
     gnome-keyring dbus libsecret-tools         # a real secret service for the tests
     desktop-file-utils                         # checks the desktop entry
-    openarena-server mvdsv ktx                 # real game servers for tests/real-servers
+    nettle-dev                                 # HMAC-MD4 for DarkPlaces' secure rcon
+    openarena-server mvdsv ktx nexuiz-server   # real game servers for tests/real-servers
 )
 
 missing=()

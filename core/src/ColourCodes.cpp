@@ -85,6 +85,9 @@ ColourDialect colourDialectOf(GameType type) {
 }
 
 ColourDialect colourDialectOf(CQServer& server) {
+    constexpr int kDarkPlacesCode = 4; // the handle speaks DarkPlaces' own protocol
+    if (server.get_type() == kDarkPlacesCode)
+        return ColourDialect::DarkPlaces;
     ColourDialect dialect = colourDialectOf(gameTypeFromLibraryCode(server.get_type()));
     if (dialect == ColourDialect::Quake3 && server.get_key("modname") != nullptr &&
         server.get_key("gameversion") != nullptr)

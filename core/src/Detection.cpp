@@ -9,11 +9,11 @@ namespace kestrun::core {
 
 GameType detectGameType(CQServer& server) {
     server.set_type(libraryCode(GameType::Quake3));
-    if (server.status() != nullptr)
+    if (server.get_status() != nullptr)
         return GameType::Quake3;
 
     server.set_type(libraryCode(GameType::Quake2));
-    if (const char* reply = server.status()) {
+    if (const char* reply = server.get_status()) {
         GameType found = statusReplyGame({reply, std::strlen(reply)});
         server.set_type(libraryCode(found));
         return found;

@@ -1,6 +1,22 @@
 #include "kestrun/core/HostPort.h"
 
 namespace kestrun::core {
+namespace {
+
+// Two colons or more, and nothing but hex digits, colons and dots before an optional "%zone".
+bool looksLikeIpv6(std::string_view text) {
+    std::string_view address = text.substr(0, text.find('%'));
+    if (address.find(':') == address.rfind(':'))
+        return false;
+    for (char c : address) {
+        bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!hex && c != ':' && c != '.')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 std::optional<std::uint16_t> parsePort(std::string_view text) {
     if (text.empty() || text.size() > 5)
@@ -18,8 +34,23 @@ std::optional<std::uint16_t> parsePort(std::string_view text) {
 
 HostPortResult parseHostPort(std::string_view text, std::uint16_t defaultPort) {
     HostPortResult result;
-    std::size_t colon = text.find(':');
-    std::string_view host = text.substr(0, colon);
+    std::string_view host;
+    std::size_t colon = std::string_view::npos;
+    if (text.starts_with('[')) {
+        std::size_t close = text.find(']');
+        if (close == std::string_view::npos ||
+            (close + 1 < text.size() && text[close + 1] != ':')) {
+            result.error = "bad IPv6 address (write it as [ADDRESS]:PORT)";
+            return result;
+        }
+        host = text.substr(1, close - 1);
+        colon = close + 1 < text.size() ? close + 1 : std::string_view::npos;
+    } else if (looksLikeIpv6(text)) {
+        host = text; // its colons are all its own: no port
+    } else {
+        colon = text.find(':');
+        host = text.substr(0, colon);
+    }
     if (host.empty()) {
         result.error = "missing host name";
         return result;
@@ -35,6 +66,12 @@ HostPortResult parseHostPort(std::string_view text, std::uint16_t defaultPort) {
     }
     result.value = std::move(value);
     return result;
+}
+
+std::string bracketedHost(std::string_view host) {
+    if (host.find(':') == std::string_view::npos)
+        return std::string(host);
+    return "[" + std::string(host) + "]";
 }
 
 } // namespace kestrun::core

@@ -50,7 +50,7 @@ char* cleanPlayerName(char* name, GameType type) {
 std::string quakeWorldText(std::string_view text) {
     std::string shown(text);
     for (char& c : shown) {
-        if (c != '\n')
+        if (c != '\n' && c != '\r')
             c = static_cast<char>(QW_CHAR_TABLE[static_cast<unsigned char>(c)]);
     }
     return shown;

@@ -25,10 +25,16 @@ bool takeColon(std::string_view text, std::size_t& at) {
     return true;
 }
 
+// Where the fields behind the address begin: the colons of a bracketed address are its own.
+std::size_t afterAddress(std::string_view entry) {
+    std::size_t close = entry.starts_with('[') ? entry.find(']') : std::string_view::npos;
+    return close == std::string_view::npos ? 0 : close + 1;
+}
+
 std::size_t thirdColon(std::string_view entry) {
-    std::size_t at = std::string_view::npos;
+    std::size_t at = afterAddress(entry);
     for (int i = 0; i < 3; ++i) {
-        at = entry.find(':', at == std::string_view::npos ? 0 : at + 1);
+        at = entry.find(':', i == 0 ? at : at + 1);
         if (at == std::string_view::npos)
             return at;
     }
@@ -37,12 +43,25 @@ std::size_t thirdColon(std::string_view entry) {
 
 } // namespace
 
+// A bracketed IPv6 address, at most 63 characters between the brackets; false when there is none.
+bool takeBracketedAddress(std::string_view text, std::size_t& at, std::string& address) {
+    if (!text.starts_with('['))
+        return false;
+    std::size_t close = text.find(']');
+    if (close == std::string_view::npos || close == 1 || close > 64)
+        return false;
+    address = std::string(text.substr(1, close - 1));
+    at = close + 1;
+    return true;
+}
+
 ServerEntryFields scanServerEntry(std::string_view entry) {
     ServerEntryFields fields;
     std::size_t at = 0;
-    if (!takeField(entry, at, 63, fields.address) || !takeColon(entry, at) ||
-        !takeField(entry, at, 5, fields.port) || !takeColon(entry, at) ||
-        !takeField(entry, at, 2, fields.type) || !takeColon(entry, at))
+    bool address = entry.starts_with('[') ? takeBracketedAddress(entry, at, fields.address)
+                                          : takeField(entry, at, 63, fields.address);
+    if (!address || !takeColon(entry, at) || !takeField(entry, at, 5, fields.port) ||
+        !takeColon(entry, at) || !takeField(entry, at, 2, fields.type) || !takeColon(entry, at))
         return fields;
     while (at < entry.size() && isBlank(entry[at]))
         ++at;
@@ -64,7 +83,8 @@ std::string entryPassword(std::string_view entry) {
 }
 
 bool isServerStoredForm(std::string_view storedForm) {
-    return std::count(storedForm.begin(), storedForm.end(), ':') == 2;
+    std::string_view fields = storedForm.substr(afterAddress(storedForm));
+    return std::count(fields.begin(), fields.end(), ':') == 2;
 }
 
 std::string joinServerEntry(std::string_view storedForm, std::string_view password) {

@@ -67,6 +67,7 @@ TEST(ColourCodes, DarkPlacesIsToldByTheKeysItAddsToEveryStatus) {
         {3, {"gameversion", "modname", "sv_maxclients"}, ColourDialect::DarkPlaces},
         {3, {"gamename", "modname", "sv_hostname"}, ColourDialect::Quake3},
         {3, {}, ColourDialect::Quake3},
+        {4, {}, ColourDialect::DarkPlaces},
         {2, {"gameversion", "modname"}, ColourDialect::None},
         {1, {"gameversion", "modname"}, ColourDialect::None},
     };

@@ -33,7 +33,20 @@ TEST(HostPort, HostWithAndWithoutPort) {
     EXPECT_EQ(withPort.value->host, "10.0.0.2");
     EXPECT_EQ(withPort.value->port, 27910);
 
-    for (const char* bad : {":27960", "", "host:", "host:0", "host:70000", "host:x"}) {
+    core::HostPortResult v6 = core::parseHostPort("[::1]:27961", 27960);
+    ASSERT_TRUE(v6.value);
+    EXPECT_EQ(v6.value->host, "::1");
+    EXPECT_EQ(v6.value->port, 27961);
+    for (const char* bare : {"::1", "[::1]", "fe80::1%lo"}) {
+        core::HostPortResult result = core::parseHostPort(bare, 26000);
+        ASSERT_TRUE(result.value) << bare;
+        EXPECT_EQ(result.value->port, 26000) << bare;
+    }
+    EXPECT_EQ(core::bracketedHost("::1"), "[::1]");
+    EXPECT_EQ(core::bracketedHost("10.0.0.2"), "10.0.0.2");
+
+    for (const char* bad : {":27960", "", "host:", "host:0", "host:70000", "host:x", "[::1",
+                            "[::1]x", "[]:27960", "[::1]:", "[::1]:0", "h:1:2"}) {
         core::HostPortResult result = core::parseHostPort(bad, 27960);
         EXPECT_FALSE(result.value) << bad;
         EXPECT_FALSE(result.error.empty()) << bad;

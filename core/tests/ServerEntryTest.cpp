@@ -24,6 +24,11 @@ TEST(ServerEntry, ScanStopsAtTheFirstRuleThatFails) {
         {"host:27960:Q3:  a:b", {"host", "27960", "Q3", "a:b"}}, // blanks skipped, ':' kept
         {"host:27960:Q3:", {"host", "27960", "Q3", ""}},
         {":27960:Q3:pw", {"", "", "", ""}},
+        {"[::1]:27960:Q3:pw", {"::1", "27960", "Q3", "pw"}},
+        {"[fe80::1%eth0]:26000", {"fe80::1%eth0", "26000", "", ""}},
+        {"[::1]", {"::1", "", "", ""}},
+        {"[::1", {"", "", "", ""}},
+        {"::1", {"", "", "", ""}}, // a bare IPv6 address is no entry: the field keeps it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -51,6 +56,10 @@ TEST(ServerEntry, StoredFormKeepsThreeFieldsAndThePasswordGoesApart) {
     EXPECT_EQ(core::joinServerEntry("host:27960:Q3", ""), "host:27960:Q3:");
     // Not the three fields of a server: no password joins it.
     EXPECT_EQ(core::joinServerEntry("host", "pw"), "host");
+    EXPECT_EQ(core::storedForm("[::1]:27960:Q3:pw"), "[::1]:27960:Q3");
+    EXPECT_EQ(core::entryPassword("[::1]:27960:Q3:p:w"), "p:w");
+    EXPECT_EQ(core::joinServerEntry("[::1]:27960:Q3", "pw"), "[::1]:27960:Q3:pw");
+    EXPECT_TRUE(core::isServerStoredForm("[::1]:27960:Q3"));
     EXPECT_TRUE(core::isServerStoredForm("h:1:Q3"));
     EXPECT_FALSE(core::isServerStoredForm("h:1"));
 }

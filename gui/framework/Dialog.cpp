@@ -32,6 +32,11 @@ namespace {
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
 
+std::function<void(Dialog&)>& OpenHook() {
+    static std::function<void(Dialog&)> hook;
+    return hook;
+}
+
 // Rounded like the platform's MulDiv.
 int Scale(int value, int numerator, int denominator) {
     return (value * numerator + denominator / 2) / denominator;
@@ -317,7 +322,19 @@ QRect Dialog::MapDialogRect(int x, int y, int cx, int cy) const {
 
 int Dialog::DoModal() {
     Initialize();
+    if (OpenHook()) {
+        QTimer::singleShot(0, this, [this] { // runs once the dialog's loop runs
+            if (std::function<void(Dialog&)> hook = OpenHook())
+                hook(*this);
+            if (isVisible())
+                OnCancel();
+        });
+    }
     return exec();
+}
+
+void Dialog::SetOpenHook(std::function<void(Dialog&)> hook) {
+    OpenHook() = std::move(hook);
 }
 
 void Dialog::Initialize() {
@@ -417,7 +434,7 @@ void Dialog::SetTimer(int id, int milliseconds) {
     QTimer*& timer = timers_[id];
     if (!timer) {
         timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [this, id] { OnTimer(id); });
+        connect(timer, &QTimer::timeout, this, [this, id] { static_cast<void>(OnTimer(id)); });
     }
     timer->start(milliseconds); // replaces a running one, counting afresh
 }
@@ -445,7 +462,9 @@ bool Dialog::OnInitDialog() {
 
 void Dialog::DoDataExchange(DataExchange&) {}
 
-void Dialog::OnTimer(int) {}
+Task<void> Dialog::OnTimer(int) {
+    co_return;
+}
 
 void Dialog::OnClose() {
     OnCancel();

@@ -3,6 +3,7 @@
 // exchange, the default button, window timers, and the close box apart from Escape.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include <QDialog>
 
 #include "framework/DialogTemplate.h"
+#include "framework/Task.h"
 
 class QTimer;
 
@@ -25,6 +27,10 @@ public:
     // Builds the controls (once), runs OnInitDialog, then the modal loop; returns the button
     // that ended it (IDOK or IDCANCEL).
     int DoModal();
+    // Answers dialogs instead of the user, for tests: each dialog that DoModal runs, once shown,
+    // calls the hook from inside its own event loop; the hook ends it as a user would, and one
+    // still open afterwards is cancelled. An empty hook leaves dialogs to the user again.
+    static void SetOpenHook(std::function<void(Dialog&)> hook);
     // The part of DoModal before the window shows: the controls, OnInitDialog and the focus.
     void Initialize();
     // Exchanges data between members and controls; false when a validation stopped it.
@@ -63,7 +69,8 @@ public:
 protected:
     virtual bool OnInitDialog();
     virtual void DoDataExchange(DataExchange& dx);
-    virtual void OnTimer(int id);
+    // A handler that waits for the network; the timer does not wait for it.
+    virtual Task<void> OnTimer(int id);
     // The close box (never Escape); the default ends the dialog like Cancel.
     virtual void OnClose();
     // A push button with the identifier IDOK or IDCANCEL ends the dialog by default.

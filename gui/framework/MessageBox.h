@@ -1,7 +1,10 @@
 // Modal message boxes owned by a window.
 #pragma once
 
+#include <functional>
+
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -13,5 +16,18 @@ enum class MessageIcon { None, Warning };
 // event loop, so timers keep firing meanwhile.
 void MessageBox(QWidget* owner, const QString& text, const QString& caption,
                 MessageIcon icon = MessageIcon::None);
+
+// What a box showed, as a test sees it.
+struct ShownMessageBox {
+    QString caption;
+    QString text;
+    bool hasIcon = false;
+    QStringList buttons;
+};
+
+// Answers boxes instead of the user, for tests: each box, once open, calls the hook from inside
+// its own event loop, then closes with OK, its only answer. An empty hook leaves boxes to the
+// user again.
+void SetMessageBoxHook(std::function<void(const ShownMessageBox&)> hook);
 
 } // namespace fw

@@ -8,19 +8,8 @@
 #include <climits>
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace {
-
-struct Line {
-    QByteArray text;
-    QByteArray end; // "\r\n", "\n", or empty for a last line without one
-};
-
-struct FileLines {
-    std::vector<Line> lines;
-    QByteArray newline; // what the file ends its lines with; what new lines get
-};
 
 QByteArray PlatformNewline() {
 #ifdef Q_OS_WIN
@@ -28,33 +17,6 @@ QByteArray PlatformNewline() {
 #else
     return "\n";
 #endif
-}
-
-FileLines Split(const QByteArray& data) {
-    FileLines file;
-    qsizetype start = 0;
-    while (start < data.size()) {
-        qsizetype lf = data.indexOf('\n', start);
-        if (lf < 0) {
-            file.lines.push_back({data.mid(start), {}});
-            break;
-        }
-        bool crlf = lf > start && data[lf - 1] == '\r';
-        qsizetype textEnd = crlf ? lf - 1 : lf;
-        file.lines.push_back({data.mid(start, textEnd - start), crlf ? "\r\n" : "\n"});
-        start = lf + 1;
-    }
-    // The first line end decides, as a file edited by hand may mix them.
-    file.newline = file.lines.empty() || file.lines.front().end.isEmpty() ? PlatformNewline()
-                                                                          : file.lines.front().end;
-    return file;
-}
-
-QByteArray Join(const FileLines& file) {
-    QByteArray data;
-    for (const Line& line : file.lines)
-        data += line.text + line.end;
-    return data;
 }
 
 char AsciiLower(char c) {
@@ -96,17 +58,52 @@ Parsed Parse(const QByteArray& text) {
     return {Kind::Key, line.left(equals).trimmed(), line.mid(equals + 1).trimmed()};
 }
 
+// A line break in a name or value would start a line of its own: a key or a section the caller
+// never wrote. Names read go through it too, so that a read finds what a write of the same names
+// wrote.
+QByteArray OneLine(QByteArray text) {
+    return text.replace('\r', ' ').replace('\n', ' ');
+}
+
+} // namespace
+
 // Where a key is, or where it would go, in the first section of the name.
-struct Location {
+struct ProfileFile::Location {
     std::optional<size_t> section; // the section's header line
     std::optional<size_t> key;     // the key's line
     size_t lastKey = 0;            // the section's last key line, or its header when it has none
 };
 
-Location Find(const FileLines& file, const QByteArray& section, const QByteArray& key) {
+ProfileFile::ProfileFile(QString path) : m_path(std::move(path)) {
+    QByteArray data;
+    if (QFileInfo::exists(m_path)) {
+        QFile file(m_path);
+        if (file.open(QIODevice::ReadOnly))
+            data = file.readAll();
+        else
+            m_unreadable = true;
+    }
+    qsizetype start = 0;
+    while (start < data.size()) {
+        qsizetype lf = data.indexOf('\n', start);
+        if (lf < 0) {
+            m_lines.push_back({data.mid(start), {}});
+            break;
+        }
+        bool crlf = lf > start && data[lf - 1] == '\r';
+        qsizetype textEnd = crlf ? lf - 1 : lf;
+        m_lines.push_back({data.mid(start, textEnd - start), crlf ? "\r\n" : "\n"});
+        start = lf + 1;
+    }
+    // The first line end decides, as a file edited by hand may mix them.
+    m_newline =
+        m_lines.empty() || m_lines.front().end.isEmpty() ? PlatformNewline() : m_lines.front().end;
+}
+
+ProfileFile::Location ProfileFile::Find(const QByteArray& section, const QByteArray& key) const {
     Location at;
-    for (size_t i = 0; i < file.lines.size(); ++i) {
-        Parsed line = Parse(file.lines[i].text);
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        Parsed line = Parse(m_lines[i].text);
         if (line.kind == Kind::Section) {
             if (at.section)
                 break; // only the first section of the name counts
@@ -123,118 +120,92 @@ Location Find(const FileLines& file, const QByteArray& section, const QByteArray
     return at;
 }
 
-std::optional<QByteArray> ReadFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
-}
-
-// A line break in a name or value would start a line of its own: a key or a section the caller
-// never wrote.
-QByteArray OneLine(QByteArray text) {
-    return text.replace('\r', ' ').replace('\n', ' ');
-}
-
-// Names go through OneLine() as in a write, so that a read finds what a write of the same names
-// wrote.
-std::optional<QByteArray> Lookup(const QString& path, const QByteArray& section,
-                                 const QByteArray& key) {
-    std::optional<QByteArray> data = ReadFile(path);
-    if (!data)
-        return std::nullopt;
-    FileLines file = Split(*data);
-    Location at = Find(file, OneLine(section), OneLine(key));
+std::optional<QByteArray> ProfileFile::Lookup(const QByteArray& section,
+                                              const QByteArray& key) const {
+    Location at = Find(OneLine(section), OneLine(key));
     if (!at.key)
         return std::nullopt;
-    QByteArray value = Parse(file.lines[*at.key].text).value;
+    QByteArray value = Parse(m_lines[*at.key].text).value;
     if (value.size() >= 2 && value.front() == value.back() &&
         (value.front() == '"' || value.front() == '\''))
         value = value.mid(1, value.size() - 2);
     return value;
 }
 
-void EndLastLine(FileLines& file) {
-    if (!file.lines.empty() && file.lines.back().end.isEmpty())
-        file.lines.back().end = file.newline;
-}
-
-} // namespace
-
-ProfileFile::ProfileFile(QString path) : m_path(std::move(path)) {}
-
-ProfileFile::~ProfileFile() = default;
-
 QByteArray ProfileFile::GetString(const QByteArray& section, const QByteArray& key,
                                   const QByteArray& fallback) const {
-    return Lookup(m_path, section, key).value_or(fallback);
+    return Lookup(section, key).value_or(fallback);
 }
 
 int ProfileFile::GetInt(const QByteArray& section, const QByteArray& key, int fallback) const {
-    std::optional<QByteArray> value = Lookup(m_path, section, key);
-    if (!value)
+    std::optional<QByteArray> found = Lookup(section, key);
+    if (!found)
         return fallback;
+    const QByteArray& value = *found;
     // GetPrivateProfileInt is documented to give 0 for a value below zero; the Windows version
     // read the interval through it, so "-5" there meant 0, and so it does here. A number too
     // large for an int saturates.
     qsizetype at = 0;
     bool negative = false;
-    if (at < value->size() && ((*value)[at] == '-' || (*value)[at] == '+'))
-        negative = (*value)[at++] == '-';
+    if (at < value.size() && (value[at] == '-' || value[at] == '+'))
+        negative = value[at++] == '-';
     long long number = 0;
-    for (; at < value->size() && (*value)[at] >= '0' && (*value)[at] <= '9'; ++at)
-        number = std::min<long long>(number * 10 + ((*value)[at] - '0'), INT_MAX);
+    for (; at < value.size() && value[at] >= '0' && value[at] <= '9'; ++at)
+        number = std::min<long long>(number * 10 + (value[at] - '0'), INT_MAX);
     return negative ? 0 : int(number);
 }
 
-bool ProfileFile::WriteString(const QByteArray& section, const QByteArray& key,
+void ProfileFile::EndLastLine() {
+    if (!m_lines.empty() && m_lines.back().end.isEmpty())
+        m_lines.back().end = m_newline;
+}
+
+void ProfileFile::WriteString(const QByteArray& section, const QByteArray& key,
                               const QByteArray& value) {
     QByteArray sectionName = OneLine(section);
     QByteArray keyName = OneLine(key);
     QByteArray text = OneLine(value);
 
-    QByteArray data;
-    if (QFileInfo::exists(m_path)) {
-        // Writing over a file that could not be read would lose everything else in it.
-        std::optional<QByteArray> old = ReadFile(m_path);
-        if (!old)
-            return false;
-        data = std::move(*old);
-    }
-    FileLines file = Split(data);
-    Location at = Find(file, sectionName, keyName);
+    Location at = Find(sectionName, keyName);
     if (at.key) {
         // The key keeps the spelling the file has, as the Windows functions keep it.
-        Line& line = file.lines[*at.key];
+        Line& line = m_lines[*at.key];
         line.text = Parse(line.text).name + '=' + text;
     } else if (at.section) {
         // After the section's last key, so that blank lines and comments that close the section
         // stay behind it.
         size_t after = at.lastKey;
-        if (file.lines[after].end.isEmpty())
-            file.lines[after].end = file.newline;
-        file.lines.insert(file.lines.begin() + std::ptrdiff_t(after + 1),
-                          Line{keyName + '=' + text, file.newline});
+        if (m_lines[after].end.isEmpty())
+            m_lines[after].end = m_newline;
+        m_lines.insert(m_lines.begin() + std::ptrdiff_t(after + 1),
+                       Line{keyName + '=' + text, m_newline});
     } else {
-        EndLastLine(file);
-        if (!file.lines.empty() && !file.lines.back().text.trimmed().isEmpty())
-            file.lines.push_back({{}, file.newline});
-        file.lines.push_back({'[' + sectionName + ']', file.newline});
-        file.lines.push_back({keyName + '=' + text, file.newline});
+        EndLastLine();
+        if (!m_lines.empty() && !m_lines.back().text.trimmed().isEmpty())
+            m_lines.push_back({{}, m_newline});
+        m_lines.push_back({'[' + sectionName + ']', m_newline});
+        m_lines.push_back({keyName + '=' + text, m_newline});
     }
+}
+
+void ProfileFile::WriteInt(const QByteArray& section, const QByteArray& key, int value) {
+    WriteString(section, key, QByteArray::number(value));
+}
+
+bool ProfileFile::Commit() {
+    if (m_unreadable)
+        return false;
+    QByteArray bytes;
+    for (const Line& line : m_lines)
+        bytes += line.text + line.end;
 
     QSaveFile out(m_path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    QByteArray bytes = Join(file);
     // The flush is checked here because commit() (Qt 6.4) renames the temporary file over the old
     // one even when the flush inside it failed: a full disk would leave a cut-off settings file.
     // Without a commit the temporary file is removed.
     if (out.write(bytes) != bytes.size() || !out.flush())
         return false;
     return out.commit();
-}
-
-bool ProfileFile::WriteInt(const QByteArray& section, const QByteArray& key, int value) {
-    return WriteString(section, key, QByteArray::number(value));
 }

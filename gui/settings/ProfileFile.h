@@ -5,16 +5,20 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+#include <vector>
+
+// The file is read once, when the object is made; reads and writes then work on its lines in
+// memory, and Commit() writes them back in one go.
 class ProfileFile {
 public:
     explicit ProfileFile(QString path);
-    virtual ~ProfileFile();
 
     const QString& Path() const { return m_path; }
 
     // The value of the first key of that name in the first section of that name (both compared
     // without regard to ASCII case), blanks trimmed and one pair of enclosing quotes removed;
-    // `fallback` when the file, the section or the key is missing.
+    // `fallback` when the file, the section or the key is missing. Sees the writes made so far.
     QByteArray GetString(const QByteArray& section, const QByteArray& key,
                          const QByteArray& fallback = {}) const;
 
@@ -22,14 +26,29 @@ public:
     // without digits or below zero.
     int GetInt(const QByteArray& section, const QByteArray& key, int fallback) const;
 
-    // Sets the key's value and leaves every other byte of the file as it was. The file is replaced
-    // as a whole through a temporary file in its folder, so a failed write leaves the old one.
-    // Returns false when the file cannot be read or written. Virtual so that a test can make one
-    // chosen write fail.
-    virtual bool WriteString(const QByteArray& section, const QByteArray& key,
-                             const QByteArray& value);
-    bool WriteInt(const QByteArray& section, const QByteArray& key, int value);
+    // Sets the key's value in memory, leaving every other line as it was.
+    void WriteString(const QByteArray& section, const QByteArray& key, const QByteArray& value);
+    void WriteInt(const QByteArray& section, const QByteArray& key, int value);
+
+    // Replaces the file with the lines in memory through one temporary file in its folder and one
+    // rename: either the whole new file lands or the old one stays byte for byte. False when it
+    // did not land, and also when the file could not be read at first, as writing it would lose
+    // what it holds.
+    bool Commit();
 
 private:
+    struct Line {
+        QByteArray text;
+        QByteArray end; // "\r\n", "\n", or empty for a last line without one
+    };
+    struct Location;
+
+    Location Find(const QByteArray& section, const QByteArray& key) const;
+    std::optional<QByteArray> Lookup(const QByteArray& section, const QByteArray& key) const;
+    void EndLastLine();
+
     QString m_path;
+    std::vector<Line> m_lines;
+    QByteArray m_newline; // what the file ends its lines with; what new lines get
+    bool m_unreadable = false;
 };

@@ -4,6 +4,7 @@
 
 #include <QEventLoop>
 #include <QSet>
+#include <QStringDecoder>
 #include <QTimer>
 
 #include <vector>
@@ -33,6 +34,38 @@ FirstOfEachName(const QList<std::pair<QByteArray, QByteArray>>& entries) {
         }
     }
     return distinct;
+}
+
+// A secret is bytes, Latin-1 text as the password field gives it, and is filed as that text, so
+// that the desktop's password manager shows what was typed: the keychain keeps its UTF-8.
+void SetSecret(QKeychain::WritePasswordJob& job, const QByteArray& secret) {
+    QString text = QString::fromLatin1(secret);
+    // The Secret Service takes a secret as a C string and would cut it at a NUL; QtKeychain's
+    // binary form carries it as base64, and a read gives back the same UTF-8 bytes.
+    if (secret.contains('\0'))
+        job.setBinaryData(text.toUtf8());
+    else
+        job.setTextData(text);
+}
+
+// The secret in the bytes a read gives back. Versions before this one filed the raw bytes in
+// QtKeychain's binary form, and a read finds either form without saying which. Text is the UTF-8
+// of characters up to U+00FF, so bytes that decode that way are taken as text and all others as
+// raw bytes. ASCII is the same bytes in both, so an ASCII secret reads right either way. An old
+// raw secret reads wrong only when all its bytes above 0x7F come in pairs that are such UTF-8, a
+// byte 0xC2 or 0xC3 followed by one from 0x80 to 0xBF: the Latin-1 letters A-circumflex or
+// A-tilde before a symbol or a C1 control, rare in a password. 0xC3 0xA9 then reads as 0xE9.
+QByteArray SecretFrom(const QByteArray& data) {
+    // An initial byte-order mark is kept as a character above U+00FF, which makes the bytes raw.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8.decode(data);
+    if (utf8.hasError())
+        return data;
+    for (QChar c : text) {
+        if (c.unicode() > 0xff)
+            return data;
+    }
+    return text.toLatin1();
 }
 
 // The jobs of one call, started together and awaited together within one bound. QtKeychain runs
@@ -148,7 +181,7 @@ QHash<QByteArray, QByteArray> KeychainSecretStore::ReadAll(const QList<QByteArra
     batch.Run();
     for (size_t i = 0; i < reads.size(); ++i) {
         if (batch.Finished(i) && reads[i]->error() == QKeychain::NoError)
-            secrets.insert(distinct[qsizetype(i)], reads[i]->binaryData());
+            secrets.insert(distinct[qsizetype(i)], SecretFrom(reads[i]->binaryData()));
     }
     SetLastError(
         batch.Error([](QKeychain::Error code) { return code == QKeychain::EntryNotFound; }));
@@ -165,12 +198,14 @@ bool KeychainSecretStore::WriteAll(const QList<std::pair<QByteArray, QByteArray>
     if (distinct.isEmpty())
         return true;
 
+    // QtKeychain runs the jobs in the order they start. A write goes behind a delete of its name:
+    // the text and the binary form are two entries in the Secret Service, and a write of one
+    // leaves the other, while a delete takes both.
     JobBatch batch(m_timeout);
     for (const auto& [name, secret] : distinct) {
-        if (secret.isEmpty())
-            batch.Add<QKeychain::DeletePasswordJob>(m_service, name);
-        else
-            batch.Add<QKeychain::WritePasswordJob>(m_service, name)->setBinaryData(secret);
+        batch.Add<QKeychain::DeletePasswordJob>(m_service, name);
+        if (!secret.isEmpty())
+            SetSecret(*batch.Add<QKeychain::WritePasswordJob>(m_service, name), secret);
     }
     batch.Run();
     // Only deletes can meet a missing entry, and a missing entry is what a delete wants.

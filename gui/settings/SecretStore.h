@@ -23,8 +23,8 @@ public:
     // succeeds.
     virtual bool Write(const QByteArray& name, const QByteArray& secret) = 0;
 
-    // Several writes, every one tried even after another failed; false when any failed. When a
-    // name comes twice, its first secret is filed.
+    // Several writes in the order given, every one tried even after another failed; false when
+    // any failed. When a name comes twice, its first secret is filed.
     virtual bool WriteAll(const QList<std::pair<QByteArray, QByteArray>>& entries);
 
     // One line on why the last call failed; empty when it succeeded.
@@ -38,8 +38,10 @@ private:
 };
 
 // The desktop's secret store through QtKeychain: each secret filed under the service name with the
-// entry's name as its key. A call waits in a local event loop, so it needs a QCoreApplication,
-// and it waits at most `timeout`: a locked store may open an unlock prompt that nobody answers.
+// entry's name as its key, as the text its Latin-1 bytes stand for. Secrets filed by earlier
+// versions as base64 still read. A call waits in a local event loop, so it needs a
+// QCoreApplication, and it waits at most `timeout`: a locked store may open an unlock prompt that
+// nobody answers.
 class KeychainSecretStore : public SecretStore {
 public:
     explicit KeychainSecretStore(QString service = QStringLiteral("Kestrun"),

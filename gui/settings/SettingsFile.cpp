@@ -34,6 +34,18 @@ const QByteArray kCommands = "commands";
 const QByteArray kOptions = "options";
 const QByteArray kAutoUpdateTime = "auto_update_time";
 
+// The stored forms of the servers the file holds, each once, behind the first empty key too: a
+// line there is read at the next start like any other.
+QList<QByteArray> ServerNames(const ProfileFile& file) {
+    QList<QByteArray> names;
+    for (size_t i = 0; i < core::kServerHistorySize; ++i) {
+        QByteArray stored = StoredForm(file.GetString(kServers, QByteArray::number(qulonglong(i))));
+        if (IsServer(stored) && !names.contains(stored))
+            names.append(stored);
+    }
+    return names;
+}
+
 } // namespace
 
 LoadResult LoadSettings(const ProfileFile& file, SecretStore& secrets) {
@@ -69,40 +81,45 @@ LoadResult LoadSettings(const ProfileFile& file, SecretStore& secrets) {
 
 SaveResult SaveSettings(ProfileFile& file, SecretStore& secrets, const Histories& histories) {
     SaveResult result;
+    const QList<QByteArray> before = ServerNames(file);
 
-    // A password goes to the store only once its entry's line is in the file, so the store
-    // never holds the password of a line the file lacks.
-    bool serversWritten = true;
     QList<std::pair<QByteArray, QByteArray>> passwords;
     for (size_t i = 0; i < histories.servers.size(); ++i) {
         const QByteArray& entry = histories.servers[i];
         if (entry.isEmpty())
             break;
-        QByteArray stored = StoredForm(entry);
-        if (!file.WriteString(kServers, QByteArray::number(qulonglong(i)), stored)) {
-            serversWritten = false;
+        QByteArray key = QByteArray::number(qulonglong(i));
+        file.WriteString(kServers, key, StoredForm(entry));
+        // Filed under the name the next start reads from the line, which the file trims.
+        QByteArray name = StoredForm(file.GetString(kServers, key));
+        if (IsServer(name))
+            passwords.append({name, Password(entry)});
+    }
+    for (size_t i = 0; i < histories.commands.size(); ++i) {
+        const QByteArray& command = histories.commands[i];
+        if (command.isEmpty())
             break;
-        }
-        if (IsServer(stored))
-            passwords.append({stored, Password(entry)});
+        file.WriteString(kCommands, QByteArray::number(qulonglong(i)), command);
     }
-    if (!passwords.isEmpty() && !secrets.WriteAll(passwords))
+    file.WriteInt(kOptions, kAutoUpdateTime, histories.autoUpdateTime);
+
+    // The store follows the file only once the file has landed, so it never gains the password
+    // of a line the file did not get, nor loses that of a line the file keeps.
+    result.settingsWritten = file.Commit();
+    if (!result.settingsWritten)
+        return result;
+
+    // The servers gone from the file take their passwords with them. Their deletes go first: in a
+    // store that compares names without regard to case, a delete behind the write of an entry
+    // whose address changed only in case would take the new password.
+    const QList<QByteArray> after = ServerNames(file);
+    QList<std::pair<QByteArray, QByteArray>> changes;
+    for (const QByteArray& name : before) {
+        if (!after.contains(name))
+            changes.append({name, {}});
+    }
+    changes.append(passwords);
+    if (!changes.isEmpty() && !secrets.WriteAll(changes))
         result.secretStoreError = secrets.LastError();
-
-    bool commandsWritten = true;
-    if (serversWritten) {
-        for (size_t i = 0; i < histories.commands.size(); ++i) {
-            const QByteArray& command = histories.commands[i];
-            if (command.isEmpty())
-                break;
-            if (!file.WriteString(kCommands, QByteArray::number(qulonglong(i)), command)) {
-                commandsWritten = false;
-                break;
-            }
-        }
-    }
-
-    bool intervalWritten = file.WriteInt(kOptions, kAutoUpdateTime, histories.autoUpdateTime);
-    result.settingsWritten = serversWritten && commandsWritten && intervalWritten;
     return result;
 }

@@ -29,12 +29,13 @@ struct LoadResult {
 LoadResult LoadSettings(const ProfileFile& file, SecretStore& secrets);
 
 struct SaveResult {
-    bool settingsWritten = true; // false when any write to the settings file failed
+    bool settingsWritten = true; // false when the settings file could not be written
     QString secretStoreError;    // empty when all went well
 };
 
-// Writes each history up to its first empty entry, the servers without their passwords, which go
-// to the store. A failed server write ends the servers and leaves the commands unwritten; the
-// interval is written in any case. Keys are never deleted, so lines behind the first empty entry
-// stay as they were.
+// Writes each history up to its first empty entry, the servers without their passwords, and the
+// interval, all in one write of the file: the save lands whole or leaves the old file as it was.
+// Keys are never deleted, so lines behind the first empty entry stay. Once the file has landed,
+// the passwords go to the store, and the servers the file held before and holds no more lose
+// theirs; when it has not, the store is left alone.
 SaveResult SaveSettings(ProfileFile& file, SecretStore& secrets, const Histories& histories);

@@ -62,18 +62,14 @@ WindowState LoadWindowState(const ProfileFile& file) {
     return state;
 }
 
-bool SaveWindowState(ProfileFile& file, const WindowState& state) {
-    bool written = true;
+void SaveWindowState(ProfileFile& file, const WindowState& state) {
     if (state.geometry.isValid()) {
         const QRect& g = state.geometry;
-        written &=
-            file.WriteString(kOptions, kGeometry, Joined({g.x(), g.y(), g.width(), g.height()}));
-        written &= file.WriteInt(kOptions, kMaximized, state.maximized ? 1 : 0);
+        file.WriteString(kOptions, kGeometry, Joined({g.x(), g.y(), g.width(), g.height()}));
+        file.WriteInt(kOptions, kMaximized, state.maximized ? 1 : 0);
     }
     if (!state.serverInfosColumns.isEmpty())
-        written &=
-            file.WriteString(kOptions, kServerInfosColumns, Joined(state.serverInfosColumns));
+        file.WriteString(kOptions, kServerInfosColumns, Joined(state.serverInfosColumns));
     if (!state.playersColumns.isEmpty())
-        written &= file.WriteString(kOptions, kPlayersColumns, Joined(state.playersColumns));
-    return written;
+        file.WriteString(kOptions, kPlayersColumns, Joined(state.playersColumns));
 }

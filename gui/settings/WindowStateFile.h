@@ -19,5 +19,6 @@ struct WindowState {
 // size or width below 1) reads as unknown.
 WindowState LoadWindowState(const ProfileFile& file);
 
-// Writes what is known and leaves the keys of what is not. False when a write failed.
-bool SaveWindowState(ProfileFile& file, const WindowState& state);
+// Writes what is known and leaves the keys of what is not, in memory: the lines land with the
+// file's next Commit(), beside the histories.
+void SaveWindowState(ProfileFile& file, const WindowState& state);

@@ -1,18 +1,23 @@
 // The program's whole run: settings read at start, the window, settings written at the end.
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include "CRemoteApp.h"
 #include "CRemoteDlg.h"
 #include "MessageBoxRecorder.h"
+#include "ModalAnswers.h"
 #include "SecretStore.h"
 #include "framework/ComboBox.h"
 #include "framework/ReportList.h"
+#include "framework/WaitCursor.h"
+#include "kestrun/testserver/TestServer.h"
 #include "resource.h"
+
+namespace ts = kestrun::testserver;
 
 namespace {
 
@@ -38,28 +43,25 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 // Runs the program as main() does, doing `work` in the open window and then closing it the way
 // given (the close box, or Escape).
 void Run(CRemoteApp& app, const std::function<void(CRemoteDlg&)>& work, bool closeBox = true) {
-    QTimer driver;
-    driver.setInterval(5);
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        CRemoteDlg* dlg = app.MainWindow();
-        if (!dlg || !dlg->isVisible() || QApplication::activeModalWidget() != dlg)
-            return;
-        driver.stop();
+    DialogAnswer answer([&](fw::Dialog& open) {
+        auto* dlg = qobject_cast<CRemoteDlg*>(&open);
+        QVERIFY(dlg != nullptr && dlg == app.MainWindow());
         work(*dlg);
         if (closeBox)
             dlg->close();
         else
             QTest::keyClick(dlg, Qt::Key_Escape);
+        QVERIFY(!dlg->isVisible()); // at once, whatever it was doing
     });
-    driver.start();
     QVERIFY(!app.InitInstance());
+    QCOMPARE(answer.opened, 1);
 }
 
 void Remember(CRemoteDlg& dlg, const QByteArray& address, int port, const QByteArray& password) {
     dlg.m_strAddress = address;
     dlg.m_strPassword = password;
-    dlg.m_server.set_udp_port(static_cast<unsigned short>(port));
-    dlg.m_server.set_type(2);
+    dlg.m_session.Server().set_udp_port(static_cast<unsigned short>(port));
+    dlg.m_session.Server().set_type(2);
     dlg.RememberServer();
 }
 
@@ -76,6 +78,8 @@ private slots:
     void windowComesBackAsItWasLeft_data();
     void windowComesBackAsItWasLeft();
     void failedSaveIsToldOnceAfterTheWindowCloses();
+    void closingDuringAnExchangeHidesSavesAndEnds_data();
+    void closingDuringAnExchangeHidesSavesAndEnds();
 };
 
 void AppLifecycleTest::settingsFileSitsBesideTheExecutable() {
@@ -243,6 +247,46 @@ void AppLifecycleTest::failedSaveIsToldOnceAfterTheWindowCloses() {
     Run(app, [](CRemoteDlg& dlg) { Remember(dlg, "h", 1, "pw"); });
     QCOMPARE(boxes.Texts(), QStringList{"Kestrun could not save its settings to " + path + "."});
     QVERIFY(!boxes.shown[0].mainWindowVisible);
+}
+
+void AppLifecycleTest::closingDuringAnExchangeHidesSavesAndEnds_data() {
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("close box") << true;
+    QTest::newRow("Escape") << false;
+}
+
+// The window goes at once and the settings are written; the refresh that was waiting never goes on
+// (no box for its missing reply), and the program ends once the exchange has timed out.
+void AppLifecycleTest::closingDuringAnExchangeHidesSavesAndEnds() {
+    QFETCH(bool, closeBox);
+    ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
+    ts::Faults silent;
+    silent.silent = true;
+    server.setFaults(silent);
+    QTemporaryDir dir;
+    MemorySecretStore secrets;
+    MessageBoxRecorder boxes;
+    CRemoteApp app(dir.filePath("Kestrun.INI"), secrets);
+    bool busy = false;
+    Run(
+        app,
+        [&](CRemoteDlg& dlg) {
+            dlg.m_session.SetReplyTimeout(1);
+            dlg.SetDlgItemText(IDC_SERVER_ADDRESS,
+                               "127.0.0.1:" + QByteArray::number(server.port()) + ":Q3:pw");
+            dlg.SetDlgItemText(IDC_AUTO_UPDATE_SECONDS, "30");
+            dlg.Item<QPushButton>(IDC_GET_STATS)->click();
+            // Closed while the status request waits for its reply.
+            QVERIFY(QTest::qWaitFor([&] { return !server.requests().empty(); }, 5000));
+            busy = dlg.m_session.Busy();
+        },
+        closeBox);
+    QVERIFY(busy);
+    QVERIFY(boxes.shown.isEmpty());
+    QCOMPARE(fw::WaitCursorDepth(), 0);
+    QCOMPARE(server.requests().size(), std::size_t(1));
+    QCOMPARE(WithoutWindowLines(ReadFile(app.SettingsPath())),
+             QByteArray("[options]\nauto_update_time=") + (closeBox ? "30" : "15") + "\n");
 }
 
 QTEST_MAIN(AppLifecycleTest)

@@ -31,8 +31,8 @@ private slots:
     void spinNeverGoesBelowZero_data();
     void spinNeverGoesBelowZero();
     void intervalChangesRestartTheTimer();
-    void failingTickSwitchesAutoUpdateOff();
-    void tickInsideAnOpenMessageBoxRunsToItsEnd();
+    void failingTickStopsTheTimerBeforeItsBox_data();
+    void failingTickStopsTheTimerBeforeItsBox();
 };
 
 void AutoUpdateTest::spinNeverGoesBelowZero_data() {
@@ -94,52 +94,63 @@ void AutoUpdateTest::intervalChangesRestartTheTimer() {
     QVERIFY(dlg.IsTimerRunning(AUTO_UPDATE_TIMER));
 }
 
-void AutoUpdateTest::failingTickSwitchesAutoUpdateOff() {
-    ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
-    ts::Faults silent;
-    silent.silent = true;
-    server.setFaults(silent);
-    WindowFixture window;
-    window.Open({"127.0.0.1:" + QByteArray::number(server.port()) + ":Q3:secret"}, {}, 1);
-    ClickAutoUpdate(window);
-    window.dlg->SetTimer(AUTO_UPDATE_TIMER, 5); // a tick soon, through the real timer
-    QTRY_VERIFY(!window.Checked(IDC_AUTO_UPDATE));
-    QCOMPARE(window.boxes.Texts(), QStringList{"Server did not respond."});
-    QVERIFY(!window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER));
-    QVERIFY(!window.Enabled(IDC_AUTO_UPDATE_SECONDS) && !window.Enabled(IDC_AUTO_UPDATE_SPIN));
+void AutoUpdateTest::failingTickStopsTheTimerBeforeItsBox_data() {
+    QTest::addColumn<QByteArray>("entry"); // the history's entry; PORT: the server's port
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<bool>("alwaysConsoleVars");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("switchedOff"); // else the box stays checked, and nothing ticks
+    QTest::newRow("no reply") << QByteArray("127.0.0.1:PORT:Q2:secret") << true << false
+                              << "Server did not respond." << true;
+    QTest::newRow("no address") << QByteArray() << false << false << "No server address!" << true;
+    // The refresh itself goes on and lists the keys; the next tick would only say it again.
+    QTest::newRow("always console vars without password")
+        << QByteArray("127.0.0.1:PORT:Q2:") << false << true << "No rcon password!" << false;
 }
 
-// With "Always console vars" and no password, every refresh shows "No rcon password!" in its
-// middle; ticks that fall into that box run whole refreshes inside it.
-void AutoUpdateTest::tickInsideAnOpenMessageBoxRunsToItsEnd() {
-    ts::Config config = ts::demoConfig(ts::Game::Quake2);
-    config.players = ts::generatePlayers(20);
-    ts::TestServer server(config);
+// The box of a failing tick shows with the timer already stopped, and ticks that fall into the
+// open box start nothing: no refresh, no second box.
+void AutoUpdateTest::failingTickStopsTheTimerBeforeItsBox() {
+    QFETCH(QByteArray, entry);
+    QFETCH(bool, silent);
+    QFETCH(bool, alwaysConsoleVars);
+    QFETCH(QString, message);
+    QFETCH(bool, switchedOff);
+    ts::TestServer server(ts::demoConfig(ts::Game::Quake2));
+    ts::Faults faults;
+    faults.silent = silent;
+    server.setFaults(faults);
     WindowFixture window;
-    window.Open({"127.0.0.1:" + QByteArray::number(server.port()) + ":Q2:"});
+    QList<QByteArray> servers;
+    if (!entry.isEmpty())
+        servers << entry.replace("PORT", QByteArray::number(server.port()));
+    window.Open(servers, {}, 1);
     CRemoteDlg& dlg = *window.dlg;
-    dlg.CheckDlgButton(IDC_ALWAYS_CVARS, true);
+    dlg.CheckDlgButton(IDC_ALWAYS_CVARS, alwaysConsoleVars);
     ClickAutoUpdate(window);
-    bool ticked = false;
-    window.boxes.whileOpen = [&] {
-        if (ticked)
-            return;
-        ticked = true;
-        dlg.SetTimer(AUTO_UPDATE_TIMER, 1);
-        QTest::qWait(30);
-        dlg.KillTimer(AUTO_UPDATE_TIMER);
-    };
-    QCOMPARE(dlg.OnGetPublicStats(), 0);
 
-    QVERIFY(window.boxes.shown.size() >= 2); // the outer refresh's box and at least one tick's
-    for (const QString& text : window.boxes.Texts())
-        QCOMPARE(text, QStringLiteral("No rcon password!"));
-    QCOMPARE(dlg.m_playerList->GetItemCount(), 20);
-    QCOMPARE(dlg.m_keyList->GetItemCount(), int(config.keys.size()));
-    QCOMPARE(window.Text(IDC_PLAYERS_LABEL),
-             "Players (20/" + QByteArray(dlg.m_server.get_key("maxclients")) + ") Infos:");
-    QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
-    QCOMPARE(dlg.m_addressBox->GetCount(), 1); // remembered once, not once per refresh
+    QList<bool> timerRunning;
+    std::size_t requestsBefore = 0;
+    std::size_t requestsAfter = 0;
+    window.boxes.whileOpen = [&] {
+        timerRunning << dlg.IsTimerRunning(AUTO_UPDATE_TIMER);
+        requestsBefore = server.requests().size();
+        dlg.SetTimer(AUTO_UPDATE_TIMER, 1);
+        QTest::qWait(50);
+        dlg.KillTimer(AUTO_UPDATE_TIMER);
+        requestsAfter = server.requests().size();
+    };
+    dlg.SetTimer(AUTO_UPDATE_TIMER, 5); // a tick soon, through the real timer
+    QTRY_COMPARE_WITH_TIMEOUT(window.boxes.shown.size(), 1, kHandlerLimitMs);
+    window.WaitIdle();
+
+    QCOMPARE(window.boxes.Texts(), QStringList{message});
+    QCOMPARE(timerRunning, QList<bool>{false});
+    QCOMPARE(requestsAfter, requestsBefore);
+    QCOMPARE(window.Checked(IDC_AUTO_UPDATE), !switchedOff);
+    QCOMPARE(window.Enabled(IDC_AUTO_UPDATE_SECONDS), !switchedOff);
+    if (alwaysConsoleVars) // the keys instead of the listing
+        QCOMPARE(dlg.m_keyList->GetItemCount(), int(server.config().keys.size()));
 }
 
 QTEST_MAIN(AutoUpdateTest)

@@ -45,7 +45,7 @@ std::string Rcon(const std::string& command) {
 
 void Send(WindowFixture& window, const QByteArray& command) {
     window.dlg->SetDlgItemText(IDC_RCON_COMMAND, command);
-    window.dlg->Item<QPushButton>(IDC_SEND)->click();
+    window.Click(IDC_SEND);
 }
 
 // Fills the console beyond its height, scrolls it back to the top and types a little at its end,
@@ -61,13 +61,6 @@ QByteArray TypeIntoConsole(WindowFixture& window) {
     QTest::keyClicks(console, "typed by me");
     console->verticalScrollBar()->setValue(0);
     return earlier;
-}
-
-QList<QByteArray> Column(fw::ReportList* list, int column) {
-    QList<QByteArray> texts;
-    for (int row = 0; row < list->GetItemCount(); ++row)
-        texts << list->GetItemText(row, column);
-    return texts;
 }
 
 std::vector<ts::Datagram> Datagrams(const std::vector<std::string>& bytes) {
@@ -162,10 +155,10 @@ void ConsoleTest::replyFollowsTheConsoleTextWithoutItsHeader() {
     Send(window, "say it");
     QVERIFY(window.boxes.shown.isEmpty());
     QCOMPARE(window.Text(IDC_CONSOLE), console + shown);
-    // Then the refresh: its two status queries, the players list, the history, the scroll.
-    QCOMPARE(server.requests().size(), size_t(3));
+    // Then the refresh: its one status query, the players list, the history, the scroll.
+    QCOMPARE(server.requests().size(), size_t(2));
     QCOMPARE(server.requests()[0], Rcon("say it"));
-    QCOMPARE(Column(window.dlg->m_playerList, 0), QList<QByteArray>{"one"});
+    QCOMPARE(ListColumn(window.dlg->m_playerList, 0), QList<QByteArray>{"one"});
     QCOMPARE(window.CommandItems(), QList<QByteArray>{"say it"});
     QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("say it"));
     QCOMPARE(window.dlg->m_commandBox->GetCurSel(), 0);
@@ -250,7 +243,7 @@ void ConsoleTest::rconStatusReplacesAHalfTypedCommand() {
     window.dlg->m_commandBox->lineEdit()->clear();
     QTest::keyClicks(window.dlg->m_commandBox, "kic");
 
-    window.dlg->Item<QPushButton>(IDC_RCON_STATUS)->click();
+    window.Click(IDC_RCON_STATUS);
     QCOMPARE(server.requests().at(0), Rcon("status"));
     QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("status"));
     QCOMPARE(window.CommandItems(), (QList<QByteArray>{"status", "say hello"}));
@@ -305,14 +298,14 @@ void ConsoleTest::consoleVariablesAreRefusedBeforeAnythingIsSent() {
     ts::TestServer server(Server(static_cast<ts::Game>(game)));
     WindowFixture window;
     Open(window, server, static_cast<ts::Game>(game), {}, password);
-    QCOMPARE(window.dlg->OnGetPublicStats(), 0);
-    QList<QByteArray> keys = Column(window.dlg->m_keyList, 0);
+    QCOMPARE(Await(window.dlg->OnGetPublicStats()), 0);
+    QList<QByteArray> keys = ListColumn(window.dlg->m_keyList, 0);
     server.clearRequests();
 
-    QCOMPARE(window.dlg->OnGetConsoleVars(), -1);
+    QCOMPARE(Await(window.dlg->OnGetConsoleVars()), -1);
     QCOMPARE(window.boxes.Texts(), QStringList{message});
     QVERIFY(server.requests().empty());
-    QCOMPARE(Column(window.dlg->m_keyList, 0), keys);
+    QCOMPARE(ListColumn(window.dlg->m_keyList, 0), keys);
 }
 
 void ConsoleTest::listingsOfEveryLayoutShowCleanNamesInOrder_data() {
@@ -336,15 +329,15 @@ void ConsoleTest::listingsOfEveryLayoutShowCleanNamesInOrder() {
     WindowFixture window;
     Open(window, server, static_cast<ts::Game>(game));
     Send(window, "set mine 5"); // a variable of the operator's: ioquake3 flags it with '?'
-    QCOMPARE(Column(window.dlg->m_keyList, 0).size(), 3); // the server's keys
+    QCOMPARE(ListColumn(window.dlg->m_keyList, 0).size(), 3); // the server's keys
 
-    window.dlg->Item<QPushButton>(IDC_GET_CVARS)->click();
+    window.Click(IDC_GET_CVARS);
     QVERIFY(window.boxes.shown.isEmpty());
     QCOMPARE(server.requests().back(), Rcon("cvarlist"));
     fw::ReportList* list = window.dlg->m_keyList;
-    QCOMPARE(Column(list, 0), (QList<QByteArray>{"mine", "sv2", "SV_Fps", "sv_hostname", "svx",
-                                                 "Timelimit", "timescale"}));
-    QCOMPARE(Column(list, 1), (QList<QByteArray>{"5", "two words", "20", "Box", "1", "", "1"}));
+    QCOMPARE(ListColumn(list, 0), (QList<QByteArray>{"mine", "sv2", "SV_Fps", "sv_hostname", "svx",
+                                                     "Timelimit", "timescale"}));
+    QCOMPARE(ListColumn(list, 1), (QList<QByteArray>{"5", "two words", "20", "Box", "1", "", "1"}));
     // Each row keeps the index of its line in the listing.
     const QList<QByteArray> listed = {"sv_hostname", "svx",       "SV_Fps", "sv2",
                                       "Timelimit",   "timescale", "mine"};
@@ -361,11 +354,11 @@ void ConsoleTest::listingCutAtTheReplyLimitKeepsItsLastName() {
     WindowFixture window;
     Open(window, server, ts::Game::Quake3);
     fw::ReportList* list = window.dlg->m_keyList;
-    QCOMPARE(window.dlg->OnGetConsoleVars(), 0);
+    QCOMPARE(Await(window.dlg->OnGetConsoleVars()), 0);
     list->ScrollRows(5);
     QCOMPARE(list->GetTopIndex(), 5);
 
-    QCOMPARE(window.dlg->OnGetConsoleVars(), 0);
+    QCOMPARE(Await(window.dlg->OnGetConsoleVars()), 0);
     QVERIFY(window.boxes.shown.isEmpty());
     // The reply stops at 8191 characters: its 10 header characters and 8181 of the listing, whose
     // lines are 9 + 1 + 5 + 2 + 20 + 2 = 39 long. 209 whole lines, then 30 characters: flags, the
@@ -399,7 +392,7 @@ void ConsoleTest::alwaysConsoleVarsListsThemOnEveryRefresh() {
     Open(window, server, ts::Game::Quake2, {}, password);
     window.dlg->CheckDlgButton(IDC_ALWAYS_CVARS, true);
 
-    window.dlg->Item<QPushButton>(IDC_GET_STATS)->click();
+    window.Click(IDC_GET_STATS);
     QCOMPARE(window.boxes.Texts(), messages);
     QCOMPARE(window.dlg->m_keyList->GetItemText(0, 0), firstKey);
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));

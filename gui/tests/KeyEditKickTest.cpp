@@ -2,15 +2,14 @@
 // against a real (test) server.
 #include <functional>
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 #include "CChangeKeyDlg.h"
+#include "ModalAnswers.h"
 #include "WindowFixture.h"
 #include "framework/ComboBox.h"
 #include "framework/ReportList.h"
@@ -25,12 +24,25 @@ const char* const kTypeCodes[] = {"", "QW", "Q2", "Q3"};
 
 // Answers the "Change server key" dialog when it opens: notes what it showed, types a new value
 // (none: leaves it), runs `whileOpen` and presses OK or Cancel.
-class ChangeKeyAnswer : public QObject {
+class ChangeKeyAnswer {
 public:
-    ChangeKeyAnswer(bool ok, QByteArray value) : ok_(ok), value_(std::move(value)) {
-        connect(&poll_, &QTimer::timeout, this, &ChangeKeyAnswer::Answer);
-        poll_.start(5);
-    }
+    ChangeKeyAnswer(bool ok, QByteArray value)
+        : answer_([this, ok, value = std::move(value)](fw::Dialog& open) {
+              auto* dialog = qobject_cast<CChangeKeyDlg*>(&open);
+              QVERIFY(dialog);
+              ++opened;
+              auto* edit = dialog->Item<QLineEdit>(IDC_NEW_VALUE);
+              keyName = dialog->GetDlgItemText(IDC_KEY_NAME);
+              shownValue = dialog->GetDlgItemText(IDC_NEW_VALUE);
+              valueHadFocus = dialog->focusWidget() == edit; // whether or not it is active yet
+              if (!value.isNull()) {
+                  edit->selectAll();
+                  QTest::keyClicks(edit, QString::fromLatin1(value));
+              }
+              if (whileOpen)
+                  whileOpen();
+              dialog->Item<QPushButton>(ok ? IDOK : IDCANCEL)->click();
+          }) {}
 
     std::function<void()> whileOpen;
     int opened = 0;
@@ -39,38 +51,28 @@ public:
     bool valueHadFocus = false;
 
 private:
-    void Answer() {
-        auto* dialog = qobject_cast<CChangeKeyDlg*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || dialog->property("answered").toBool())
-            return;
-        dialog->setProperty("answered", true);
-        ++opened;
-        auto* edit = dialog->Item<QLineEdit>(IDC_NEW_VALUE);
-        keyName = dialog->GetDlgItemText(IDC_KEY_NAME);
-        shownValue = dialog->GetDlgItemText(IDC_NEW_VALUE);
-        valueHadFocus = dialog->focusWidget() == edit; // whether or not the window is active yet
-        if (!value_.isNull()) {
-            edit->selectAll();
-            QTest::keyClicks(edit, QString::fromLatin1(value_));
-        }
-        if (whileOpen)
-            whileOpen();
-        dialog->Item<QPushButton>(ok_ ? IDOK : IDCANCEL)->click();
-    }
-
-    bool ok_;
-    QByteArray value_;
-    QTimer poll_;
+    DialogAnswer answer_;
 };
 
 // Chooses an item of the pop-up menu when it opens, with the right mouse button, after running
 // `whileOpen`; notes what the menu showed and where.
-class MenuAnswer : public QObject {
+class MenuChoice {
 public:
-    explicit MenuAnswer(QString item) : item_(std::move(item)) {
-        connect(&poll_, &QTimer::timeout, this, &MenuAnswer::Answer);
-        poll_.start(5);
-    }
+    explicit MenuChoice(QString item)
+        : answer_([this, item = std::move(item)](QMenu& menu) {
+              ++shown;
+              title = menu.title();
+              at = menu.pos();
+              QAction* chosen = nullptr;
+              for (QAction* action : menu.actions()) {
+                  items << action->text();
+                  if (action->text() == item)
+                      chosen = action;
+              }
+              if (whileOpen)
+                  whileOpen();
+              QTest::mouseClick(&menu, Qt::RightButton, {}, menu.actionGeometry(chosen).center());
+          }) {}
 
     std::function<void()> whileOpen;
     int shown = 0;
@@ -79,27 +81,7 @@ public:
     QPoint at;
 
 private:
-    void Answer() {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible() || menu->property("answered").toBool())
-            return;
-        menu->setProperty("answered", true);
-        ++shown;
-        title = menu->title();
-        at = menu->pos();
-        QAction* chosen = nullptr;
-        for (QAction* action : menu->actions()) {
-            items << action->text();
-            if (action->text() == item_)
-                chosen = action;
-        }
-        if (whileOpen)
-            whileOpen();
-        QTest::mouseClick(menu, Qt::RightButton, {}, menu->actionGeometry(chosen).center());
-    }
-
-    QString item_;
-    QTimer poll_;
+    MenuAnswer answer_;
 };
 
 ts::Player P(const std::string& name, int score, int userid = 0) {
@@ -130,7 +112,7 @@ void OpenAndRefresh(WindowFixture& window, ts::TestServer& server, ts::Game game
                     const QByteArray& password = "secret") {
     window.Open({"127.0.0.1:" + QByteArray::number(server.port()) + ":" + kTypeCodes[int(game)] +
                  ":" + password});
-    window.dlg->Item<QPushButton>(IDC_GET_STATS)->click();
+    window.Click(IDC_GET_STATS);
     server.clearRequests();
 }
 
@@ -151,13 +133,15 @@ QPoint BelowTheRows(fw::ReportList* list) {
     return QPoint(10, list->viewport()->height() - 5);
 }
 
-void RightClick(fw::ReportList* list, QPoint point) {
+// Each waits until what the click started has ended; the kick arrives after the menu has gone.
+void RightClick(const WindowFixture& window, fw::ReportList* list, QPoint point) {
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, point);
-    QCoreApplication::processEvents(); // the menu's command arrives after the menu has gone
+    window.WaitIdle();
 }
 
-void DoubleClick(fw::ReportList* list, QPoint point) {
+void DoubleClick(const WindowFixture& window, fw::ReportList* list, QPoint point) {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, point);
+    window.WaitIdle();
 }
 
 } // namespace
@@ -198,14 +182,14 @@ void KeyEditKickTest::rightAndDoubleClickEditTheSameKey() {
 
     ChangeKeyAnswer answer(true, "20");
     if (doubleClick)
-        DoubleClick(keys, row);
+        DoubleClick(window, keys, row);
     else
-        RightClick(keys, row);
+        RightClick(window, keys, row);
     QCOMPARE(answer.opened, 1);
     QCOMPARE(answer.keyName, QByteArray("timelimit"));
     QCOMPARE(answer.shownValue, QByteArray("15"));
     QVERIFY(answer.valueHadFocus);
-    QCOMPARE(server.requests().size(), size_t(3)); // the command, then the refresh
+    QCOMPARE(server.requests().size(), size_t(2)); // the command, then the refresh
     QCOMPARE(server.requests()[0], Rcon("set timelimit \"20\""));
     QCOMPARE(keys->GetItemText(RowOf(keys, 0, "timelimit"), 1), QByteArray("20"));
     QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("set timelimit \"20\""));
@@ -252,7 +236,7 @@ void KeyEditKickTest::keyCommandsByKeyAndType() {
     fw::ReportList* keys = window.dlg->m_keyList;
 
     ChangeKeyAnswer answer(true, value);
-    RightClick(keys, CenterOf(keys, RowOf(keys, 0, key)));
+    RightClick(window, keys, CenterOf(keys, RowOf(keys, 0, key)));
     QCOMPARE(answer.opened, 1);
     QCOMPARE(server.requests().at(0), Rcon(command.toStdString()));
     if (!changedKey.isEmpty())
@@ -281,8 +265,8 @@ void KeyEditKickTest::protectedAndEmptyKeysOpenNoDialog() {
     QCOMPARE(keys->GetItemText(row, 1), value);
 
     ChangeKeyAnswer answer(true, "x");
-    RightClick(keys, CenterOf(keys, row));
-    DoubleClick(keys, CenterOf(keys, row));
+    RightClick(window, keys, CenterOf(keys, row));
+    DoubleClick(window, keys, CenterOf(keys, row));
     QCOMPARE(answer.opened, 0);
     QVERIFY(server.requests().empty());
     QVERIFY(window.boxes.shown.isEmpty());
@@ -294,11 +278,11 @@ void KeyEditKickTest::clicksOffTheRowsDoNothing() {
     WindowFixture window;
     OpenAndRefresh(window, server, ts::Game::Quake3);
     ChangeKeyAnswer dialog(true, "20");
-    MenuAnswer menu("Kick!");
+    MenuChoice menu("Kick!");
 
-    RightClick(window.dlg->m_keyList, BelowTheRows(window.dlg->m_keyList));
-    DoubleClick(window.dlg->m_keyList, BelowTheRows(window.dlg->m_keyList));
-    RightClick(window.dlg->m_playerList, BelowTheRows(window.dlg->m_playerList));
+    RightClick(window, window.dlg->m_keyList, BelowTheRows(window.dlg->m_keyList));
+    DoubleClick(window, window.dlg->m_keyList, BelowTheRows(window.dlg->m_keyList));
+    RightClick(window, window.dlg->m_playerList, BelowTheRows(window.dlg->m_playerList));
     QCOMPARE(dialog.opened, 0);
     QCOMPARE(menu.shown, 0);
     QVERIFY(server.requests().empty());
@@ -340,7 +324,7 @@ void KeyEditKickTest::closingTheDialog() {
     ChangeKeyAnswer answer(ok, typed);
     // Whatever the window holds meanwhile, every close hands the dialog's key and value back.
     answer.whileOpen = [&] { window.dlg->m_editKey = window.dlg->m_editValue = "meanwhile"; };
-    RightClick(keys, CenterOf(keys, RowOf(keys, 0, "timelimit")));
+    RightClick(window, keys, CenterOf(keys, RowOf(keys, 0, "timelimit")));
     QCOMPARE(answer.opened, 1);
     QCOMPARE(server.requests().empty(), sent.isNull());
     if (!sent.isNull())
@@ -397,13 +381,13 @@ void KeyEditKickTest::kickHitsTheRightClickedPlayer() {
         emit list->ColumnClick(sortColumn);
     QPoint point = CenterOf(list, RowOf(list, 1, clickedPoints));
 
-    MenuAnswer menu("Kick!");
-    RightClick(list, point);
+    MenuChoice menu("Kick!");
+    RightClick(window, list, point);
     QCOMPARE(menu.shown, 1);
     QCOMPARE(menu.title, QStringLiteral("Player Action"));
     QCOMPARE(menu.items, QStringList{"Kick!"});
     QCOMPARE(menu.at, list->viewport()->mapToGlobal(point));
-    QCOMPARE(server.requests().size(), size_t(3)); // the kick, then the refresh
+    QCOMPARE(server.requests().size(), size_t(2)); // the kick, then the refresh
     QCOMPARE(server.requests()[0], Rcon(command.toStdString()));
     QCOMPARE(ListColumn(list, 1), pointsLeft);
     QCOMPARE(window.CommandItems().value(0), command);
@@ -425,17 +409,17 @@ void KeyEditKickTest::kickOfAPlayerWhoLeftSendsNothing() {
     OpenAndRefresh(window, server, ts::Game::Quake3);
     fw::ReportList* list = window.dlg->m_playerList;
 
-    MenuAnswer menu("Kick!");
+    MenuChoice menu("Kick!");
     // A refresh while the menu is open, as the auto-update timer would run one.
     menu.whileOpen = [&] {
         config.players.clear();
         for (const QByteArray& name : stay)
             config.players.push_back(P(name.toStdString(), 10));
         server.setConfig(config);
-        QCOMPARE(window.dlg->OnGetPublicStats(), 0);
+        QCOMPARE(Await(window.dlg->OnGetPublicStats()), 0);
         server.clearRequests();
     };
-    RightClick(list, CenterOf(list, RowOf(list, 0, "Big Bob")));
+    RightClick(window, list, CenterOf(list, RowOf(list, 0, "Big Bob")));
     QCOMPARE(menu.shown, 1);
     QCOMPARE(ListColumn(list, 0), stay);
     QVERIFY(server.requests().empty());
@@ -489,7 +473,7 @@ void KeyEditKickTest::keyboardReachesTheKeyDialogAndThePlayerMenu() {
     const QPoint origin = list->viewport()->mapToGlobal(QPoint(0, 0));
 
     ChangeKeyAnswer dialog(true, "30");
-    MenuAnswer menu("Kick!");
+    MenuChoice menu("Kick!");
     switch (Keys(keys)) {
     case Keys::Enter:
     case Keys::EnterOffTheRows:
@@ -512,7 +496,7 @@ void KeyEditKickTest::keyboardReachesTheKeyDialogAndThePlayerMenu() {
         break;
     }
     }
-    QCoreApplication::processEvents(); // the menu's command arrives after the menu has gone
+    window.WaitIdle(); // the kick arrives after the menu has gone, and then its refresh
 
     QCOMPARE(dialog.opened + menu.shown, opened);
     if (menu.shown > 0) { // under the current row, not wherever the mouse happens to be

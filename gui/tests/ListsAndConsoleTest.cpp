@@ -36,7 +36,7 @@ ts::Player P(const std::string& name, int score) {
 void OpenAndRefresh(WindowFixture& window, ts::TestServer& server, ts::Game game) {
     window.Open({"127.0.0.1:" + QByteArray::number(server.port()) + ":" + kTypeCodes[int(game)] +
                  ":secret"});
-    window.dlg->Item<QPushButton>(IDC_GET_STATS)->click();
+    window.Click(IDC_GET_STATS);
     QCoreApplication::processEvents(); // what the lists do once their rows are in
 }
 
@@ -286,7 +286,7 @@ void ListsAndConsoleTest::keyColumnFitsItsLongestKeyOnTheFirstFillOnly() {
                                     keys->model()->index(0, 0)) == false);
     // Later refreshes leave the width the operator chose.
     keys->setColumnWidth(0, 50);
-    window.dlg->Item<QPushButton>(IDC_GET_STATS)->click();
+    window.Click(IDC_GET_STATS);
     QCoreApplication::processEvents();
     QCOMPARE(keys->columnWidth(0), 50);
 }
@@ -316,7 +316,7 @@ void ListsAndConsoleTest::consoleDrawsCodesInColourAndCopiesWhatItShows() {
     WindowFixture window;
     OpenAndRefresh(window, server, ts::Game::Quake3);
     window.dlg->SetDlgItemText(IDC_RCON_COMMAND, "say hi");
-    window.dlg->Item<QPushButton>(IDC_SEND)->click();
+    window.Click(IDC_SEND);
 
     fw::Console* console = window.dlg->m_console;
     QVERIFY(console->isReadOnly());
@@ -349,7 +349,7 @@ void ListsAndConsoleTest::quakeWorldConsoleReadsAsTheGameDrawsIt() {
     WindowFixture window;
     OpenAndRefresh(window, server, ts::Game::QuakeWorld);
     window.dlg->SetDlgItemText(IDC_RCON_COMMAND, "say hi");
-    window.dlg->Item<QPushButton>(IDC_SEND)->click();
+    window.Click(IDC_SEND);
     QVERIFY(window.dlg->m_console->toPlainText().contains("[ktx] blood01\n"));
 }
 

@@ -332,7 +332,7 @@ void MainWindowTest::unknownTypeIsDetectedBeforeTheWindowShows() {
     QVERIFY(!window.boxes.shown[0].mainWindowVisible);
     QVERIFY(window.Checked(IDC_TYPE_AUTO));
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
-    QCOMPARE(window.dlg->m_server.get_type(), 0);
+    QCOMPARE(window.dlg->m_session.Server().get_type(), 0);
 }
 
 void MainWindowTest::entryWithoutPortIsReportedBeforeTheWindowShows() {
@@ -357,11 +357,11 @@ void MainWindowTest::closeBoxHandsTheHistoriesBackButEscapeDoesNot() {
         QCOMPARE(window.dlg->m_addressBox->GetCount(), 11);
         window.dlg->m_strAddress = "new";
         window.dlg->m_strPassword = "pw";
-        window.dlg->m_server.set_udp_port(27960);
-        window.dlg->m_server.set_type(3);
+        window.dlg->m_session.Server().set_udp_port(27960);
+        window.dlg->m_session.Server().set_type(3);
         window.dlg->RememberServer();
         window.dlg->SetDlgItemText(IDC_AUTO_UPDATE_SECONDS, "30");
-        window.dlg->m_commandBox->InsertString(0, "map q3dm6");
+        window.dlg->RememberCommand("map q3dm6");
 
         if (closeBox)
             window.dlg->close();

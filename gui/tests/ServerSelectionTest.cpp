@@ -93,13 +93,13 @@ void ServerSelectionTest::typedWholeEntryReachesTheHandle() {
     window.Open();
     QByteArray port = QByteArray::number(server.port());
     window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS, "127.0.0.1:" + port + ":Q2:secret");
-    QVERIFY(window.dlg->SetupServer());
+    QVERIFY(Await(window.dlg->SetupServer()));
     QCOMPARE(window.Text(IDC_SERVER_ADDRESS), QByteArray("127.0.0.1"));
     QCOMPARE(window.dlg->m_strAddress, QByteArray("127.0.0.1"));
     QCOMPARE(window.dlg->m_strPort, port);
     QCOMPARE(window.dlg->m_strPassword, QByteArray("secret"));
     QVERIFY(window.Checked(IDC_TYPE_Q2));
-    CQServer& handle = window.dlg->m_server;
+    CQServer& handle = window.dlg->m_session.Server();
     QCOMPARE(handle.get_type(), 2);
     QCOMPARE(handle.get_udp_port(), server.port());
     QCOMPARE(QByteArray(handle.get_rcon_password()), QByteArray("secret"));
@@ -122,8 +122,8 @@ void ServerSelectionTest::portTextBecomesItsLow16Bits() {
     WindowFixture window;
     window.Open({"127.0.0.1:1:Q3:pw"});
     window.dlg->SetDlgItemText(IDC_PORT, port);
-    QVERIFY(window.dlg->SetupServer());
-    QCOMPARE(int(window.dlg->m_server.get_udp_port()), applied);
+    QVERIFY(Await(window.dlg->SetupServer()));
+    QCOMPARE(int(window.dlg->m_session.Server().get_udp_port()), applied);
     window.dlg->RememberServer();
     QCOMPARE(window.AddressItems()[0],
              "127.0.0.1:" + QByteArray::number(applied) + ":Q3:pw"); // as the handle has it
@@ -132,16 +132,16 @@ void ServerSelectionTest::portTextBecomesItsLow16Bits() {
 void ServerSelectionTest::setupFailuresAreReportedAndStopTheTimer() {
     WindowFixture window;
     window.Open();
-    CQServer& handle = window.dlg->m_server;
+    CQServer& handle = window.dlg->m_session.Server();
     handle.set_udp_port(5555);
 
     window.dlg->SetTimer(AUTO_UPDATE_TIMER, 100000);
-    QVERIFY(!window.dlg->SetupServer());
+    QVERIFY(!Await(window.dlg->SetupServer()));
     QVERIFY(!window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER));
 
     window.dlg->SetTimer(AUTO_UPDATE_TIMER, 100000);
     window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS, "10.9.8.7");
-    QVERIFY(!window.dlg->SetupServer());
+    QVERIFY(!Await(window.dlg->SetupServer()));
     QVERIFY(!window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER));
 
     QCOMPARE(window.boxes.Texts(), (QStringList{"No server address!", "No server port!"}));
@@ -226,8 +226,8 @@ void ServerSelectionTest::detectsEachGame() {
     window.Open();
     window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS, "127.0.0.1");
     window.dlg->SetDlgItemText(IDC_PORT, QByteArray::number(server.port()));
-    QVERIFY(window.dlg->SetupServer());
-    QCOMPARE(window.dlg->m_server.get_type(), game);
+    QVERIFY(Await(window.dlg->SetupServer()));
+    QCOMPARE(window.dlg->m_session.Server().get_type(), game);
     QVERIFY(window.Checked(button));
     QVERIFY(!window.Checked(IDC_TYPE_AUTO));
     QCOMPARE(int(server.requests().size()), probes);
@@ -242,8 +242,8 @@ void ServerSelectionTest::rememberServerKeepsTenEntriesNewestFirst() {
     auto remember = [&](const QByteArray& address, int port, const QByteArray& password) {
         dlg.m_strAddress = address;
         dlg.m_strPassword = password;
-        dlg.m_server.set_udp_port(static_cast<unsigned short>(port));
-        dlg.m_server.set_type(3);
+        dlg.m_session.Server().set_udp_port(static_cast<unsigned short>(port));
+        dlg.m_session.Server().set_type(3);
         dlg.RememberServer();
     };
 
@@ -290,8 +290,8 @@ void ServerSelectionTest::choosingFromTheListKeepsOneTemporaryEntryLast() {
     // Querying the chosen server keeps ten entries with the temporary one still last.
     dlg.m_strAddress = "10.0.0.4";
     dlg.m_strPassword = "pw4";
-    dlg.m_server.set_udp_port(27964);
-    dlg.m_server.set_type(3);
+    dlg.m_session.Server().set_udp_port(27964);
+    dlg.m_session.Server().set_type(3);
     dlg.RememberServer();
     QCOMPARE(box->GetCount(), 11);
     QCOMPARE(box->GetLBText(0), QByteArray("10.0.0.4:27964:Q3:pw4"));

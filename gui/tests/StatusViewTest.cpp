@@ -41,7 +41,7 @@ void Query(WindowFixture& window, const ts::TestServer& server, const char* type
     window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS,
                                "127.0.0.1:" + QByteArray::number(server.port()) + ":" + type +
                                    ":secret");
-    window.dlg->Item<QPushButton>(IDC_GET_STATS)->click();
+    window.Click(IDC_GET_STATS);
 }
 
 } // namespace
@@ -54,7 +54,7 @@ private slots:
     void playersStaySortedByTheLastClickedColumn();
     void namesAreCleanedForTheirGame_data();
     void namesAreCleanedForTheirGame();
-    void failedKeyQueryKeepsTheKeysButShowsTheNewPlayers();
+    void keysAndPlayersComeFromTheSameReply();
     void keyListKeepsItsScrollPosition();
     void silentServerIsReportedAndChangesNothing();
     void typedEntryIsQueriedAndRemembered();
@@ -89,7 +89,7 @@ void StatusViewTest::emptyAndFullServers() {
     QCOMPARE(ListColumn(window.dlg->m_keyList, 0),
              (QList<QByteArray>{"mapname", "maxclients", "sv_hostname", "sv_maxclients"}));
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
-    QCOMPARE(server.requests().size(), size_t(2)); // players, then keys
+    QCOMPARE(server.requests().size(), size_t(1)); // one reply for players and keys
 }
 
 void StatusViewTest::playersStaySortedByTheLastClickedColumn() {
@@ -168,10 +168,12 @@ void StatusViewTest::namesAreCleanedForTheirGame() {
     window.Open();
     Query(window, server, codes[type]);
     QCOMPARE(window.dlg->m_playerList->GetItemText(0, 0), shown);
-    QCOMPARE(QByteArray(window.dlg->m_server.players[0].name), shown); // cleaned in place
+    QCOMPARE(QByteArray(window.dlg->m_session.Server().players[0].name), shown); // cleaned in place
 }
 
-void StatusViewTest::failedKeyQueryKeepsTheKeysButShowsTheNewPlayers() {
+// Players and keys come from one reply: a second request would find no answer here and leave
+// the keys of the first refresh.
+void StatusViewTest::keysAndPlayersComeFromTheSameReply() {
     ts::Config config = Server(ts::Game::Quake3, {P("old", 1, 1)});
     ts::TestServer server(config);
     WindowFixture window;
@@ -182,12 +184,14 @@ void StatusViewTest::failedKeyQueryKeepsTheKeysButShowsTheNewPlayers() {
     ts::Config changed = config;
     changed.players = {P("new", 2, 2), P("newer", 3, 3)};
     changed.keys = {{"sv_maxclients", "99"}};
-    server.scriptReplies({{ts::statusReply(changed)}}); // the players' query
-    server.scriptReplies({});                           // the keys' query gets no answer
+    server.clearRequests();
+    server.scriptReplies({{ts::statusReply(changed)}});
+    server.scriptReplies({}); // anything asked after it gets no answer
     Query(window, server);
+    QCOMPARE(server.requests().size(), size_t(1));
     QCOMPARE(ListColumn(window.dlg->m_playerList, 0), (QList<QByteArray>{"newer", "new"}));
-    QCOMPARE(window.dlg->m_keyList->GetItemCount(), 4);
-    QCOMPARE(window.Text(IDC_PLAYERS_LABEL), QByteArray("Players (2/12) Infos:"));
+    QCOMPARE(ListColumn(window.dlg->m_keyList, 0), QList<QByteArray>{"sv_maxclients"});
+    QCOMPARE(window.Text(IDC_PLAYERS_LABEL), QByteArray("Players (2/99) Infos:"));
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
     QVERIFY(window.boxes.shown.isEmpty());
 }
@@ -217,7 +221,7 @@ void StatusViewTest::silentServerIsReportedAndChangesNothing() {
     silent.silent = true;
     server.setFaults(silent);
     window.dlg->SetTimer(AUTO_UPDATE_TIMER, 100000);
-    QCOMPARE(window.dlg->OnGetPublicStats(), -1);
+    QCOMPARE(Await(window.dlg->OnGetPublicStats()), -1);
     QCOMPARE(fw::WaitCursorDepth(), 0); // ended on this way out too
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(window.boxes.Texts(), QStringList{"Server did not respond."});
@@ -240,7 +244,7 @@ void StatusViewTest::typedEntryIsQueriedAndRemembered() {
     emit box->SelEndOk(); // the temporary entry joins the list
     QByteArray port = QByteArray::number(server.port());
     window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS, "127.0.0.1:" + port + ":Q2:secret");
-    window.dlg->Item<QPushButton>(IDC_GET_STATS)->click();
+    window.Click(IDC_GET_STATS);
     QCOMPARE(window.Text(IDC_SERVER_ADDRESS), QByteArray("127.0.0.1"));
     QCOMPARE(window.Text(IDC_PORT), port);
     QCOMPARE(box->GetCount(), 11);

@@ -1,6 +1,5 @@
 // Feeds arbitrary text to the info-string parser and holds the key table to its contract, and to
-// a plain std::string model of the tokenising, since after the sort nothing else tells which pair
-// came last in the reply.
+// a plain std::string model of the info-string grammar, line and pairs.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -22,25 +21,39 @@ bool terminated_within(const char* field, std::size_t size) {
     return std::memchr(field, '\0', size) != nullptr;
 }
 
-std::vector<Pair> model_pairs(const char* reply) {
-    std::string text(reply, strnlen(reply, kestrun::kInfoTextLimit));
-    std::vector<std::string> tokens;
-    std::size_t at = text.find('\\');
-    while (at != std::string::npos) {
-        at = text.find_first_not_of('\\', at);
-        if (at == std::string::npos)
-            break;
-        std::size_t end = text.find('\\', at);
-        tokens.push_back(text.substr(at, end == std::string::npos ? end : end - at));
-        at = end;
+// The info string's line: right behind QuakeWorld's one-letter code, else the second line.
+std::string model_info_line(const std::string& text) {
+    std::size_t begin;
+    if (text.rfind("\xff\xff\xff\xffn", 0) == 0) {
+        begin = 5;
+    } else {
+        std::size_t newline = text.find('\n');
+        if (newline == std::string::npos)
+            return {};
+        begin = newline + 1;
     }
+    std::size_t end = text.find('\n', begin);
+    return text.substr(begin, end == std::string::npos ? end : end - begin);
+}
+
+std::vector<Pair> model_pairs(const char* reply) {
+    const std::string info =
+        model_info_line(std::string(reply, strnlen(reply, kestrun::kInfoTextLimit)));
     std::vector<Pair> pairs;
-    for (std::size_t i = 0; i < tokens.size() && pairs.size() < kestrun::kMaxKeyPairs; i += 2)
-        pairs.emplace_back(tokens[i].substr(0, 31),
-                           i + 1 < tokens.size() ? tokens[i + 1].substr(0, 63) : std::string());
-    if (!pairs.empty()) {
-        std::string& last = pairs.back().second;
-        last = last.substr(0, last.find('\n'));
+    std::size_t at = info.find('\\');
+    while (at != std::string::npos && at + 1 < info.size() &&
+           pairs.size() < static_cast<std::size_t>(kestrun::kMaxKeyPairs)) {
+        std::size_t key_end = std::min(info.find('\\', at + 1), info.size());
+        std::string key = info.substr(at + 1, key_end - at - 1);
+        std::string value;
+        at = std::string::npos;
+        if (key_end < info.size()) {
+            std::size_t value_end = std::min(info.find('\\', key_end + 1), info.size());
+            value = info.substr(key_end + 1, value_end - key_end - 1);
+            at = value_end < info.size() ? value_end : std::string::npos;
+        }
+        if (!key.empty())
+            pairs.emplace_back(key.substr(0, 31), value.substr(0, 63));
     }
     return pairs;
 }
@@ -93,8 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<Pair> actual;
     for (int i = 0; i < count; ++i)
         actual.emplace_back(keys[i].key, keys[i].value);
-    // The model cuts the value of the last pair in reply order at its newline, so this also
-    // holds the table to that rule.
     FUZZ_CHECK(actual.size() == expected.size());
     sort_fully(expected);
     sort_fully(actual);

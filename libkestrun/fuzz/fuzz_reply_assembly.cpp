@@ -1,7 +1,7 @@
 // Feeds arbitrary datagram trains to ReplyAssembly and compares the text with a std::string
 // model of the same rules, inside a buffer fenced by canaries.
 //
-// Input: one byte that picks the server type (0 to 3; rcon replies reach the assembly with type
+// Input: one byte that picks the server type (0 to 4; rcon replies reach the assembly with type
 // 0 too), then datagrams, each as a 16-bit little-endian count of content bytes, one padding
 // byte, and the content. The datagram is its content followed by 512 bytes of '.' per unit of
 // padding (at most 70000 bytes in all), so that short inputs still reach datagrams larger than
@@ -33,7 +33,7 @@ std::string model_text(int server_type, std::string_view datagram, bool continue
             datagram.remove_prefix(std::min<std::size_t>(datagram.size(), 10));
         else if (server_type == 3 && datagram.starts_with(print_head))
             datagram.remove_prefix(print_head.size());
-        else if (server_type == 1 && datagram.starts_with(quakeworld_head))
+        else if ((server_type == 1 || server_type == 4) && datagram.starts_with(quakeworld_head))
             datagram.remove_prefix(quakeworld_head.size());
     }
     return std::string(datagram.substr(0, datagram.find('\0')));
@@ -48,7 +48,7 @@ bool canaries_intact(const unsigned char* area, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    const int server_type = data[0] % 4;
+    const int server_type = data[0] % 5;
 
     // Every byte of the text area starts non-zero, so a missing terminator shows.
     unsigned char area[kCanary + kestrun::kReplyTextLimit + 1 + kCanary];
@@ -60,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(assembly.length() == 0 && text[0] == '\0' && !assembly.continued());
 
     std::string expected;
+    bool expected_cut = false;
     std::size_t at = 1;
     for (int taken = 0; taken < kMaxDatagrams && at + 3 <= size; ++taken) {
         std::size_t content = data[at] | (std::size_t{data[at + 1]} << 8);
@@ -76,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         assembly.append(datagram.get(), datagram_size);
         expected +=
             model_text(server_type, std::string_view(datagram.get(), datagram_size), taken > 0);
+        expected_cut = expected_cut || expected.size() > kestrun::kReplyTextLimit;
         expected.resize(std::min(expected.size(), kestrun::kReplyTextLimit));
 
         FUZZ_CHECK(assembly.continued());
@@ -84,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(std::strlen(text) == assembly.length());
         FUZZ_CHECK(canaries_intact(area, kCanary) && canaries_intact(tail, kCanary));
         FUZZ_CHECK(std::string_view(text, assembly.length()) == expected);
+        FUZZ_CHECK(assembly.cut() == expected_cut);
     }
     return 0;
 }

@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "InfoString.h"
-#include "PlayerLines.h"
 #include "Socket.h"
 #include "TextCopy.h"
 
@@ -12,20 +10,42 @@ const char CQServer::default_address[] = "127.0.0.1";
 const char CQServer::no_password[] = "";
 
 namespace {
+
+namespace net = kestrun::net;
+
 constexpr std::uint32_t kDefaultReplyTimeout = 2;
+
+// Stores `address` as the server's and makes the socket fit its family: a socket of the other
+// family is closed and one of this family opened. When that fails, the socket stays invalid and
+// every query fails at its send, as for a handle that never had a socket.
+void aim(net::Handle& socket, std::int32_t& socket_family, unsigned char* server_addr,
+         const net::Address& address) {
+    net::store_address(server_addr, address);
+    const int family = net::family_of(address);
+    if (socket_family == 0 || family == socket_family)
+        return; // a handle that never had a socket stays without one
+    net::close(socket);
+    socket = net::open_udp(family);
+    socket_family = family;
 }
+
+} // namespace
 
 CQServer::CQServer() : CQServer(3, default_address, 27960, no_password) {}
 
 CQServer::CQServer(int type, const char* address, unsigned short port, const char* password_)
-    : udp_socket(kestrun::net::invalid_handle()), server_type(0), server_addr{}, password{},
-      reply_timeout(0), io_buffer{}, keys{}, players{} {
-    kestrun::net::startup();
-    udp_socket = kestrun::net::open_udp();
-    if (udp_socket == kestrun::net::invalid_handle())
+    : udp_socket(net::invalid_handle()), server_type(0), server_addr{}, password{},
+      reply_timeout(0), io_buffer{}, address_text{}, socket_family(0), reply_dialect(0),
+      reply_length(0), reply_taken(false), reply_cut(false), keys{}, players{} {
+    // The receive area and the reply store are only ever read up to what was written.
+    reply_text[0] = '\0';
+    net::startup();
+    udp_socket = net::open_udp(AF_INET);
+    if (udp_socket == net::invalid_handle())
         return; // unusable: type 0 and zero address, so every query fails without sending
+    socket_family = AF_INET;
     reply_timeout = kDefaultReplyTimeout;
-    server_addr.sin_family = AF_INET;
+    net::store_address(server_addr, net::ipv4_address(0));
     set_type(type);
     set_address(address);
     set_udp_port(port);
@@ -33,46 +53,56 @@ CQServer::CQServer(int type, const char* address, unsigned short port, const cha
 }
 
 CQServer::~CQServer() {
-    kestrun::net::close(udp_socket);
+    net::close(udp_socket);
 }
 
 CQServer& CQServer::operator=(const CQServer& other) {
     if (this == &other)
         return *this;
     server_type = other.server_type;
-    server_addr = other.server_addr;
+    aim(udp_socket, socket_family, server_addr, net::load_address(other.server_addr));
     std::memcpy(password, other.password, sizeof password);
     reply_timeout = other.reply_timeout;
     std::memcpy(io_buffer, other.io_buffer, sizeof io_buffer);
     std::memcpy(keys, other.keys, sizeof keys);
     std::memcpy(players, other.players, sizeof players);
+    reply_dialect = other.reply_dialect;
+    reply_length = other.reply_length;
+    reply_taken = other.reply_taken;
+    reply_cut = other.reply_cut;
+    std::memcpy(reply_text, other.reply_text, other.reply_length + 1);
     return *this;
 }
 
 int CQServer::set_type(int type) {
-    if (type < 0 || type > 3)
+    if (type < 0 || type > 4)
         return -1;
     server_type = type;
     return 0;
 }
 
 int CQServer::set_address(const char* address) {
-    in_addr parsed{};
-    if (address != nullptr && kestrun::net::parse_dotted(address, parsed)) {
-        server_addr.sin_addr = parsed;
+    net::Address stored = net::load_address(server_addr);
+    if (address != nullptr && net::parse_numeric(address, stored)) {
+        aim(udp_socket, socket_family, server_addr, stored);
         return 0;
     }
     // Left behind on failure: the limited-broadcast address, to which the socket (without
     // broadcast permission) cannot send, so every query fails until a good address is set.
-    server_addr.sin_addr.s_addr = INADDR_NONE;
-    if (address == nullptr || !kestrun::net::resolve_ipv4(address, parsed))
+    net::Address broadcast = net::ipv4_address(INADDR_NONE);
+    net::set_port(broadcast, net::port_of(stored));
+    if (address == nullptr || !net::resolve(address, stored)) {
+        aim(udp_socket, socket_family, server_addr, broadcast);
         return -1;
-    server_addr.sin_addr = parsed;
+    }
+    aim(udp_socket, socket_family, server_addr, stored);
     return 0;
 }
 
 void CQServer::set_udp_port(unsigned short port) {
-    server_addr.sin_port = htons(port);
+    net::Address stored = net::load_address(server_addr);
+    net::set_port(stored, port);
+    net::store_address(server_addr, stored);
 }
 
 void CQServer::set_rcon_password(const char* text) {
@@ -91,11 +121,12 @@ int CQServer::get_type() {
 }
 
 char* CQServer::get_ip_address() {
-    return kestrun::net::to_dotted(server_addr.sin_addr);
+    net::to_text(net::load_address(server_addr), address_text, sizeof address_text);
+    return address_text;
 }
 
 unsigned short CQServer::get_udp_port() {
-    return ntohs(server_addr.sin_port);
+    return net::port_of(net::load_address(server_addr));
 }
 
 char* CQServer::get_rcon_password() {
@@ -104,24 +135,4 @@ char* CQServer::get_rcon_password() {
 
 unsigned int CQServer::get_timeout() {
     return reply_timeout;
-}
-
-int CQServer::get_keys() {
-    const char* reply = status();
-    if (reply == nullptr)
-        return -1;
-    kestrun::parse_info_string(reply, keys);
-    return 0;
-}
-
-int CQServer::get_players() {
-    char* reply = status();
-    if (reply == nullptr)
-        return -1;
-    kestrun::parse_player_lines(reply, server_type, players);
-    return 0;
-}
-
-char* CQServer::get_key(const char* name) {
-    return name == nullptr ? nullptr : kestrun::find_key(keys, name);
 }

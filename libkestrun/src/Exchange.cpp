@@ -1,13 +1,18 @@
-// The network exchange: one request datagram out, the reply datagrams gathered into io_buffer.
+// The network exchange: one request datagram out, the reply datagrams gathered into the handle.
 #include "kestrun/CQServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "ReplyAssembly.h"
+#include "SecureRcon.h"
 #include "Socket.h"
+#include "StatusReply.h"
+#include "TextCopy.h"
 
 namespace {
 
@@ -17,6 +22,10 @@ namespace net = kestrun::net;
 constexpr char kStatusRequest[] = "\xff\xff\xff\xffstatus";
 constexpr char kGetStatusRequest[] = "\xff\xff\xff\xffgetstatus";
 constexpr char kRconRequestHead[] = "\xff\xff\xff\xffrcon ";
+constexpr char kGetChallengeRequest[] = "\xff\xff\xff\xffgetchallenge";
+
+// DarkPlaces hands out challenges of 11 characters; anything much longer is no challenge of its.
+constexpr std::size_t kMaxChallenge = 64;
 
 // Servers print long console output as a train of datagrams that may arrive spaced out over a
 // slow link; status replies are always one datagram and so take only what is already queued.
@@ -25,10 +34,48 @@ constexpr std::chrono::milliseconds kRconContinuationWait{100};
 // Bounds the clean-up before a request, so that a flood of datagrams cannot hold it forever.
 constexpr int kMaxDiscardedDatagrams = 1024;
 
-constexpr std::size_t kDatagramCapacity = 8192;
+// A status exchange takes one status reply (and what is queued behind it), a challenge exchange
+// one challenge, an rcon exchange every datagram that follows within the continuation wait.
+enum class Kind { Status, Challenge, Rcon };
 
-bool same_endpoint(const sockaddr_in& left, const sockaddr_in& right) {
-    return left.sin_addr.s_addr == right.sin_addr.s_addr && left.sin_port == right.sin_port;
+// What an exchange works with: the handle's socket, server and settings, its receive area and
+// its reply store (kReplyCapacity + 1 bytes).
+struct Channel {
+    net::Handle socket;
+    net::Address server;
+    int type;
+    std::uint32_t timeout;
+    char* area;
+    char* text;
+};
+
+struct Gathered {
+    bool sent = false;
+    std::size_t length = 0;
+    bool cut = false;
+};
+
+// Where the handle keeps what its last exchange brought.
+struct Store {
+    char* io_buffer; // 8192 bytes
+    const char* text;
+    std::uint32_t& length;
+    bool& taken;
+    bool& cut;
+    std::int32_t& dialect;
+    int type;
+};
+
+bool accepts(Kind kind, const char* datagram, std::size_t size, int type) {
+    switch (kind) {
+    case Kind::Status:
+        return kestrun::is_status_reply(datagram, size, type);
+    case Kind::Challenge:
+        return !kestrun::challenge_of(std::string_view(datagram, size)).empty();
+    case Kind::Rcon:
+        break;
+    }
+    return true;
 }
 
 // Waits until a datagram is queued or the deadline passes; a deadline in the past only looks.
@@ -44,12 +91,80 @@ net::Wait wait_until(net::Handle socket, Clock::time_point deadline) {
 
 // A datagram that arrived after its exchange ended must not become the head of the next reply.
 void discard_queued(net::Handle socket, char* area) {
-    sockaddr_in from{};
+    net::Address from{};
     for (int i = 0; i < kMaxDiscardedDatagrams; ++i) {
         if (net::wait_readable(socket, 0) != net::Wait::Readable ||
             net::receive_from(socket, area, kDatagramCapacity, from) < 0)
             return;
     }
+}
+
+// Sends `request` and gathers the reply into `text` (kReplyCapacity + 1 bytes).
+//
+// The whole exchange is bounded by the reply timeout counted from the request: however many
+// datagrams keep coming, nothing is read after it, nor once the reply had to be cut. Only
+// datagrams from the server's own address and port count; a status exchange also takes only a
+// datagram that begins like a status reply, so that the late tail of an rcon reply cannot pass
+// for one. Anything else is dropped and the wait goes on with the time it had left.
+Gathered exchange(const Channel& channel, Kind kind, const char* request, std::size_t size) {
+    Gathered result;
+    discard_queued(channel.socket, channel.area);
+    if (net::send_to(channel.socket, request, size, channel.server) != static_cast<long>(size))
+        return result;
+    result.sent = true;
+
+    kestrun::ReplyAssembly reply(channel.text, channel.type, kReplyCapacity);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(channel.timeout);
+    Clock::time_point deadline = end;
+    while (!reply.cut() && wait_until(channel.socket, deadline) == net::Wait::Readable) {
+        net::Address from{};
+        long received = net::receive_from(channel.socket, channel.area, kDatagramCapacity, from);
+        if (received < 0)
+            break;
+        if (!net::same_endpoint(from, channel.server))
+            continue;
+        const auto bytes = static_cast<std::size_t>(received);
+        if (!accepts(kind, channel.area, bytes, channel.type))
+            continue;
+        if (received == 0)
+            break;
+        reply.append(channel.area, bytes);
+        const Clock::time_point now = Clock::now();
+        if (now >= end || kind == Kind::Challenge)
+            break;
+        deadline = kind == Kind::Rcon ? std::min(now + kRconContinuationWait, end) : now;
+    }
+    result.length = reply.length();
+    result.cut = reply.cut();
+    return result;
+}
+
+// Keeps what an exchange brought and returns what status() and rcon() return: io_buffer's 8191
+// characters of the reply, or null.
+char* keep(const Store& store, Kind kind, const Gathered& gathered) {
+    store.taken = false;
+    store.dialect = 0;
+    if (!gathered.sent)
+        return nullptr;
+    kestrun::copy_text(store.io_buffer, 8192, store.text, gathered.length);
+    store.length = static_cast<std::uint32_t>(gathered.length);
+    store.cut = gathered.cut;
+    // A datagram with no text (one that begins with a zero byte, say) adds nothing, and takes
+    // nothing away from what came before it.
+    store.taken = gathered.length > 0;
+    if (!store.taken)
+        return nullptr;
+    if (kind == Kind::Status)
+        store.dialect = kestrun::status_dialect(store.text, store.type);
+    return store.io_buffer;
+}
+
+// "SECONDS.MICROS" of the Unix clock, the salt of DarkPlaces' time-based secure rcon.
+void unix_time_text(char (&text)[32]) {
+    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(since_epoch).count();
+    std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(micros / 1000000),
+                  static_cast<long long>(micros % 1000000));
 }
 
 } // namespace
@@ -62,6 +177,7 @@ char* CQServer::status() {
         request = kStatusRequest;
         break;
     case 3:
+    case 4:
         request = kGetStatusRequest;
         break;
     default:
@@ -74,40 +190,51 @@ char* CQServer::status() {
 char* CQServer::rcon(const char* command) {
     if (command == nullptr)
         command = no_password;
-    // The request is cut to the buffer; a cut command still goes out, as the server would cut it.
-    std::snprintf(io_buffer, sizeof io_buffer, "%s%s %s", kRconRequestHead, password, command);
-    return send_recv();
+    if (server_type != 4) {
+        // The request is cut to the buffer; a cut command still goes out, as the server would
+        // cut it.
+        std::snprintf(io_buffer, sizeof io_buffer, "%s%s %s", kRconRequestHead, password, command);
+        return send_recv();
+    }
+
+    // DarkPlaces: the password never travels. A challenge from the server salts the digest; a
+    // server that hands out none gets the time-based form, which it accepts at rcon_secure 0
+    // and 1. A wrong password, like a silent server, gets no answer at all.
+    const Channel channel{udp_socket,    net::load_address(server_addr),
+                          server_type,   reply_timeout,
+                          datagram_area, reply_text};
+    const Store store{io_buffer, reply_text,    reply_length, reply_taken,
+                      reply_cut, reply_dialect, server_type};
+    const Gathered challenged =
+        exchange(channel, Kind::Challenge, kGetChallengeRequest, sizeof kGetChallengeRequest - 1);
+    if (!challenged.sent)
+        return keep(store, Kind::Rcon, challenged);
+    const std::string_view challenge =
+        kestrun::challenge_of(std::string_view(reply_text, challenged.length));
+    char salt[kMaxChallenge + 1];
+    const char* mode = "CHALLENGE";
+    if (!challenge.empty() && challenge.size() <= kMaxChallenge) {
+        kestrun::copy_text(salt, sizeof salt, challenge.data(), challenge.size());
+    } else {
+        char time[32];
+        unix_time_text(time);
+        kestrun::copy_text(salt, sizeof salt, time, std::strlen(time));
+        mode = "TIME";
+    }
+    const std::size_t size = kestrun::secure_rcon_request(io_buffer, sizeof io_buffer - 1, mode,
+                                                          password, salt, command);
+    return keep(store, Kind::Rcon, exchange(channel, Kind::Rcon, io_buffer, size));
 }
 
 char* CQServer::send_recv() {
-    char area[kDatagramCapacity + 1];
-    discard_queued(udp_socket, area);
-
-    const bool is_rcon =
-        std::strncmp(io_buffer, kRconRequestHead, sizeof kRconRequestHead - 1) == 0;
-    const std::size_t request_size = std::strlen(io_buffer) + 1;
-    if (net::send_to(udp_socket, io_buffer, request_size, server_addr) !=
-        static_cast<long>(request_size))
-        return nullptr;
-
-    kestrun::ReplyAssembly reply(io_buffer, server_type);
-    unsigned char last_first_byte = 0;
-    Clock::time_point deadline = Clock::now() + std::chrono::seconds(reply_timeout);
-    while (wait_until(udp_socket, deadline) == net::Wait::Readable) {
-        sockaddr_in from{};
-        long received = net::receive_from(udp_socket, area, kDatagramCapacity, from);
-        if (received < 0)
-            break;
-        // Anything not from the server is dropped, and the wait goes on with the time it had
-        // left, so foreign datagrams can neither add to a reply nor stretch the exchange.
-        if (!same_endpoint(from, server_addr))
-            continue;
-        if (received == 0)
-            break;
-        area[received] = '\0';
-        reply.append(area, static_cast<std::size_t>(received));
-        last_first_byte = static_cast<unsigned char>(area[0]);
-        deadline = Clock::now() + (is_rcon ? kRconContinuationWait : Clock::duration::zero());
-    }
-    return last_first_byte != 0 ? io_buffer : nullptr;
+    const Kind kind = std::strncmp(io_buffer, kRconRequestHead, sizeof kRconRequestHead - 1) == 0
+                          ? Kind::Rcon
+                          : Kind::Status;
+    const Channel channel{udp_socket,    net::load_address(server_addr),
+                          server_type,   reply_timeout,
+                          datagram_area, reply_text};
+    const Store store{io_buffer, reply_text,    reply_length, reply_taken,
+                      reply_cut, reply_dialect, server_type};
+    // On a failed send, io_buffer still holds the request.
+    return keep(store, kind, exchange(channel, kind, io_buffer, std::strlen(io_buffer) + 1));
 }

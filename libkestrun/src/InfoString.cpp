@@ -2,33 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
+#include "StatusReply.h"
 #include "TextCopy.h"
 
 namespace kestrun {
 namespace {
-
-// Hands out the tokens of a text in which every run of backslashes is one separator, so no
-// token is empty. The text is not changed: a token is a pointer and a length.
-class BackslashTokens {
-public:
-    explicit BackslashTokens(const char* text) : next_(text) {}
-
-    bool next(const char*& token, std::size_t& length) {
-        while (*next_ == '\\')
-            ++next_;
-        if (*next_ == '\0')
-            return false;
-        token = next_;
-        while (*next_ != '\0' && *next_ != '\\')
-            ++next_;
-        length = static_cast<std::size_t>(next_ - token);
-        return true;
-    }
-
-private:
-    const char* next_;
-};
 
 unsigned char fold(char c) {
     auto byte = static_cast<unsigned char>(c);
@@ -46,29 +26,19 @@ int compare_keys(const char* left, const char* right) {
     }
 }
 
-int parse_info_string(const char* reply, ServerKey (&keys)[32]) {
-    char copy[kInfoTextLimit + 1];
-    copy_text(copy, sizeof copy, reply, bounded_length(reply, kInfoTextLimit));
-
-    const char* first = std::strchr(copy, '\\');
+int parse_info_string(const char* reply, ServerKey (&keys)[kKeyTableSize], int server_type) {
+    const std::string_view text(reply, bounded_length(reply, kInfoTextLimit));
+    const std::string_view info = status_layout(text, status_dialect(reply, server_type)).info;
     int filled = 0;
-    if (first != nullptr) {
-        BackslashTokens tokens(first);
-        const char* token;
-        std::size_t length;
-        while (filled < kMaxKeyPairs && tokens.next(token, length)) {
-            ServerKey& entry = keys[filled++];
-            copy_text(entry.key, sizeof entry.key, token, length);
-            if (tokens.next(token, length))
-                copy_text(entry.value, sizeof entry.value, token, length);
-            else
-                entry.value[0] = '\0';
-        }
-        if (filled > 0) {
-            char* value = keys[filled - 1].value;
-            if (char* newline = std::strchr(value, '\n'))
-                *newline = '\0';
-        }
+    std::size_t at = 0;
+    InfoPair pair;
+    while (filled < kMaxKeyPairs && next_info_pair(info, at, pair)) {
+        // An empty key would read as the table's end entry.
+        if (pair.key.empty())
+            continue;
+        ServerKey& entry = keys[filled++];
+        copy_text(entry.key, sizeof entry.key, pair.key.data(), pair.key.size());
+        copy_text(entry.value, sizeof entry.value, pair.value.data(), pair.value.size());
     }
     keys[filled].key[0] = '\0';
     keys[filled].value[0] = '\0';
@@ -79,7 +49,7 @@ int parse_info_string(const char* reply, ServerKey (&keys)[32]) {
     return filled;
 }
 
-char* find_key(ServerKey (&keys)[32], const char* name) {
+char* find_key(ServerKey (&keys)[kKeyTableSize], const char* name) {
     for (ServerKey& entry : keys) {
         if (entry.key[0] == '\0')
             break;

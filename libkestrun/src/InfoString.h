@@ -1,24 +1,25 @@
-// The info string of a status reply: backslash-separated key/value pairs.
+// The key table: the info string of a status reply as CQServer::keys holds it.
 #pragma once
 
 #include "kestrun/CQServer.h"
 
 namespace kestrun {
 
-// How much of a reply the key parser looks at: the info string comes first, and real ones are
-// far shorter.
+// How much of a reply the key table looks at: the info string comes first, and real ones are
+// far shorter. The complete view of a reply has no such limit.
 inline constexpr int kInfoTextLimit = 3071;
-inline constexpr int kMaxKeyPairs = 31;
+inline constexpr int kMaxKeyPairs = kKeyTableSize - 1;
 
-// Refills `keys` from the info string in `reply` and sorts it; returns the number of pairs.
-// Every run of backslashes separates two tokens; a newline is an ordinary character, so only the
-// value of the last pair is cut at its first newline (the player lines behind it).
-int parse_info_string(const char* reply, ServerKey (&keys)[32]);
+// Refills `keys` from the info string of `reply` and sorts it; returns the number of pairs. The
+// pairs are read by the info-string grammar up to the end of the info string's line (see
+// StatusReply.h), the first 31 with a non-empty key, cut to 31 and 63 characters. The reply's
+// head tells where the info string is; `server_type` only matters for a reply without one.
+int parse_info_string(const char* reply, ServerKey (&keys)[kKeyTableSize], int server_type = 3);
 
 // Orders keys byte by byte as unsigned values after folding A-Z to a-z; a prefix sorts first.
 int compare_keys(const char* left, const char* right);
 
 // The value of `name` in a parsed table, compared as compare_keys does; null when absent.
-char* find_key(ServerKey (&keys)[32], const char* name);
+char* find_key(ServerKey (&keys)[kKeyTableSize], const char* name);
 
 } // namespace kestrun

@@ -1,21 +1,25 @@
-// The player lines of a status reply.
+// The player table: the player lines of a status reply as CQServer::players holds them.
 #pragma once
+
+#include <string_view>
 
 #include "kestrun/CQServer.h"
 
 namespace kestrun {
 
-inline constexpr int kMaxPlayers = 64;
+inline constexpr int kMaxPlayers = kPlayerTableSize;
 
-// Splits `reply` in place into lines (every run of newlines is one separator), skips the header
-// lines of `server_type` (one for QuakeWorld, two otherwise) and stores one record per further
-// line, at most 64. Returns the number of records; behind a shorter table an empty name ends it.
-int parse_player_lines(char* reply, int server_type, PlayerRecord (&players)[64]);
+// Refills `players` from the player lines of `reply`, which is only read: one record per player
+// line (see StatusReply.h) with a non-empty name, at most 64, in reply order. A line that is no
+// player line, or a player with an empty name (which would read as the table's end), is left
+// out, so it hides no later player. The reply's head tells QuakeWorld's lines from the others;
+// `server_type` only matters for a reply without a known head. Returns the number of records;
+// behind a shorter table an empty name ends it.
+int parse_player_lines(const char* reply, int server_type,
+                       PlayerRecord (&players)[kPlayerTableSize]);
 
-// Reads one line as `userid frags minutes ping "name` (QuakeWorld) or `score ping "name`: each
-// number with optional blanks and sign, the name up to the next double quote, cut to 31
-// characters. Fields behind the first one that does not parse become 0 or the empty name; the
-// userid is written for QuakeWorld only. Returns whether the whole pattern matched.
-bool parse_player_line(const char* line, int server_type, PlayerRecord& record);
+// One line as a record of the table: userid (QuakeWorld, type 1, only), score, ping and the name
+// cut to 31 characters. Returns whether the line gives a record; if not, `record` is left alone.
+bool parse_player_line(std::string_view line, int server_type, PlayerRecord& record);
 
 } // namespace kestrun

@@ -21,6 +21,7 @@ std::size_t ReplyAssembly::repeated_head(const char* datagram, std::size_t size)
         return 0;
     switch (server_type_) {
     case 1:
+    case 4: // DarkPlaces prints rcon output QuakeWorld's way
         return begins_with(datagram, size, kQuakeWorldHead, kQuakeWorldHeadSize)
                    ? kQuakeWorldHeadSize
                    : 0;
@@ -40,8 +41,10 @@ void ReplyAssembly::append(const char* datagram, std::size_t size) {
     const void* zero = std::memchr(text, '\0', available);
     std::size_t text_size =
         zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : available;
-    std::size_t room = kReplyTextLimit - length_;
+    std::size_t room = capacity_ - length_;
     std::size_t taken = text_size < room ? text_size : room;
+    if (taken < text_size)
+        cut_ = true;
     std::memcpy(text_ + length_, text, taken);
     length_ += taken;
     text_[length_] = '\0';

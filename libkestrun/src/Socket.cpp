@@ -1,26 +1,42 @@
 #include "Socket.h"
 
 #include <climits>
+#include <cstdio>
+#include <cstring>
 
 #ifdef _WIN32
 #include <mstcpip.h>
-#include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netdb.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 #endif
 
 namespace kestrun::net {
+
+// CQServer::server_addr, 128 bytes aligned to 8, must hold any socket address of the platform.
+static_assert(sizeof(Address) <= 128, "the handle's address storage is too small");
+static_assert(alignof(Address) <= 8, "the handle's address storage is not aligned enough");
+#ifdef _WIN32
+static_assert(sizeof(SOCKET) == sizeof(Handle) && static_cast<Handle>(INVALID_SOCKET) == ~Handle{0},
+              "a SOCKET must travel in the handle's socket field unchanged");
+#endif
+
+namespace {
 
 #ifdef _WIN32
 using AddressLength = int;
 #else
 using AddressLength = socklen_t;
 #endif
+
+AddressLength length_of(const Address& address) {
+    return address.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+}
+
+} // namespace
 
 void startup() {
 #ifdef _WIN32
@@ -31,15 +47,23 @@ void startup() {
 
 Handle invalid_handle() {
 #ifdef _WIN32
-    return INVALID_SOCKET;
+    return static_cast<Handle>(INVALID_SOCKET);
 #else
     return -1;
 #endif
 }
 
-Handle open_udp() {
-    Handle socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+namespace {
+
+// A long rcon reply comes as a burst of datagrams (a DarkPlaces cvarlist is some 140 of them), more
+// than the platform's default receive buffer may hold; the system caps this at its own maximum.
+constexpr int kReceiveBufferBytes = 1 << 20;
+
+} // namespace
+
+Handle open_udp(int family) {
 #ifdef _WIN32
+    SOCKET socket = ::socket(family, SOCK_DGRAM, 0);
     // Without this, an ICMP "port unreachable" for one request makes the next receive fail
     // on an unconnected socket.
     if (socket != INVALID_SOCKET) {
@@ -47,35 +71,43 @@ Handle open_udp() {
         DWORD returned = 0;
         WSAIoctl(socket, SIO_UDP_CONNRESET, &report, sizeof report, nullptr, 0, &returned, nullptr,
                  nullptr);
+        setsockopt(socket, SOL_SOCKET, SO_RCVBUF,
+                   reinterpret_cast<const char*>(&kReceiveBufferBytes), sizeof kReceiveBufferBytes);
     }
-#endif
+    return static_cast<Handle>(socket);
+#else
+    int socket = ::socket(family, SOCK_DGRAM, 0);
+    if (socket >= 0)
+        setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &kReceiveBufferBytes, sizeof kReceiveBufferBytes);
     return socket;
+#endif
 }
 
 void close(Handle socket) {
     if (socket == invalid_handle())
         return;
 #ifdef _WIN32
-    closesocket(socket);
+    closesocket(static_cast<SOCKET>(socket));
 #else
     ::close(socket);
 #endif
 }
 
-long send_to(Handle socket, const void* data, std::size_t size, const sockaddr_in& to) {
+long send_to(Handle socket, const void* data, std::size_t size, const Address& to) {
 #ifdef _WIN32
-    return ::sendto(socket, static_cast<const char*>(data), static_cast<int>(size), 0,
-                    reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    return ::sendto(static_cast<SOCKET>(socket), static_cast<const char*>(data),
+                    static_cast<int>(size), 0, reinterpret_cast<const sockaddr*>(&to),
+                    length_of(to));
 #else
-    return ::sendto(socket, data, size, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    return ::sendto(socket, data, size, 0, reinterpret_cast<const sockaddr*>(&to), length_of(to));
 #endif
 }
 
-long receive_from(Handle socket, void* buffer, std::size_t capacity, sockaddr_in& from) {
+long receive_from(Handle socket, void* buffer, std::size_t capacity, Address& from) {
     AddressLength length = sizeof from;
 #ifdef _WIN32
-    return ::recvfrom(socket, static_cast<char*>(buffer), static_cast<int>(capacity), 0,
-                      reinterpret_cast<sockaddr*>(&from), &length);
+    return ::recvfrom(static_cast<SOCKET>(socket), static_cast<char*>(buffer),
+                      static_cast<int>(capacity), 0, reinterpret_cast<sockaddr*>(&from), &length);
 #else
     long received;
     do {
@@ -89,7 +121,7 @@ long receive_from(Handle socket, void* buffer, std::size_t capacity, sockaddr_in
 
 Wait wait_readable(Handle socket, int milliseconds) {
 #ifdef _WIN32
-    WSAPOLLFD entry{socket, POLLRDNORM, 0};
+    WSAPOLLFD entry{static_cast<SOCKET>(socket), POLLRDNORM, 0};
     int ready = WSAPoll(&entry, 1, milliseconds);
 #else
     pollfd entry{socket, POLLIN, 0};
@@ -102,27 +134,133 @@ Wait wait_readable(Handle socket, int milliseconds) {
     return ready == 0 ? Wait::TimedOut : Wait::Readable;
 }
 
-bool parse_dotted(const char* text, in_addr& address) {
-    return inet_pton(AF_INET, text, &address) == 1;
+Address load_address(const unsigned char* bytes) {
+    Address address;
+    std::memcpy(&address, bytes, sizeof address);
+    return address;
 }
 
-bool resolve_ipv4(const char* name, in_addr& address) {
+void store_address(unsigned char* bytes, const Address& address) {
+    std::memcpy(bytes, &address, sizeof address);
+}
+
+Address ipv4_address(std::uint32_t network_order) {
+    Address address{};
+    sockaddr_in v4{};
+    v4.sin_family = AF_INET;
+    v4.sin_addr.s_addr = network_order;
+    std::memcpy(&address, &v4, sizeof v4);
+    return address;
+}
+
+int family_of(const Address& address) {
+    return address.ss_family;
+}
+
+bool same_endpoint(const Address& left, const Address& right) {
+    if (left.ss_family != right.ss_family)
+        return false;
+    if (left.ss_family == AF_INET) {
+        sockaddr_in a;
+        sockaddr_in b;
+        std::memcpy(&a, &left, sizeof a);
+        std::memcpy(&b, &right, sizeof b);
+        return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+    }
+    if (left.ss_family == AF_INET6) {
+        sockaddr_in6 a;
+        sockaddr_in6 b;
+        std::memcpy(&a, &left, sizeof a);
+        std::memcpy(&b, &right, sizeof b);
+        // The same link-local address on two links is two hosts.
+        return std::memcmp(&a.sin6_addr, &b.sin6_addr, sizeof a.sin6_addr) == 0 &&
+               a.sin6_port == b.sin6_port && a.sin6_scope_id == b.sin6_scope_id;
+    }
+    return false;
+}
+
+std::uint16_t port_of(const Address& address) {
+    if (address.ss_family == AF_INET6) {
+        sockaddr_in6 v6;
+        std::memcpy(&v6, &address, sizeof v6);
+        return ntohs(v6.sin6_port);
+    }
+    sockaddr_in v4;
+    std::memcpy(&v4, &address, sizeof v4);
+    return ntohs(v4.sin_port);
+}
+
+void set_port(Address& address, std::uint16_t port) {
+    if (address.ss_family == AF_INET6) {
+        sockaddr_in6 v6;
+        std::memcpy(&v6, &address, sizeof v6);
+        v6.sin6_port = htons(port);
+        std::memcpy(&address, &v6, sizeof v6);
+        return;
+    }
+    sockaddr_in v4;
+    std::memcpy(&v4, &address, sizeof v4);
+    v4.sin_port = htons(port);
+    std::memcpy(&address, &v4, sizeof v4);
+}
+
+bool parse_numeric(const char* text, Address& address) {
+    const std::uint16_t port = port_of(address);
+    in_addr v4{};
+    in6_addr v6{};
+    if (inet_pton(AF_INET, text, &v4) == 1) {
+        address = ipv4_address(v4.s_addr);
+    } else if (inet_pton(AF_INET6, text, &v6) == 1) {
+        sockaddr_in6 parsed{};
+        parsed.sin6_family = AF_INET6;
+        parsed.sin6_addr = v6;
+        address = Address{};
+        std::memcpy(&address, &parsed, sizeof parsed);
+    } else {
+        return false;
+    }
+    set_port(address, port);
+    return true;
+}
+
+bool resolve(const char* name, Address& address) {
     addrinfo hints{};
-    hints.ai_family = AF_INET;
+    hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* found = nullptr;
     if (getaddrinfo(name, nullptr, &hints, &found) != 0 || found == nullptr)
         return false;
-    address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+    bool usable = (found->ai_family == AF_INET || found->ai_family == AF_INET6) &&
+                  found->ai_addrlen <= sizeof(Address);
+    if (usable) {
+        const std::uint16_t port = port_of(address);
+        address = Address{};
+        std::memcpy(&address, found->ai_addr, found->ai_addrlen);
+        set_port(address, port);
+    }
     freeaddrinfo(found);
-    return true;
+    return usable;
 }
 
-char* to_dotted(in_addr address) {
-    thread_local char text[INET_ADDRSTRLEN];
-    if (inet_ntop(AF_INET, &address, text, sizeof text) == nullptr)
+void to_text(const Address& address, char* text, std::size_t capacity) {
+    text[0] = '\0';
+    if (address.ss_family == AF_INET6) {
+        sockaddr_in6 v6;
+        std::memcpy(&v6, &address, sizeof v6);
+        char numeric[INET6_ADDRSTRLEN];
+        if (inet_ntop(AF_INET6, &v6.sin6_addr, numeric, sizeof numeric) == nullptr)
+            return;
+        if (v6.sin6_scope_id != 0)
+            std::snprintf(text, capacity, "%s%%%u", numeric,
+                          static_cast<unsigned>(v6.sin6_scope_id));
+        else
+            std::snprintf(text, capacity, "%s", numeric);
+        return;
+    }
+    sockaddr_in v4;
+    std::memcpy(&v4, &address, sizeof v4);
+    if (inet_ntop(AF_INET, &v4.sin_addr, text, static_cast<AddressLength>(capacity)) == nullptr)
         text[0] = '\0';
-    return text;
 }
 
 } // namespace kestrun::net

@@ -1,13 +1,24 @@
-// The few socket calls the handle needs, the same on BSD sockets and Winsock.
+// The few socket calls the handle needs, the same on BSD sockets and Winsock. Only the library's
+// own sources include this: it brings in the platform's socket headers.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <netinet/in.h>
+#include <sys/socket.h>
+#endif
 
 #include "kestrun/CQServer.h"
 
 namespace kestrun::net {
 
 using Handle = CQServer::SocketHandle;
+using Address = sockaddr_storage;
 
 enum class Wait { Readable, TimedOut, Failed };
 
@@ -15,21 +26,34 @@ enum class Wait { Readable, TimedOut, Failed };
 void startup();
 
 Handle invalid_handle();
-Handle open_udp();
+Handle open_udp(int family);
 void close(Handle socket);
 
 // Bytes sent, or -1.
-long send_to(Handle socket, const void* data, std::size_t size, const sockaddr_in& to);
+long send_to(Handle socket, const void* data, std::size_t size, const Address& to);
 // Bytes received (a longer datagram is cut to `capacity`, or fails, as the platform has it), or -1.
-long receive_from(Handle socket, void* buffer, std::size_t capacity, sockaddr_in& from);
+long receive_from(Handle socket, void* buffer, std::size_t capacity, Address& from);
 // Waits at most `milliseconds` (0: only looks) until a datagram is queued.
 Wait wait_readable(Handle socket, int milliseconds);
 
-// Strict a.b.c.d; false for anything else.
-bool parse_dotted(const char* text, in_addr& address);
-// First IPv4 address of a host name; blocks for as long as the resolver takes.
-bool resolve_ipv4(const char* name, in_addr& address);
-// Dotted text in storage of the calling thread, overwritten by its next conversion.
-char* to_dotted(in_addr address);
+// The handle keeps its server's address in opaque bytes; these move it in and out.
+Address load_address(const unsigned char* bytes);
+void store_address(unsigned char* bytes, const Address& address);
+
+// An IPv4 address with no port.
+Address ipv4_address(std::uint32_t network_order);
+int family_of(const Address& address);
+bool same_endpoint(const Address& left, const Address& right);
+std::uint16_t port_of(const Address& address); // host order
+void set_port(Address& address, std::uint16_t port);
+
+// Strict a.b.c.d or an IPv6 literal such as ::1 (no brackets); false for anything else. The port
+// is kept.
+bool parse_numeric(const char* text, Address& address);
+// First address of a host name, IPv4 or IPv6 (a scoped literal such as fe80::1%eth0 too); blocks
+// for as long as the resolver takes. The port is kept.
+bool resolve(const char* name, Address& address);
+// The address as numeric text ("::1", "fe80::1%2"), cut to `capacity` and terminated.
+void to_text(const Address& address, char* text, std::size_t capacity);
 
 } // namespace kestrun::net

@@ -79,6 +79,10 @@ TEST(Allocation, QueriesAndParsingNeverAllocate) {
         ts::Config config = ts::demoConfig(game);
         config.players = ts::generatePlayers(70);
         config.consoleReplies["long"] = std::string(9000, 'x');
+        std::string lines;
+        for (int i = 0; i < 1000; ++i)
+            lines += std::string(99, 'y') + '\n';
+        config.consoleReplies["longer"] = lines; // QuakeWorld packs whole lines into its datagrams
         ts::TestServer server(config);
         CQServer handle;
         handle.set_type(static_cast<int>(game));
@@ -91,8 +95,22 @@ TEST(Allocation, QueriesAndParsingNeverAllocate) {
             EXPECT_NE(handle.status(), nullptr);
             EXPECT_EQ(handle.get_players(), 0);
             EXPECT_EQ(handle.get_keys(), 0);
+            EXPECT_NE(handle.get_status(), nullptr);
             handle.get_key("HOSTNAME");
+            int cursor = 0;
+            StatusPair pair;
+            while (handle.next_status_pair(cursor, pair) == 0) {
+            }
+            cursor = 0;
+            StatusPlayer player;
+            while (handle.next_status_player(cursor, player) == 0) {
+            }
             EXPECT_NE(handle.rcon("long"), nullptr);
+            EXPECT_NE(handle.rcon("longer"), nullptr);
+            std::size_t length = 0;
+            bool cut = true;
+            EXPECT_NE(handle.get_reply(length, cut), nullptr);
+            EXPECT_GT(length, 100000u);
             EXPECT_NE(handle.get_ip_address(), nullptr);
             // A wait that ends without a reply, then a query that first discards it.
             handle.set_timeout(0);
@@ -102,6 +120,28 @@ TEST(Allocation, QueriesAndParsingNeverAllocate) {
         });
         EXPECT_EQ(count, 0) << "game " << static_cast<int>(game);
     }
+}
+
+// DarkPlaces' secure rcon, both ways, and an exchange over IPv6 (which reopens the socket).
+TEST(Allocation, SecureRconAndIpv6NeverAllocate) {
+    using namespace std::string_literals;
+    ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
+    server.scriptReplies({{"\xff\xff\xff\xff"
+                           "challenge abc\0"s}});
+    server.scriptReplies({{"\xff\xff\xff\xffnfirst\n"}, {"\xff\xff\xff\xffnsecond\n"}});
+    server.scriptReplies({});
+    server.scriptReplies({{"\xff\xff\xff\xffntimed\n"}});
+    CQServer handle(4, "127.0.0.1", server.port(), "secret");
+    handle.set_timeout(1);
+    int count = allocations_of([&] {
+        EXPECT_NE(handle.rcon("status"), nullptr);
+        EXPECT_NE(handle.rcon("status"), nullptr); // no challenge: the time-based form
+        EXPECT_EQ(handle.set_address("::1"), 0);
+        handle.set_timeout(0);
+        handle.status(); // nobody listens there
+        EXPECT_EQ(handle.set_address("127.0.0.1"), 0);
+    });
+    EXPECT_EQ(count, 0);
 }
 
 } // namespace

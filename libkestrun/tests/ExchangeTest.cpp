@@ -10,24 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "kestrun/testserver/TestServer.h"
+#include "ExchangeFixture.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-namespace ts = kestrun::testserver;
-
-const std::string kPrint = "\xff\xff\xff\xffprint\n";
-const std::string kQwHead = "\xff\xff\xff\xffn";
-
-ts::Config config_for(ts::Game game) {
-    ts::Config config;
-    config.game = game;
-    config.rconPassword = "secret";
-    config.keys = {{"sv_hostname", "Box"}, {"mapname", "q3dm17"}, {"sv_maxclients", "8"}};
-    config.players = {{1, 5, 3, 45, "^1Red\x1b\xe9", "base", 0, 0}, {2, -1, 9, 999, "two words"}};
-    return config;
-}
+using namespace kestrun_test;
 
 ts::Faults silent() {
     ts::Faults faults;
@@ -53,24 +40,6 @@ ts::Faults foreign_first() {
     faults.foreignDatagramFirst = true;
     return faults;
 }
-
-// One handle aimed at one test server; a 1-second wait keeps the silent cases short.
-class Exchange : public testing::Test {
-protected:
-    void start(ts::Config config) {
-        server = std::make_unique<ts::TestServer>(std::move(config));
-        handle.set_type(static_cast<int>(server->config().game));
-        handle.set_udp_port(server->port());
-        handle.set_rcon_password("secret");
-        handle.set_timeout(1);
-    }
-    void start(ts::Game game) { start(config_for(game)); }
-
-    std::string text(const char* reply) { return reply ? std::string(reply) : "<null>"; }
-
-    std::unique_ptr<ts::TestServer> server;
-    CQServer handle;
-};
 
 struct RequestCase {
     const char* name;
@@ -130,29 +99,55 @@ TEST_F(Exchange, LongRconRequestIsCutTo8191Characters) {
     EXPECT_EQ(request.substr(0, 16), "\xff\xff\xff\xffrcon secret ");
 }
 
+// The tables as config_for() fills them.
+void expect_tables_of_config(CQServer& handle, ts::Game game) {
+    EXPECT_STREQ(handle.players[0].name, "^1Red\x1b\xe9");
+    EXPECT_EQ(handle.players[0].score, 5);
+    EXPECT_EQ(handle.players[0].ping, 45);
+    EXPECT_STREQ(handle.players[1].name, "two words");
+    EXPECT_EQ(handle.players[2].name[0], '\0');
+    if (game == ts::Game::QuakeWorld) {
+        EXPECT_EQ(handle.players[1].userid, 2);
+    }
+    EXPECT_STREQ(handle.keys[0].key, "mapname");
+    EXPECT_STREQ(handle.keys[1].key, "sv_hostname");
+    EXPECT_STREQ(handle.keys[2].key, "sv_maxclients");
+    EXPECT_EQ(handle.keys[3].key[0], '\0');
+    EXPECT_STREQ(handle.get_key("SV_HOSTNAME"), "Box");
+}
+
 TEST_F(Exchange, StatusReturnsTheReplyAsReceivedAndTheTablesFollowIt) {
     for (ts::Game game : {ts::Game::QuakeWorld, ts::Game::Quake2, ts::Game::Quake3}) {
         SCOPED_TRACE(static_cast<int>(game));
         start(game);
         std::string expected = ts::statusReply(server->config());
         EXPECT_EQ(text(handle.status()), expected.substr(0, expected.find('\0')));
-
         ASSERT_EQ(handle.get_players(), 0);
-        EXPECT_STREQ(handle.players[0].name, "^1Red\x1b\xe9");
-        EXPECT_EQ(handle.players[0].score, 5);
-        EXPECT_EQ(handle.players[0].ping, 45);
-        EXPECT_STREQ(handle.players[1].name, "two words");
-        EXPECT_EQ(handle.players[2].name[0], '\0');
-        if (game == ts::Game::QuakeWorld) {
-            EXPECT_EQ(handle.players[1].userid, 2);
-        }
-
         ASSERT_EQ(handle.get_keys(), 0);
-        EXPECT_STREQ(handle.keys[0].key, "mapname");
-        EXPECT_STREQ(handle.keys[1].key, "sv_hostname");
-        EXPECT_STREQ(handle.keys[2].key, "sv_maxclients");
-        EXPECT_EQ(handle.keys[3].key[0], '\0');
-        EXPECT_STREQ(handle.get_key("SV_HOSTNAME"), "Box");
+        expect_tables_of_config(handle, game);
+    }
+}
+
+TEST_F(Exchange, GetStatusFillsBothTablesFromOneReplyAndReturnsItIntact) {
+    for (ts::Game game : {ts::Game::QuakeWorld, ts::Game::Quake2, ts::Game::Quake3}) {
+        SCOPED_TRACE(static_cast<int>(game));
+        start(game);
+        std::string expected = ts::statusReply(server->config());
+        EXPECT_EQ(text(handle.get_status()), expected.substr(0, expected.find('\0')));
+        EXPECT_EQ(server->requests().size(), 1u);
+        expect_tables_of_config(handle, game);
+    }
+}
+
+// QuakeWorld and Quake 2 share the request, so a handle of either type may reach the other game.
+TEST_F(Exchange, GetStatusReadsThePlayerLinesByTheReplysOwnHead) {
+    for (auto [game, type] : {std::pair{ts::Game::QuakeWorld, 2}, std::pair{ts::Game::Quake2, 1}}) {
+        SCOPED_TRACE(type);
+        start(game);
+        handle.set_type(type);
+        ASSERT_NE(handle.get_status(), nullptr);
+        expect_tables_of_config(handle, game);
+        EXPECT_EQ(handle.get_type(), type);
     }
 }
 
@@ -179,6 +174,7 @@ TEST_F(Exchange, FailedQueryKeepsTheTablesOfTheLastGoodOne) {
     server->setFaults(silent());
     EXPECT_EQ(handle.get_players(), -1);
     EXPECT_EQ(handle.get_keys(), -1);
+    EXPECT_EQ(handle.get_status(), nullptr);
     EXPECT_STREQ(handle.players[0].name, "^1Red\x1b\xe9");
     EXPECT_STREQ(handle.get_key("mapname"), "q3dm17");
 }
@@ -287,7 +283,10 @@ INSTANTIATE_TEST_SUITE_P(
     Datagrams, ScriptedReplies,
     testing::Values(
         ScriptCase{"FirstByteZeroIsNoReply", 3, {std::string("\0print\nx", 8)}, "<null>"},
-        ScriptCase{"LastTakenDecides", 3, {kPrint + "a", std::string("\0b", 2)}, "<null>"},
+        ScriptCase{"ZeroByteDatagramAfterTheReplyKeepsIt",
+                   3,
+                   {kPrint + "a", std::string("\0b", 2)},
+                   kPrint + "a"},
         ScriptCase{"ZeroLengthDatagramEndsTheGathering",
                    3,
                    {kPrint + "a", "", kPrint + "b"},
@@ -303,5 +302,51 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{
             "Quake2SkipsTenBytesWhateverTheyAre", 2, {kPrint + "a", "0123456789b"}, kPrint + "ab"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A status exchange takes only a datagram that begins like a status reply: anything else from the
+// server (the late tail of an rcon reply, say) is dropped like a foreign datagram.
+class ScriptedStatus : public Exchange, public testing::WithParamInterface<ScriptCase> {};
+
+TEST_P(ScriptedStatus, TakesOnlyAStatusReply) {
+    start(ts::Game::Quake3);
+    handle.set_type(GetParam().type);
+    std::vector<ts::Datagram> datagrams;
+    for (const std::string& bytes : GetParam().datagrams)
+        datagrams.push_back({bytes});
+    server->scriptReplies(datagrams);
+    EXPECT_EQ(text(handle.status()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Datagrams, ScriptedStatus,
+    testing::Values(
+        ScriptCase{"Quake3DropsAnRconTail",
+                   3,
+                   {kPrint + "tail\n", "\xff\xff\xff\xffstatusResponse\n\\k\\v\n"},
+                   "\xff\xff\xff\xffstatusResponse\n\\k\\v\n"},
+        ScriptCase{"QuakeWorldDropsAnRconTail",
+                   1,
+                   {kQwHead + "tail\n", kQwHead + "\\k\\v\n"},
+                   kQwHead + "\\k\\v\n"},
+        ScriptCase{"Quake2DropsAnRconTail",
+                   2,
+                   {kPrint + "tail\n", kPrint + "\\k\\v\n"},
+                   kPrint + "\\k\\v\n"},
+        ScriptCase{"QuakeWorldTakesAQuake2Reply", 1, {kPrint + "\\k\\v\n"}, kPrint + "\\k\\v\n"},
+        ScriptCase{"Quake3TakesNoQuake2Reply", 3, {kPrint + "\\k\\v\n"}, "<null>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The tail of a long rcon reply that comes after the continuation wait must not pass for the
+// reply to the next status request, which would hide every player.
+TEST_F(Exchange, LateRconTailIsNotTakenForTheNextStatusReply) {
+    start(ts::Game::Quake3);
+    server->scriptReplies({{kPrint + "head of a listing\n"}, {kPrint + "its tail\n", 300ms}});
+    EXPECT_EQ(text(handle.rcon("cvarlist")), kPrint + "head of a listing\n");
+    ts::Faults slow;
+    slow.delay = 600ms; // the status reply comes after the tail
+    server->setFaults(slow);
+    ASSERT_EQ(handle.get_players(), 0);
+    EXPECT_STREQ(handle.players[0].name, "^1Red\x1b\xe9");
+}
 
 } // namespace

@@ -1,6 +1,11 @@
 // Construction, setters, getters and copying of a handle.
 #include "kestrun/CQServer.h"
 
+// Callers of the library must not get the platform's socket headers through its header.
+#if defined(AF_INET) || defined(INADDR_ANY) || defined(_WINSOCK2API_)
+#error "kestrun/CQServer.h brings in socket headers"
+#endif
+
 #include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -54,11 +59,13 @@ TEST(Handle, ConstructorAppliesItsArgumentsThroughTheSetters) {
     EXPECT_STREQ(bad.get_ip_address(), "255.255.255.255");
 }
 
-TEST(Handle, SetTypeAcceptsZeroToThreeOnly) {
+TEST(Handle, SetTypeAcceptsZeroToFourOnly) {
     CQServer handle;
-    EXPECT_EQ(handle.set_type(4), -1);
+    EXPECT_EQ(handle.set_type(5), -1);
     EXPECT_EQ(handle.set_type(-1), -1);
     EXPECT_EQ(handle.get_type(), 3);
+    EXPECT_EQ(handle.set_type(4), 0); // DarkPlaces
+    EXPECT_EQ(handle.get_type(), 4);
     EXPECT_EQ(handle.set_type(1), 0);
     EXPECT_EQ(handle.set_type(0), 0);
     EXPECT_EQ(handle.get_type(), 0);
@@ -80,6 +87,16 @@ TEST(Handle, SetAddressTakesDottedTextOrAResolvableName) {
     EXPECT_EQ(handle.rcon("status"), nullptr); // nothing can be sent to that address
     EXPECT_EQ(handle.set_address("127.0.0.1"), 0);
     EXPECT_STREQ(handle.get_ip_address(), "127.0.0.1");
+}
+
+// Each handle's address text is its own: printing two handles' addresses shows both.
+TEST(Handle, EachHandleKeepsItsOwnAddressText) {
+    CQServer first(3, "10.0.0.1");
+    CQServer second(3, "10.0.0.2");
+    const char* first_text = first.get_ip_address();
+    const char* second_text = second.get_ip_address();
+    EXPECT_STREQ(first_text, "10.0.0.1");
+    EXPECT_STREQ(second_text, "10.0.0.2");
 }
 
 TEST(Handle, PasswordIsCutTo63Characters) {

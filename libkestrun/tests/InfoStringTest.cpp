@@ -45,6 +45,8 @@ std::vector<Pair> parse(const std::string& reply, int* count = nullptr) {
     return table(keys);
 }
 
+const std::string kQ3 = "\xff\xff\xff\xffstatusResponse\n";
+
 struct InfoCase {
     const char* name;
     std::string reply;
@@ -74,17 +76,26 @@ INSTANTIATE_TEST_SUITE_P(
             "\xff\xff\xff\xffstatusResponse\n\\sv_hostname\\Arena\\g_gametype\\0\n7 45 \"x\"\n",
             {{"g_gametype", "0"}, {"sv_hostname", "Arena"}}},
         InfoCase{"UnderscoreBeforeLettersOfEitherCase",
-                 "\\b\\1\\_admin\\2\\A\\3",
+                 kQ3 + "\\b\\1\\_admin\\2\\A\\3",
                  {{"_admin", "2"}, {"A", "3"}, {"b", "1"}}},
-        InfoCase{"PrefixSortsFirst", "\\mapname\\x\\map\\y", {{"map", "y"}, {"mapname", "x"}}},
-        InfoCase{"TrailingKeyWithoutValue", "\\a\\1\\last", {{"a", "1"}, {"last", ""}}},
-        InfoCase{"EmptyValueShiftsThePairing", "\\a\\\\b\\2", {{"2", ""}, {"a", "b"}}},
-        InfoCase{"BackslashInPlayerLineContinuesPairing",
+        InfoCase{
+            "PrefixSortsFirst", kQ3 + "\\mapname\\x\\map\\y", {{"map", "y"}, {"mapname", "x"}}},
+        InfoCase{"TrailingKeyWithoutValue", kQ3 + "\\a\\1\\last", {{"a", "1"}, {"last", ""}}},
+        InfoCase{"EmptyValueIsAValue", kQ3 + "\\a\\\\b\\2", {{"a", ""}, {"b", "2"}}},
+        InfoCase{"PairsEndWithTheInfoLine",
                  "\xff\xff\xff\xffprint\n\\k\\v\n0 0 \"a\\b\\c\"\n1 1 \"d\"\n",
-                 {{"b", "c\""}, {"k", "v\n0 0 \"a"}}},
+                 {{"k", "v"}}},
+        InfoCase{"TrailingBackslashStartsNoPair", kQ3 + "\\a\\1\\\n0 0 \"x\"\n", {{"a", "1"}}},
+        InfoCase{"KeyInAPlayersNameIsNoSecondKey",
+                 kQ3 + "\\mapname\\q3dm17\n0 0 \"\\mapname\\evil\"\n",
+                 {{"mapname", "q3dm17"}}},
+        InfoCase{"QuakeWorldInfoEndsWithTheFirstLine",
+                 "\xff\xff\xff\xffn\\map\\e1m1\\\n1 2 3 4 \"a\\b\" \"base\" 0 0\n",
+                 {{"map", "e1m1"}}},
+        InfoCase{"EmptyKeyIsLeftOut", kQ3 + "\\\\orphan\\k\\w", {{"k", "w"}}},
         InfoCase{"NoBackslashGivesEmptyTable", "\xff\xff\xff\xffprint\nno info\n", {}},
         InfoCase{"OverlongFieldsAreCut",
-                 "\\" + std::string(40, 'k') + "\\" + std::string(80, 'v'),
+                 kQ3 + "\\" + std::string(40, 'k') + "\\" + std::string(80, 'v'),
                  {{std::string(31, 'k'), std::string(63, 'v')}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -103,7 +114,7 @@ TEST(InfoString, KeepsTheFirst31PairsOfTheReplySorted) {
 
 TEST(InfoString, LooksAtTheFirst3071CharactersOnly) {
     // The copy ends right before the backslash of "late".
-    std::string reply = "\\a\\" + std::string(3068, 'v') + "\\late\\1";
+    std::string reply = kQ3 + "\\a\\" + std::string(3071 - kQ3.size() - 3, 'v') + "\\late\\1";
     auto pairs = parse(reply);
     ASSERT_EQ(pairs.size(), 1u);
     EXPECT_EQ(pairs[0].key, "a");
@@ -119,7 +130,7 @@ TEST(InfoString, CompareKeysFoldsOnlyAsciiLettersAndComparesUnsigned) {
 
 TEST(InfoString, FindKeyIgnoresCaseAndStopsAtTheEndEntry) {
     ServerKey keys[32];
-    parse_info_string("\\hostname\\Box\\maxclients\\8", keys);
+    parse_info_string((kQ3 + "\\hostname\\Box\\maxclients\\8").c_str(), keys);
     ASSERT_NE(find_key(keys, "HOSTNAME"), nullptr);
     EXPECT_STREQ(find_key(keys, "HOSTNAME"), "Box");
     EXPECT_EQ(find_key(keys, "map"), nullptr);

@@ -89,11 +89,28 @@ TEST(PlayerLines, SeventyLinesGiveSixtyFourRecordsAndNoEndEntry) {
     EXPECT_EQ(players[63].score, 63);
 }
 
+// A line that is no player line, or a player with an empty name, must cost only itself: the
+// empty name that would stand for it ends the table for every reader.
+TEST(PlayerLines, OneBadLineCostsOnlyItself) {
+    auto records = parse("\xff\xff\xff\xffprint\n\\k\\v\n"
+                         "1 10 \"first\"\n"
+                         "2 20 \"\"\n"
+                         "3.5 30 \"float\"\n"
+                         "garbage\n"
+                         "1e30 40 bare name \n"
+                         "5 50 \"last\"\n",
+                         2);
+    EXPECT_EQ(records, (std::vector<Record>{{-7, 1, 10, "first"},
+                                            {-7, 3, 30, "float"},
+                                            {-7, INT_MAX, 40, "bare name"},
+                                            {-7, 5, 50, "last"}}));
+}
+
 struct LineCase {
     const char* line;
     int type;
     bool matched;
-    Record expected; // userid -7 means "left alone"
+    Record expected; // userid -7 means "left alone"; a line that gives no record leaves it stale
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -120,11 +137,20 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {-7, 1, 2, "0123456789012345678901234567890"}},
         LineCase{"99999999999 -99999999999 \"big\"", 3, true, {-7, INT_MAX, INT_MIN, "big"}},
-        LineCase{"1 2 \"\"", 3, false, {-7, 1, 2, ""}},  // empty name: the record ends tables
-        LineCase{"1 x \"n\"", 2, false, {-7, 1, 0, ""}}, // fields behind the failure are zero
-        LineCase{"garbage", 3, false, {-7, 0, 0, ""}},
+        LineCase{"1 2 \"\"", 3, false, {-7, -7, -7, "stale"}}, // an empty name would end tables
+        LineCase{"1 x \"n\"", 2, false, {-7, -7, -7, "stale"}},
+        LineCase{"garbage", 3, false, {-7, -7, -7, "stale"}},
         LineCase{"5 12 30 80 \"player\" \"base\" 4 3", 1, true, {5, 12, 80, "player"}},
-        LineCase{"5 12 \"early\"", 1, false, {5, 12, 0, ""}}),
+        LineCase{"5 12 \"early\"", 1, false, {-7, -7, -7, "stale"}},
+        LineCase{"3.9 20 \"float\"", 3, true, {-7, 3, 20, "float"}},
+        LineCase{"-3.9 20 \"negative\"", 3, true, {-7, -3, 20, "negative"}},
+        LineCase{"1e30 20 \"huge\"", 3, true, {-7, INT_MAX, 20, "huge"}},
+        LineCase{"-1e30 1e-30 \"tiny\"", 3, true, {-7, INT_MIN, 0, "tiny"}},
+        LineCase{"7 45   no quotes  ", 2, true, {-7, 7, 45, "no quotes"}},
+        LineCase{"12 50 2 \"teamed\"", 3, true, {-7, 12, 50, "teamed"}},
+        LineCase{"spectator 50 \"text score\"", 3, true, {-7, 0, 50, "text score"}},
+        LineCase{"5 12 30.5 80 bare", 1, true, {5, 12, 80, "bare"}},
+        LineCase{"7 45", 3, false, {-7, -7, -7, "stale"}}), // no name field at all
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace

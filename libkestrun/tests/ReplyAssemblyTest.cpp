@@ -75,9 +75,28 @@ TEST(ReplyAssembly, CutsAt8191CharactersButKeepsTakingDatagrams) {
     for (int i = 0; i < 12; ++i)
         reply.append(chunk.data(), chunk.size());
     EXPECT_EQ(reply.length(), kestrun::kReplyTextLimit);
+    EXPECT_TRUE(reply.cut());
     EXPECT_EQ(text[kestrun::kReplyTextLimit], '\0');
     EXPECT_EQ(std::string(text, 10), kPrint);
     EXPECT_EQ(std::string(text + 10), std::string(8181, 'x'));
+}
+
+// Only text that did not fit makes a reply cut, not a reply that fills its room exactly.
+TEST(ReplyAssembly, IsCutOnlyWhenTextWasDropped) {
+    std::vector<char> text(2001);
+    ReplyAssembly reply(text.data(), 3, 2000);
+    std::string chunk = kPrint + std::string(990, 'x');
+    reply.append(chunk.data(), chunk.size());
+    reply.append(chunk.data(), chunk.size()); // the head is dropped: 1000 + 990 characters
+    EXPECT_EQ(reply.length(), 1990u);
+    EXPECT_FALSE(reply.cut());
+    reply.append("\xff\xff\xff\xffprint\n0123456789", 20);
+    EXPECT_EQ(reply.length(), 2000u);
+    EXPECT_FALSE(reply.cut());
+    reply.append("\xff\xff\xff\xffprint\n!", 11);
+    EXPECT_EQ(reply.length(), 2000u);
+    EXPECT_TRUE(reply.cut());
+    EXPECT_EQ(std::string(text.data()).substr(1990), "0123456789");
 }
 
 } // namespace

@@ -1,17 +1,15 @@
 // The window against real dedicated servers: OpenArena (ioquake3) and mvdsv with ktx, driven
 // through its buttons, its change-key dialog and its pop-up menu as an operator would.
 #include <algorithm>
-#include <functional>
 #include <iostream>
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include "CChangeKeyDlg.h"
+#include "ModalAnswers.h"
 #include "RealServer.h"
 #include "WindowFixture.h"
 #include "framework/ReportList.h"
@@ -21,36 +19,10 @@ using namespace kestrun::realservers;
 
 namespace {
 
-// What a click costs of the server's rate limit: a refresh asks for the status twice (players,
-// then keys), a console command goes before one.
-constexpr int kRefresh = 2;
+// What a click costs of the server's rate limit: a refresh asks for the status once, a console
+// command goes before one.
+constexpr int kRefresh = 1;
 constexpr int kSend = 1 + kRefresh; // the command, then the refresh
-
-// Runs `answer` once on the first widget of type W that opens as a modal dialog or a pop-up menu
-// while this lives. Both run an event loop of their own, in which this timer still fires.
-template <typename W>
-class WhenOpen : public QObject {
-public:
-    explicit WhenOpen(std::function<void(W*)> answer) : answer_(std::move(answer)) {
-        connect(&poll_, &QTimer::timeout, this, [this] {
-            QWidget* open = QApplication::activePopupWidget();
-            if (open == nullptr)
-                open = QApplication::activeModalWidget();
-            auto* widget = qobject_cast<W*>(open);
-            if (widget == nullptr || !widget->isVisible() || opened > 0)
-                return;
-            ++opened;
-            answer_(widget);
-        });
-        poll_.start(5);
-    }
-
-    int opened = 0;
-
-private:
-    std::function<void(W*)> answer_;
-    QTimer poll_;
-};
 
 QByteArray Entry(const RealServer& server, const char* typeCode,
                  const char* password = kRconPassword) {
@@ -69,18 +41,11 @@ void Open(WindowFixture& window, const RealServer& server, const char* password 
 
 void Click(WindowFixture& window, RealServer& server, int id, int requests) {
     server.Pace(requests);
-    window.dlg->Item<QPushButton>(id)->click();
-}
-
-QList<QByteArray> Column(fw::ReportList* list, int column) {
-    QList<QByteArray> texts;
-    for (int row = 0; row < list->GetItemCount(); ++row)
-        texts << list->GetItemText(row, column);
-    return texts;
+    window.Click(id);
 }
 
 int RowOf(fw::ReportList* list, const QByteArray& name) {
-    return static_cast<int>(Column(list, 0).indexOf(name));
+    return static_cast<int>(ListColumn(list, 0).indexOf(name));
 }
 
 // The value shown for a key or console variable; null when the list has no such row.
@@ -89,10 +54,11 @@ QByteArray ValueOf(fw::ReportList* list, const QByteArray& name) {
     return row < 0 ? QByteArray() : list->GetItemText(row, 1);
 }
 
-void RightClick(fw::ReportList* list, int row) {
+// Waits until what the click started has ended; a kick arrives after the menu has gone.
+void RightClick(WindowFixture& window, fw::ReportList* list, int row) {
     QPoint point = list->visualItemRect(list->topLevelItem(row)).center();
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, point);
-    QCoreApplication::processEvents(); // the menu's command arrives after the menu has gone
+    window.WaitIdle();
 }
 
 QList<QByteArray> Bots() {
@@ -168,7 +134,7 @@ void RealServerWindowTest::publicStatsShowTheBotsTheKeysAndTheirCount() {
     Open(window, server);
     Click(window, server, IDC_GET_STATS, kRefresh);
 
-    QCOMPARE(Column(window.dlg->m_playerList, 0), Bots());
+    QCOMPARE(ListColumn(window.dlg->m_playerList, 0), Bots());
     fw::ReportList* keys = window.dlg->m_keyList;
     QCOMPARE(ValueOf(keys, "sv_hostname"), QByteArray(openarena::kHostname));
     QCOMPARE(ValueOf(keys, "mapname"), QByteArray(openarena::kMap));
@@ -183,11 +149,12 @@ void RealServerWindowTest::autoDetectionFindsTheGame_data() {
     QTest::addColumn<int>("button");
     QTest::addColumn<QByteArray>("hostnameKey");
     QTest::addColumn<QByteArray>("hostname");
-    QTest::addColumn<int>("requests"); // mvdsv leaves getstatus unanswered
+    // The probe that answers is the refresh's status too; mvdsv leaves getstatus unanswered.
+    QTest::addColumn<int>("requests");
     QTest::newRow("OpenArena") << int(Game::OpenArena) << IDC_TYPE_Q3 << QByteArray("sv_hostname")
-                               << QByteArray(openarena::kHostname) << 1 + kRefresh;
+                               << QByteArray(openarena::kHostname) << 1;
     QTest::newRow("mvdsv") << int(Game::QuakeWorld) << IDC_TYPE_QW << QByteArray("hostname")
-                           << QByteArray(quakeworld::kHostname) << 2 + kRefresh;
+                           << QByteArray(quakeworld::kHostname) << 2;
 }
 
 void RealServerWindowTest::autoDetectionFindsTheGame() {
@@ -267,7 +234,7 @@ void RealServerWindowTest::consoleVariablesShowCleanNames() {
 
     Click(window, server, IDC_GET_CVARS, 1);
     fw::ReportList* list = window.dlg->m_keyList;
-    QList<QByteArray> shown = Column(list, 0);
+    QList<QByteArray> shown = ListColumn(list, 0);
     std::cout << "OpenArena: " << shown.size() << " console variables shown, the first "
               << shown.value(0).constData() << ", " << shown.value(1).constData() << ", "
               << shown.value(2).constData() << "\n";
@@ -295,7 +262,9 @@ void RealServerWindowTest::aKeyChangedInTheDialogShowsInTheNextRefresh() {
     QCOMPARE(keys->GetItemText(row, 1), QByteArray(openarena::kTimeLimit));
 
     QByteArray shownKey;
-    WhenOpen<CChangeKeyDlg> dialog([&](CChangeKeyDlg* open) {
+    DialogAnswer dialog([&](fw::Dialog& answered) {
+        auto* open = qobject_cast<CChangeKeyDlg*>(&answered);
+        QVERIFY(open != nullptr);
         shownKey = open->GetDlgItemText(IDC_KEY_NAME);
         auto* edit = open->Item<QLineEdit>(IDC_NEW_VALUE);
         edit->selectAll();
@@ -303,7 +272,7 @@ void RealServerWindowTest::aKeyChangedInTheDialogShowsInTheNextRefresh() {
         open->Item<QPushButton>(IDOK)->click();
     });
     server.Pace(kSend);
-    RightClick(keys, row);
+    RightClick(window, keys, row);
     QCOMPARE(dialog.opened, 1);
     QCOMPARE(shownKey, QByteArray("timelimit"));
     QCOMPARE(window.CommandItems().value(0), "set timelimit \"" + newLimit + "\"");
@@ -324,21 +293,21 @@ void RealServerWindowTest::aBotKickedFromThePopUpMenuIsGone() {
     Open(window, server);
     Click(window, server, IDC_GET_STATS, kRefresh);
     fw::ReportList* players = window.dlg->m_playerList;
-    QCOMPARE(Column(players, 0), bots);
+    QCOMPARE(ListColumn(players, 0), bots);
 
-    WhenOpen<QMenu> menu([](QMenu* open) {
-        QAction* kick = open->actions().value(0);
-        QTest::mouseClick(open, Qt::RightButton, {}, open->actionGeometry(kick).center());
+    MenuAnswer menu([](QMenu& open) {
+        QAction* kick = open.actions().value(0);
+        QTest::mouseClick(&open, Qt::RightButton, {}, open.actionGeometry(kick).center());
     });
     server.Pace(kSend);
-    RightClick(players, RowOf(players, kicked));
+    RightClick(window, players, RowOf(players, kicked));
     QCOMPARE(menu.opened, 1);
     QCOMPARE(window.CommandItems().value(0), "kick \"" + kicked + "\"");
     std::cout << "OpenArena's reply to the kick:\n" << window.Text(IDC_CONSOLE).constData();
-    QCOMPARE(Column(players, 0), staying);
+    QCOMPARE(ListColumn(players, 0), staying);
 
     Click(window, server, IDC_GET_STATS, kRefresh);
-    QCOMPARE(Column(players, 0), staying);
+    QCOMPARE(ListColumn(players, 0), staying);
     QCOMPARE(window.boxes.Texts(), QStringList());
 }
 

@@ -1,4 +1,4 @@
-// kestrun-testserver: serves a demo game server on 127.0.0.1 until SIGINT or SIGTERM.
+// kestrun-testserver: serves a demo game server on a loopback address until SIGINT or SIGTERM.
 #include "kestrun/testserver/TestServer.h"
 
 #include <atomic>
@@ -10,22 +10,31 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace ts = kestrun::testserver;
 
 namespace {
 
 constexpr std::string_view usage =
-    "usage: kestrun-testserver [--game qw|q2|q3] [--port N] [--rcon-password PW] [--players N]\n"
+    "usage: kestrun-testserver [--game qw|q2|q3|dp] [--address ADDR] [--port N]\n"
+    "                          [--rcon-password PW] [--rcon-secure 0|1|2] [--players N]\n"
+    "                          [--cvars N]\n"
     "\n"
-    "Serves a demo QuakeWorld, Quake 2 or Quake 3: Arena server on 127.0.0.1 that answers\n"
-    "status and rcon requests like the real game, until interrupted.\n"
+    "Serves a demo QuakeWorld, Quake 2, Quake 3: Arena or DarkPlaces (Nexuiz) server on a\n"
+    "loopback address that answers status and rcon requests like the real game, until\n"
+    "interrupted.\n"
     "\n"
-    "  --game qw|q2|q3       the game (default q3)\n"
-    "  --port N              the UDP port (default 0: the system chooses)\n"
+    "  --game qw|q2|q3|dp    the game (default q3)\n"
+    "  --address ADDR        the numeric IPv4 or IPv6 address to serve on (default 127.0.0.1;\n"
+    "                        ::1 for IPv6)\n"
+    "  --port N              the UDP port (default 26000 for dp, else 0: the system chooses)\n"
     "  --rcon-password PW    the rcon password (default $KESTRUN_TESTSERVER_PASSWORD, else\n"
     "                        \"secret\"; empty refuses every rcon)\n"
+    "  --rcon-secure 0|1|2   DarkPlaces' rcon_secure (default 1): 0 takes plain rcon too, 1\n"
+    "                        signed rcon (by time or challenge), 2 only challenge-signed\n"
     "  --players N           N generated players instead of the demo's few\n"
+    "  --cvars N             N generated console variables added to the demo's\n"
     "  --help                this text\n";
 
 std::atomic<bool> interrupted{false};
@@ -36,11 +45,17 @@ extern "C" void onSignal(int) {
 
 struct Options {
     ts::Game game = ts::Game::Quake3;
-    std::uint16_t port = 0;
+    std::string address = ts::defaultAddress;
+    std::optional<std::uint16_t> port;
     std::optional<std::string> password;
+    std::optional<int> rconSecure;
     std::optional<std::size_t> players;
+    std::size_t cvars = 0;
     bool help = false;
 };
+
+// DarkPlaces servers are found on 26000 unless told otherwise.
+constexpr std::uint16_t darkPlacesPort = 26000;
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -75,8 +90,9 @@ Options parse(int argc, char** argv) {
             options.help = true;
             continue;
         }
-        if (option != "--game" && option != "--port" && option != "--rcon-password" &&
-            option != "--players") {
+        if (option != "--game" && option != "--address" && option != "--port" &&
+            option != "--rcon-password" && option != "--rcon-secure" && option != "--players" &&
+            option != "--cvars") {
             throw UsageError("unknown option \"" + option + "\"");
         }
         if (!value) {
@@ -92,15 +108,23 @@ Options parse(int argc, char** argv) {
                 options.game = ts::Game::Quake2;
             } else if (*value == "q3") {
                 options.game = ts::Game::Quake3;
+            } else if (*value == "dp") {
+                options.game = ts::Game::DarkPlaces;
             } else {
-                throw UsageError("--game takes qw, q2 or q3, not \"" + *value + "\"");
+                throw UsageError("--game takes qw, q2, q3 or dp, not \"" + *value + "\"");
             }
+        } else if (option == "--address") {
+            options.address = *value;
         } else if (option == "--port") {
             options.port = static_cast<std::uint16_t>(number(option, *value, 65535));
         } else if (option == "--rcon-password") {
             options.password = *value;
-        } else {
+        } else if (option == "--rcon-secure") {
+            options.rconSecure = static_cast<int>(number(option, *value, 2));
+        } else if (option == "--players") {
             options.players = number(option, *value, 4096);
+        } else {
+            options.cvars = number(option, *value, 100000);
         }
     }
     return options;
@@ -112,6 +136,8 @@ const char* gameName(ts::Game game) {
         return "QuakeWorld";
     case ts::Game::Quake2:
         return "Quake 2";
+    case ts::Game::DarkPlaces:
+        return "DarkPlaces";
     case ts::Game::Quake3:
         break;
     }
@@ -142,14 +168,23 @@ int main(int argc, char** argv) {
     if (options.players) {
         config.players = ts::generatePlayers(*options.players);
     }
+    if (options.rconSecure) {
+        config.rconSecure = *options.rconSecure;
+    }
+    const std::vector<ts::Cvar> generated = ts::generateCvars(options.cvars);
+    config.cvars.insert(config.cvars.end(), generated.begin(), generated.end());
+    const std::uint16_t port =
+        options.port.value_or(options.game == ts::Game::DarkPlaces ? darkPlacesPort : 0);
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     try {
-        ts::TestServer server(config, options.port);
-        std::cout << "kestrun-testserver: " << gameName(options.game)
-                  << " on 127.0.0.1:" << server.port() << ", rcon password \""
-                  << config.rconPassword << "\"" << std::endl;
+        ts::TestServer server(config, port, options.address);
+        const std::string address = server.address();
+        std::cout << "kestrun-testserver: " << gameName(options.game) << " on "
+                  << (address.find(':') != std::string::npos ? "[" + address + "]" : address) << ":"
+                  << server.port() << ", rcon password \"" << config.rconPassword << "\""
+                  << std::endl;
         while (!interrupted) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }

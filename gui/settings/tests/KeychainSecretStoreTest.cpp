@@ -5,10 +5,51 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <qt6keychain/keychain.h>
+
 using Entries = QHash<QByteArray, QByteArray>;
+
+namespace {
+
+struct Found {
+    QByteArrayList secrets;
+    QByteArray attributes;
+};
+
+// What another program sees of one name under the service "Kestrun". secret-tool prints each item
+// as a "[/path]" line and a "secret = " line on standard output, its attributes on standard error.
+Found Search(const QByteArray& name) {
+    QProcess search;
+    search.start(QStringLiteral("secret-tool"),
+                 {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("server"),
+                  QStringLiteral("Kestrun"), QStringLiteral("user"), QString::fromLatin1(name)});
+    Found found;
+    if (!search.waitForFinished(20000) || search.exitCode() != 0)
+        return {{"<secret-tool failed>"}, {}};
+    for (const QByteArray& line : search.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("secret = "))
+            found.secrets.append(line.mid(9));
+    }
+    found.attributes = search.readAllStandardError();
+    return found;
+}
+
+// Files the bytes as the versions before this one did: QtKeychain's binary form, base64.
+bool WriteLegacy(const QByteArray& name, const QByteArray& bytes) {
+    QKeychain::WritePasswordJob job(QStringLiteral("Kestrun"));
+    job.setAutoDelete(false);
+    job.setKey(QString::fromLatin1(name));
+    job.setBinaryData(bytes);
+    QSignalSpy finished(&job, &QKeychain::Job::finished);
+    job.start();
+    return finished.wait(20000) && job.error() == QKeychain::NoError;
+}
+
+} // namespace
 
 class KeychainSecretStoreTest : public QObject {
     Q_OBJECT
@@ -18,6 +59,9 @@ private slots:
     void writesAndReadsBack();
     void emptySecretDeletes();
     void filedUnderServiceAndStoredForm();
+    void filedAsTheTypedText();
+    void legacyEntryIsReadAndReplaced_data();
+    void legacyEntryIsReadAndReplaced();
     void settingsRoundTrip();
 };
 
@@ -78,6 +122,53 @@ void KeychainSecretStoreTest::filedUnderServiceAndStoredForm() {
     QCOMPARE(other.LastError(), QString());
 }
 
+// The desktop's password manager shows the password as it was typed, not a base64 string.
+void KeychainSecretStoreTest::filedAsTheTypedText() {
+    KeychainSecretStore store;
+    const QByteArray name = "text.example.net:27960:Q3";
+    const QByteArray typed = "p\xe4ss:w\xf6rd z"; // Latin-1, as the password field gives it
+
+    QVERIFY2(store.Write(name, typed), qPrintable(store.LastError()));
+
+    Found found = Search(name);
+    QCOMPARE(found.secrets, QByteArrayList{"p\xc3\xa4ss:w\xc3\xb6rd z"});
+    QVERIFY2(found.attributes.contains("attribute.type = plaintext\n"),
+             found.attributes.constData());
+    QCOMPARE(store.ReadAll({name}), (Entries{{name, typed}}));
+}
+
+void KeychainSecretStoreTest::legacyEntryIsReadAndReplaced_data() {
+    QTest::addColumn<QByteArray>("legacy");
+
+    QTest::newRow("ASCII") << QByteArray("rcon pass");
+    QTest::newRow("Latin-1 letters") << QByteArray("\xe9t\xe9");
+    QTest::newRow("bytes no text has") << QByteArray("p:w\xff\x80 \x01\x00z", 9);
+    QTest::newRow("a byte-order mark first") << QByteArray("\xef\xbb\xbfpw");
+    QTest::newRow("UTF-8 of a character above U+00FF") << QByteArray("\xe2\x82\xac"
+                                                                     "5");
+}
+
+// A password filed by an earlier version reads as it was; the next write leaves one entry, the
+// text, with no base64 twin behind it for the delete to miss or a read to find.
+void KeychainSecretStoreTest::legacyEntryIsReadAndReplaced() {
+    QFETCH(QByteArray, legacy);
+    const QByteArray name = "legacy.example.net:27500:QW";
+    QVERIFY(WriteLegacy(name, legacy));
+    KeychainSecretStore store;
+
+    QCOMPARE(store.ReadAll({name}), (Entries{{name, legacy}}));
+    QCOMPARE(store.LastError(), QString());
+
+    QVERIFY2(store.Write(name, "n\xe9w"), qPrintable(store.LastError()));
+    Found found = Search(name);
+    QCOMPARE(found.secrets, QByteArrayList{"n\xc3\xa9w"});
+    QVERIFY2(!found.attributes.contains("base64"), found.attributes.constData());
+    QCOMPARE(store.ReadAll({name}), (Entries{{name, "n\xe9w"}}));
+
+    QVERIFY2(store.Write(name, {}), qPrintable(store.LastError()));
+    QCOMPARE(Search(name).secrets, QByteArrayList());
+}
+
 void KeychainSecretStoreTest::settingsRoundTrip() {
     QTemporaryDir dir;
     ProfileFile file(dir.filePath(QStringLiteral("Kestrun.INI")));
@@ -100,6 +191,13 @@ void KeychainSecretStoreTest::settingsRoundTrip() {
 
     QCOMPARE(loaded.secretStoreError, QString());
     QCOMPARE(loaded.histories.servers, histories.servers);
+
+    // The server moves to another port: the password of the old entry leaves the keyring.
+    histories.servers[0] = "round.example.net:27961:Q3:rcon pass";
+    ProfileFile again(file.Path());
+    QCOMPARE(SaveSettings(again, saving, histories).secretStoreError, QString());
+    QCOMPARE(Search("round.example.net:27960:Q3").secrets, QByteArrayList());
+    QCOMPARE(Search("round.example.net:27961:Q3").secrets, QByteArrayList{"rcon pass"});
 }
 
 QTEST_GUILESS_MAIN(KeychainSecretStoreTest)

@@ -9,11 +9,6 @@
 
 #include <climits>
 
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
-#endif
-
 namespace {
 
 // As the Windows version left it: CRLF, comments, blanks around names and values, quotes, names
@@ -42,16 +37,6 @@ const QByteArray kWindowsFile = "; Kestrun settings\r\n"
 
 const QByteArray kNone = "<none>";
 
-bool WriteBytes(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QStringList Listing(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
-
 } // namespace
 
 class ProfileFileTest : public QObject {
@@ -65,6 +50,7 @@ private slots:
     void writeKeepsEverythingElse_data();
     void writeKeepsEverythingElse();
     void writeCreatesMissingFile();
+    void editsLandTogetherAtCommit();
     void failedWriteChangesNothing_data();
     void failedWriteChangesNothing();
     void writeFailingMidwayKeepsOldFile();
@@ -215,10 +201,12 @@ void ProfileFileTest::writeKeepsEverythingElse() {
     QVERIFY(WriteBytes(path, before));
     ProfileFile file(path);
 
-    QVERIFY(file.WriteString(section, key, value));
+    file.WriteString(section, key, value);
+    QVERIFY(file.Commit());
 
     QCOMPARE(ReadBytes(path), after);
     QCOMPARE(file.GetString(section, key, kNone), readBack);
+    QCOMPARE(ProfileFile(path).GetString(section, key, kNone), readBack);
 }
 
 void ProfileFileTest::writeCreatesMissingFile() {
@@ -226,13 +214,41 @@ void ProfileFileTest::writeCreatesMissingFile() {
     QString path = dir.filePath(QStringLiteral("Kestrun.INI"));
     ProfileFile file(path);
 
-    QVERIFY(file.WriteInt("options", "auto_update_time", 15));
-    QVERIFY(file.WriteString("servers", "0", "a:1:QW"));
-    QVERIFY(file.WriteString("Options", "other", "x"));
+    file.WriteInt("options", "auto_update_time", 15);
+    file.WriteString("servers", "0", "a:1:QW");
+    file.WriteString("Options", "other", "x");
+    QVERIFY(file.Commit());
 
     QCOMPARE(ReadBytes(path),
              Native("[options]\nauto_update_time=15\nother=x\n\n[servers]\n0=a:1:QW\n"));
     QCOMPARE(file.GetInt("OPTIONS", "auto_update_time", 0), 15);
+    QCOMPARE(Listing(dir.path()), QStringList{QStringLiteral("Kestrun.INI")});
+}
+
+// Writes change the lines in memory, which reads of the same object see; the file changes only at
+// the commit, all at once, and no temporary file stays behind.
+void ProfileFileTest::editsLandTogetherAtCommit() {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("Kestrun.INI"));
+    const QByteArray old = "; mine\r\n[servers]\r\n0=a:1:QW\r\n[mine]\r\nx=1\r\n";
+    QVERIFY(WriteBytes(path, old));
+    ProfileFile file(path);
+
+    file.WriteString("servers", "0", "b:2:Q2");
+    file.WriteString("servers", "1", "a:1:QW");
+    file.WriteString("commands", "0", "status");
+    file.WriteInt("options", "auto_update_time", 20);
+
+    QCOMPARE(ReadBytes(path), old);
+    QCOMPARE(file.GetString("servers", "0"), QByteArray("b:2:Q2"));
+    QCOMPARE(file.GetInt("options", "auto_update_time", 15), 20);
+    QCOMPARE(ProfileFile(path).GetString("servers", "0"), QByteArray("a:1:QW"));
+
+    QVERIFY(file.Commit());
+
+    QCOMPARE(ReadBytes(path), QByteArray("; mine\r\n[servers]\r\n0=b:2:Q2\r\n1=a:1:QW\r\n[mine]\r\n"
+                                         "x=1\r\n\r\n[commands]\r\n0=status\r\n\r\n"
+                                         "[options]\r\nauto_update_time=20\r\n"));
     QCOMPARE(Listing(dir.path()), QStringList{QStringLiteral("Kestrun.INI")});
 }
 
@@ -253,7 +269,9 @@ void ProfileFileTest::failedWriteChangesNothing() {
         QVERIFY(QDir(dir.path()).mkdir(relativePath));
     QStringList listing = Listing(dir.path());
 
-    QVERIFY(!ProfileFile(path).WriteString("servers", "0", "a:1:QW"));
+    ProfileFile file(path);
+    file.WriteString("servers", "0", "a:1:QW");
+    QVERIFY(!file.Commit());
 
     QCOMPARE(Listing(dir.path()), listing);
     QCOMPARE(QFileInfo(path).isDir(), pathIsFolder);
@@ -268,15 +286,14 @@ void ProfileFileTest::writeFailingMidwayKeepsOldFile() {
     const QByteArray old = "[servers]\r\n0=a:1:QW\r\n";
     QVERIFY(WriteBytes(path, old));
 
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = rlim_t(old.size() + 8);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool written = ProfileFile(path).WriteString("servers", "1", QByteArray(200, 'x'));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    ProfileFile file(path);
+    file.WriteString("servers", "1", QByteArray(200, 'x'));
+    bool written = true;
+    {
+        FileSizeLimit limit(old.size() + 8);
+        QVERIFY(limit.IsSet());
+        written = file.Commit();
+    }
 
     QVERIFY(!written);
     QCOMPARE(ReadBytes(path), old);

@@ -8,27 +8,6 @@
 
 namespace {
 
-bool WriteBytes(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-// Records every write as "section/key" and fails the one named.
-class RecordingProfile : public ProfileFile {
-public:
-    using ProfileFile::ProfileFile;
-
-    bool WriteString(const QByteArray& section, const QByteArray& key,
-                     const QByteArray& value) override {
-        QByteArray at = section + '/' + key;
-        writes.append(at);
-        return at != failAt && ProfileFile::WriteString(section, key, value);
-    }
-
-    QByteArray failAt;
-    QList<QByteArray> writes;
-};
-
 class CountingStore : public MemorySecretStore {
 public:
     QHash<QByteArray, QByteArray> ReadAll(const QList<QByteArray>& names) override {
@@ -54,8 +33,10 @@ private slots:
     void interval();
     void passwordsComeBackWithTheirEntries();
     void passwordOfAnOlderVersionMovesToTheStore();
-    void failedWrite_data();
-    void failedWrite();
+    void passwordsLeaveWithTheirServers_data();
+    void passwordsLeaveWithTheirServers();
+    void failedSaveChangesNothing_data();
+    void failedSaveChangesNothing();
     void unavailableStore();
 
 private:
@@ -70,7 +51,7 @@ void SettingsFileTest::init() {
 }
 
 void SettingsFileTest::firstRunWritesOnlyTheInterval() {
-    RecordingProfile file(m_path);
+    ProfileFile file(m_path);
     CountingStore store;
 
     LoadResult loaded = LoadSettings(file, store);
@@ -85,7 +66,6 @@ void SettingsFileTest::firstRunWritesOnlyTheInterval() {
 
     QVERIFY(saved.settingsWritten);
     QCOMPARE(saved.secretStoreError, QString());
-    QCOMPARE(file.writes, QList<QByteArray>{"options/auto_update_time"});
     QCOMPARE(ReadBytes(m_path), Native("[options]\nauto_update_time=15\n"));
 }
 
@@ -108,7 +88,7 @@ void SettingsFileTest::gapInTheHistories() {
                                "3 = map dm4\r\n"
                                "[options]\r\n"
                                "auto_update_time = 20\r\n"));
-    RecordingProfile file(m_path);
+    ProfileFile file(m_path);
     CountingStore store;
     QVERIFY(store.Write("a.example.net:27500:QW", "pa"));
     QVERIFY(store.Write("e.example.net:27500:QW", "pe"));
@@ -132,8 +112,6 @@ void SettingsFileTest::gapInTheHistories() {
     SaveResult saved = SaveSettings(file, store, h);
 
     QVERIFY(saved.settingsWritten);
-    QCOMPARE(file.writes, (QList<QByteArray>{"servers/0", "servers/1", "servers/2", "commands/0",
-                                             "commands/1", "options/auto_update_time"}));
     QCOMPARE(ReadBytes(m_path), QByteArray("[servers]\r\n"
                                            "0=a.example.net:27500:QW\r\n"
                                            "1=b.example.net:27910:Q2\r\n"
@@ -229,54 +207,133 @@ void SettingsFileTest::passwordOfAnOlderVersionMovesToTheStore() {
     QCOMPARE(LoadSettings(file, store).histories.servers, loaded.histories.servers);
 }
 
-void SettingsFileTest::failedWrite_data() {
-    QTest::addColumn<QByteArray>("failAt");
-    QTest::addColumn<QList<QByteArray>>("writes");
-    QTest::addColumn<QByteArray>("contents");
+// A server that leaves the file takes its password out of the store; one that is still in it,
+// wherever it stands now, keeps its password.
+void SettingsFileTest::passwordsLeaveWithTheirServers_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<Entries>("held");
+    QTest::addColumn<QList<QByteArray>>("servers");
     QTest::addColumn<Entries>("filed");
 
-    QTest::newRow("second server")
-        << QByteArray("servers/1")
-        << QList<QByteArray>{"servers/0", "servers/1", "options/auto_update_time"}
-        << Native("[servers]\n0=a:1:QW\n\n[options]\nauto_update_time=33\n")
-        << Entries{{"a:1:QW", "pa"}};
-    QTest::newRow("first command")
-        << QByteArray("commands/0")
-        << QList<QByteArray>{"servers/0", "servers/1", "servers/2", "commands/0",
-                             "options/auto_update_time"}
-        << Native("[servers]\n0=a:1:QW\n1=b:2:Q2\n2=c:3:Q3\n\n[options]\nauto_update_time=33\n")
-        << Entries{{"a:1:QW", "pa"}, {"b:2:Q2", "pb"}, {"c:3:Q3", "pc"}};
-    QTest::newRow("interval")
-        << QByteArray("options/auto_update_time")
-        << QList<QByteArray>{"servers/0",  "servers/1",  "servers/2",
-                             "commands/0", "commands/1", "options/auto_update_time"}
-        << Native("[servers]\n0=a:1:QW\n1=b:2:Q2\n2=c:3:Q3\n\n[commands]\n0=status\n1=say hi\n")
-        << Entries{{"a:1:QW", "pa"}, {"b:2:Q2", "pb"}, {"c:3:Q3", "pc"}};
+    QByteArray ten = "[servers]\n";
+    Entries tenHeld;
+    QList<QByteArray> pushed{"new.example.net:27960:Q3:pn"};
+    Entries pushedFiled{{"new.example.net:27960:Q3", "pn"}};
+    for (int i = 0; i < 10; ++i) {
+        QByteArray stored = 's' + QByteArray::number(i) + ".example.net:27500:QW";
+        QByteArray password = 'p' + QByteArray::number(i);
+        ten += QByteArray::number(i) + '=' + stored + '\n';
+        tenHeld.insert(stored, password);
+        if (i < 9) {
+            pushed.append(stored + ':' + password);
+            pushedFiled.insert(stored, password);
+        }
+    }
+    QTest::newRow("pushed past ten") << ten << tenHeld << pushed << pushedFiled;
+    QTest::newRow("replaced by another port")
+        << QByteArray("[servers]\n0=a:27500:QW\n1=b:27910:Q2\n")
+        << Entries{{"a:27500:QW", "pa"}, {"b:27910:Q2", "pb"}}
+        << QList<QByteArray>{"a:27501:QW:pa", "b:27910:Q2:pb"}
+        << Entries{{"a:27501:QW", "pa"}, {"b:27910:Q2", "pb"}};
+    QTest::newRow("replaced by another type code")
+        << QByteArray("[servers]\n0=a:27960:Q3\n") << Entries{{"a:27960:Q3", "pa"}}
+        << QList<QByteArray>{"a:27960:Q2:pa"} << Entries{{"a:27960:Q2", "pa"}};
+    QTest::newRow("bracketed IPv6 address")
+        << QByteArray("[servers]\n0=[::1]:27960:Q3\n") << Entries{{"[::1]:27960:Q3", "p6"}}
+        << QList<QByteArray>{"[::2]:27960:Q3:p6"} << Entries{{"[::2]:27960:Q3", "p6"}};
+    QTest::newRow("blanks the file trims")
+        << QByteArray() << Entries() << QList<QByteArray>{" a.example.net:27960:Q3:pa"}
+        << Entries{{"a.example.net:27960:Q3", "pa"}};
+    // Key 2 is missing, so key 3 outlives a save that writes keys 0 and 1 only.
+    QTest::newRow("line behind the first empty entry stays")
+        << QByteArray("[servers]\n0=a:1:QW\n1=b:1:QW\n3=d:1:QW\n")
+        << Entries{{"a:1:QW", "pa"}, {"b:1:QW", "pb"}, {"d:1:QW", "pd"}}
+        << QList<QByteArray>{"n:1:QW:pn", "a:1:QW:pa"}
+        << Entries{{"n:1:QW", "pn"}, {"a:1:QW", "pa"}, {"d:1:QW", "pd"}};
 }
 
-void SettingsFileTest::failedWrite() {
-    QFETCH(QByteArray, failAt);
-    QFETCH(QList<QByteArray>, writes);
-    QFETCH(QByteArray, contents);
+void SettingsFileTest::passwordsLeaveWithTheirServers() {
+    QFETCH(QByteArray, before);
+    QFETCH(Entries, held);
+    QFETCH(QList<QByteArray>, servers);
     QFETCH(Entries, filed);
-    Histories histories;
-    histories.servers[0] = "a:1:QW:pa";
-    histories.servers[1] = "b:2:Q2:pb";
-    histories.servers[2] = "c:3:Q3:pc";
-    histories.commands[0] = "status";
-    histories.commands[1] = "say hi";
-    histories.autoUpdateTime = 33;
-    RecordingProfile file(m_path);
-    file.failAt = failAt;
+    QVERIFY(WriteBytes(m_path, before));
     MemorySecretStore store;
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
+        QVERIFY(store.Write(it.key(), it.value()));
+    Histories histories;
+    for (qsizetype i = 0; i < servers.size(); ++i)
+        histories.servers[size_t(i)] = servers[i];
+    ProfileFile file(m_path);
 
     SaveResult saved = SaveSettings(file, store, histories);
 
+    QVERIFY(saved.settingsWritten);
+    QCOMPARE(saved.secretStoreError, QString());
+    QCOMPARE(store.Entries(), filed);
+    // Every server the file holds still comes back with its password.
+    for (const QByteArray& entry : LoadSettings(ProfileFile(m_path), store).histories.servers)
+        QVERIFY2(entry.isEmpty() || !entry.endsWith(':'), entry.constData());
+}
+
+// A save lands whole or not at all: the old file stays byte for byte, no temporary file is left,
+// and the store neither gains the new passwords nor loses those of the servers that would leave.
+void SettingsFileTest::failedSaveChangesNothing_data() {
+    QTest::addColumn<QString>("relativePath");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("sizeLimit"); // 0 for none
+
+    const QByteArray old = "; kept\r\n"
+                           "[servers]\r\n"
+                           "0=old.example.net:27500:QW\r\n"
+                           "1=gone.example.net:27910:Q2\r\n"
+                           "[options]\r\n"
+                           "auto_update_time=15\r\n";
+    // The new file is longer than the old one, which a file may not outgrow here: the writing
+    // fails half-way, as on a full disk.
+    QTest::newRow("disk full") << QStringLiteral("Kestrun.INI") << old << int(old.size());
+    QTest::newRow("folder missing") << QStringLiteral("missing/Kestrun.INI") << kNoFile << 0;
+}
+
+void SettingsFileTest::failedSaveChangesNothing() {
+    QFETCH(QString, relativePath);
+    QFETCH(QByteArray, before);
+    QFETCH(int, sizeLimit);
+    QTemporaryDir dir;
+    QString path = dir.filePath(relativePath);
+    if (before != kNoFile)
+        QVERIFY(WriteBytes(path, before));
+    const QStringList listing = Listing(dir.path());
+    const Entries held{{"old.example.net:27500:QW", "old pw"}, {"gone.example.net:27910:Q2", "pg"}};
+    MemorySecretStore store;
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
+        QVERIFY(store.Write(it.key(), it.value()));
+    Histories histories;
+    histories.servers[0] = "a.example.net:27960:Q3:pa";
+    histories.servers[1] = "old.example.net:27500:QW:new pw";
+    histories.commands[0] = "status";
+    histories.commands[1] = "say hi";
+    histories.autoUpdateTime = 33;
+    ProfileFile file(path);
+
+    SaveResult saved;
+    if (sizeLimit > 0) {
+#ifdef Q_OS_UNIX
+        FileSizeLimit limit(sizeLimit);
+        QVERIFY(limit.IsSet());
+        saved = SaveSettings(file, store, histories);
+#else
+        QSKIP("needs a file size limit");
+#endif
+    } else {
+        saved = SaveSettings(file, store, histories);
+    }
+
     QVERIFY(!saved.settingsWritten);
     QCOMPARE(saved.secretStoreError, QString());
-    QCOMPARE(file.writes, writes);
-    QCOMPARE(ReadBytes(m_path), contents);
-    QCOMPARE(store.Entries(), filed);
+    QCOMPARE(ReadBytes(path), before);
+    QCOMPARE(Listing(dir.path()), listing);
+    QCOMPARE(store.Entries(), held);
 }
 
 // A store that cannot be reached costs the passwords, never the rest of the settings.

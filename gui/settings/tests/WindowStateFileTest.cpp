@@ -40,7 +40,8 @@ void WindowStateFileTest::roundTripKeepsTheOtherLines() {
     state.serverInfosColumns = {120, 183};
     state.playersColumns = {155, 45, 60};
 
-    QVERIFY(SaveWindowState(profile, state));
+    SaveWindowState(profile, state);
+    QVERIFY(profile.Commit());
 
     QCOMPARE(ReadBytes(m_path), QByteArray("[servers]\r\n0=a.example.net:27500:QW\r\n"
                                            "[options]\r\nauto_update_time=20\r\n"
@@ -48,7 +49,7 @@ void WindowStateFileTest::roundTripKeepsTheOtherLines() {
                                            "window_maximized=1\r\n"
                                            "server_infos_columns=120,183\r\n"
                                            "players_columns=155,45,60\r\n"));
-    WindowState read = LoadWindowState(profile);
+    WindowState read = LoadWindowState(ProfileFile(m_path));
     QCOMPARE(read.geometry, state.geometry);
     QCOMPARE(read.maximized, true);
     QCOMPARE(read.serverInfosColumns, state.serverInfosColumns);
@@ -63,11 +64,14 @@ void WindowStateFileTest::unknownPartsAreNotWritten() {
     WindowState earlier;
     earlier.geometry = QRect(10, 20, 800, 600);
     earlier.playersColumns = {100, 50, 50};
-    QVERIFY(SaveWindowState(profile, earlier));
+    SaveWindowState(profile, earlier);
+    QVERIFY(profile.Commit());
 
-    QVERIFY(SaveWindowState(profile, WindowState{}));
+    ProfileFile again(m_path);
+    SaveWindowState(again, WindowState{});
+    QVERIFY(again.Commit());
 
-    WindowState read = LoadWindowState(profile);
+    WindowState read = LoadWindowState(ProfileFile(m_path));
     QCOMPARE(read.geometry, earlier.geometry);
     QCOMPARE(read.playersColumns, earlier.playersColumns);
     QVERIFY(read.serverInfosColumns.isEmpty());

@@ -4,13 +4,10 @@
 #include <functional>
 
 #include <QList>
-#include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
-class MessageBoxRecorder : public QObject {
-    Q_OBJECT
+class MessageBoxRecorder {
 public:
     struct Shown {
         QString caption;
@@ -21,14 +18,14 @@ public:
     };
 
     MessageBoxRecorder();
+    ~MessageBoxRecorder();
+    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
 
     QStringList Texts() const;
     QList<Shown> shown;
 
-    // Runs while each box is open, before it is answered (for example, to fire a timer there).
+    // Runs inside each box while it is open, before it is answered (for example, to fire the
+    // auto-update timer there).
     std::function<void()> whileOpen;
-
-private:
-    void AnswerOpenBox();
-    QTimer poll_;
 };

@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
-#include <QTest>
+#include <QAbstractButton>
+#include <QCoreApplication>
 
 #include "framework/ComboBox.h"
 #include "framework/ReportList.h"
@@ -13,12 +14,23 @@ void WindowFixture::Open(const QList<QByteArray>& servers, const QList<QByteArra
         app.m_commands[i] = commands[i];
     app.m_autoUpdateTime = autoUpdateTime;
     dlg = app.CreateMainWindow();
-    dlg->m_server.set_timeout(replySeconds);
+    dlg->m_session.SetReplyTimeout(replySeconds);
     dlg->Initialize();
     dlg->show();
     // Focus changes reach the controls only in the active window.
     if (!QTest::qWaitForWindowActive(dlg))
         qWarning("the main window did not become active");
+}
+
+void WindowFixture::WaitIdle() const {
+    QCoreApplication::processEvents(); // a command queued to come after a menu, say
+    if (!QTest::qWaitFor([this] { return !dlg->m_session.Busy(); }, kHandlerLimitMs))
+        QTest::qFail("the window stayed busy", __FILE__, __LINE__);
+}
+
+void WindowFixture::Click(int id) const {
+    dlg->Item<QAbstractButton>(id)->click();
+    WaitIdle();
 }
 
 bool WindowFixture::Enabled(int id) const {

@@ -1,20 +1,30 @@
-// libkestrun: one QuakeWorld, Quake 2 or Quake 3: Arena server reached over UDP.
+// libkestrun: one QuakeWorld, Quake 2, Quake 3: Arena or DarkPlaces server reached over UDP (IPv4
+// or IPv6).
 //
 // A CQServer handle owns one UDP socket, one 8192-byte buffer that carries first the request and
-// then the gathered reply, and two fixed tables into which status replies are parsed. It never
-// allocates, never throws and never shows anything: failures come back as -1 or a null pointer.
-// Text results point into the handle and stay valid until its next query.
+// then the reply text that status() and rcon() return (cut at 8191 characters), the whole reply
+// of its last exchange (up to kReplyCapacity characters) and two fixed tables into which status
+// replies are parsed. It never allocates, never throws and never shows anything: failures come
+// back as -1 or a null pointer. Text results point into the handle and stay valid until its next
+// query. The handle is big (about 330 KB): keep it in static or heap storage, or on a stack that
+// has room for it.
+//
+// The header needs no platform socket header: the socket is a plain integer and the server's
+// address lies in opaque storage that only the library reads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-#ifdef _WIN32
-#include <winsock2.h>
-#else
-#include <netinet/in.h>
-#endif
-
 #include "kestrun/export.h"
+
+// The sizes of CQServer::keys and CQServer::players.
+inline constexpr int kKeyTableSize = 32;
+inline constexpr int kPlayerTableSize = 64;
+// The longest reply a handle gathers whole (get_reply); a longer one is cut there.
+inline constexpr std::size_t kReplyCapacity = 256 * 1024;
+// Room for the largest UDP datagram, so that none is cut on arrival.
+inline constexpr std::size_t kDatagramCapacity = 65536;
 
 // One entry of CQServer::keys. The table holds at most 31 pairs sorted by key without regard to
 // case, always followed by an end entry whose key is empty.
@@ -33,10 +43,32 @@ struct PlayerRecord {
     char name[32];
 };
 
+// One pair of the last status reply's info string, whole and in reply order. The spans point into
+// the handle and are not NUL-terminated.
+struct StatusPair {
+    const char* key;
+    std::size_t key_length;
+    const char* value;
+    std::size_t value_length;
+};
+
+// One player line of the last status reply, whole and in reply order. The spans point into the
+// handle and are not NUL-terminated.
+struct StatusPlayer {
+    const char* name; // as sent, between the quotes; may be empty
+    std::size_t name_length;
+    std::int32_t userid; // QuakeWorld only, else 0
+    std::int32_t score;  // a float score reads as its integer part, a text one as 0
+    std::int32_t ping;
+    std::int32_t team; // -1 when the line has no team field
+    const char* line;  // the whole line as sent
+    std::size_t line_length;
+};
+
 class KESTRUN_EXPORT CQServer {
 public:
 #ifdef _WIN32
-    using SocketHandle = SOCKET;
+    using SocketHandle = std::uintptr_t; // a Winsock SOCKET
 #else
     using SocketHandle = int;
 #endif
@@ -69,18 +101,43 @@ public:
     int get_keys();
     int get_players();
     char* get_key(const char* name);
+    // One status query that refills both tables from its one reply; returns the reply text as
+    // status() does, or null with both tables unchanged.
+    char* get_status();
+
+    // The complete view of the last reply taken by get_status, get_keys, get_players or status,
+    // valid until the next query through the handle. Start with cursor 0; each call gives 0 and
+    // the next pair (or player line) in reply order, then -1 at the end, and -1 at once when
+    // the last exchange brought no status reply.
+    int next_status_pair(int& cursor, StatusPair& pair);
+    int next_status_player(int& cursor, StatusPlayer& player);
+
+    // The whole text of the last exchange's reply (prefix and first head included, repeated
+    // heads dropped), its length, and whether it was cut at kReplyCapacity; null when the last
+    // exchange had no reply.
+    const char* get_reply(std::size_t& length, bool& cut);
 
 private:
     char* send_recv();
 
     SocketHandle udp_socket;
     std::int32_t server_type;
-    sockaddr_in server_addr;
+    alignas(8) unsigned char server_addr[128]; // the platform's socket address of the server
     char password[64];
     std::uint32_t reply_timeout;
     char io_buffer[8192];
+    char address_text[64];      // what get_ip_address returns
+    std::int32_t socket_family; // of udp_socket; 0 when the handle never had a socket
+    std::int32_t reply_dialect; // the last reply's status layout; 0 when it is no status reply
+    std::uint32_t reply_length;
+    bool reply_taken;
+    bool reply_cut;
 
 public:
-    ServerKey keys[32];
-    PlayerRecord players[64];
+    ServerKey keys[kKeyTableSize];
+    PlayerRecord players[kPlayerTableSize];
+
+private:
+    char datagram_area[kDatagramCapacity];
+    char reply_text[kReplyCapacity + 1];
 };

@@ -1,5 +1,7 @@
 #include "RealServer.h"
 
+#include "RawClient.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -18,22 +20,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#ifndef KESTRUN_OPENARENA_SERVER
-#error "KESTRUN_OPENARENA_SERVER must name the OpenArena server"
-#endif
-#ifndef KESTRUN_MVDSV
-#error "KESTRUN_MVDSV must name mvdsv"
-#endif
-#ifndef KESTRUN_KTX_DATA_DIR
-#error "KESTRUN_KTX_DATA_DIR must name the folder of ktx's configuration files"
-#endif
-#ifndef KESTRUN_KTX_PROGS
-#error "KESTRUN_KTX_PROGS must name ktx's qwprogs.so"
-#endif
-#ifndef KESTRUN_QUAKEWORLD_MAP
-#error "KESTRUN_QUAKEWORLD_MAP must name the QuakeWorld test map"
-#endif
-
 namespace kestrun::realservers {
 namespace {
 
@@ -41,59 +27,36 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr double kBurst = 8;                     // ioquake3 allows 10
-constexpr std::chrono::milliseconds kLeak{1100}; // ioquake3 forgets one request a second
-constexpr std::chrono::milliseconds kGap{350};
-
 constexpr char kOutOfBand[] = "\xff\xff\xff\xff";
 
-sockaddr_in Loopback(unsigned short port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    return address;
-}
+// DarkPlaces answers one getstatus or getinfo a second from an address and drops the others.
+const RequestPacer kOneASecond(1, std::chrono::milliseconds(1100), std::chrono::milliseconds(0));
 
 // A port that was free a moment ago: the kernel's pick for a socket bound to port 0.
-unsigned short FreeUdpPort() {
-    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+unsigned short FreeUdpPort(bool ipv6) {
+    int fd = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return 0;
-    sockaddr_in address = Loopback(0);
+    sockaddr_storage address{};
     socklen_t size = sizeof address;
+    if (ipv6) {
+        auto& in6 = reinterpret_cast<sockaddr_in6&>(address);
+        in6.sin6_family = AF_INET6;
+        in6.sin6_addr = in6addr_loopback;
+        size = sizeof in6;
+    } else {
+        auto& in4 = reinterpret_cast<sockaddr_in&>(address);
+        in4.sin_family = AF_INET;
+        in4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        size = sizeof in4;
+    }
     unsigned short port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
         getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
+        port = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6&>(address).sin6_port
+                          : reinterpret_cast<sockaddr_in&>(address).sin_port);
     close(fd);
     return port;
-}
-
-bool WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    return static_cast<bool>(out);
-}
-
-std::string OpenArenaConfig() {
-    using namespace openarena;
-    std::string text = "set sv_hostname \"" + std::string(kHostname) + "\"\n";
-    text += "set sv_maxclients " + std::string(kMaxClients) + "\n";
-    // No frag or time limit: the match never ends, so the map and its bots stay as tests left them.
-    text += "set fraglimit 0\nset timelimit " + std::string(kTimeLimit) + "\n";
-    text += "set " + std::string(kConsoleVariable) + " \"" + kConsoleVariableValue + "\"\n";
-    text += "set bot_enable 1\nmap " + std::string(kMap) + "\nwait 5\n";
-    for (const char* bot : kBots)
-        text += "addbot " + std::string(bot) + " 1\n";
-    return text;
-}
-
-std::string QuakeWorldConfig() {
-    // ktx limits rcon to 3 requests a second unless sv_rconlim is 0; k_defmap keeps it on the
-    // one map there is.
-    return "hostname \"" + std::string(quakeworld::kHostname) + "\"\nrcon_password " +
-           kRconPassword + "\nset k_defmap " + quakeworld::kMap + "\nsv_rconlim 0\n";
 }
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
@@ -111,20 +74,28 @@ bool Contains(const std::string& text, const std::string& part) {
 } // namespace
 
 const char* Name(Game game) {
-    return game == Game::OpenArena ? "OpenArena" : "mvdsv";
+    switch (game) {
+    case Game::OpenArena:
+        return "OpenArena";
+    case Game::QuakeWorld:
+        return "mvdsv";
+    case Game::DarkPlaces:
+        break;
+    }
+    return "Nexuiz";
 }
 
 void RequestPacer::Reserve(int requests) {
-    const double wanted = std::min<double>(requests, kBurst);
+    const double wanted = std::min<double>(requests, burst_);
     for (;;) {
         Clock::time_point now = Clock::now();
-        level_ = std::max(0.0, level_ - std::chrono::duration<double>(now - drained_) / kLeak);
+        level_ = std::max(0.0, level_ - std::chrono::duration<double>(now - drained_) / leak_);
         drained_ = now;
         auto full = std::chrono::duration_cast<Clock::duration>(
-            std::max(0.0, level_ + wanted - kBurst) * kLeak);
+            std::max(0.0, level_ + wanted - burst_) * leak_);
         auto spacing = lastSent_ == Clock::time_point::min()
                            ? Clock::duration::zero()
-                           : std::max(Clock::duration::zero(), lastSent_ + kGap - now);
+                           : std::max(Clock::duration::zero(), lastSent_ + gap_ - now);
         Clock::duration wait = std::max(full, spacing);
         if (wait <= Clock::duration::zero())
             break;
@@ -134,7 +105,9 @@ void RequestPacer::Reserve(int requests) {
     lastSent_ = Clock::now();
 }
 
-RealServer::RealServer(Game game) : game_(game) {
+RealServer::RealServer(Game game, LaunchOptions setup) : game_(game), setup_(setup) {
+    if (game == Game::DarkPlaces)
+        pacer_ = kOneASecond;
     if (!Launch() && problem_.empty())
         problem_ = "could not start";
 }
@@ -143,21 +116,27 @@ RealServer::~RealServer() {
     Stop();
 }
 
+std::string RealServer::Host() const {
+    return game_ == Game::OpenArena && setup_.ipv6 ? "::1" : "127.0.0.1";
+}
+
 std::string RealServer::Address() const {
-    return "127.0.0.1:" + std::to_string(port_);
+    const std::string host = Host();
+    return (host == "::1" ? "[::1]" : host) + ":" + std::to_string(port_);
 }
 
 bool RealServer::Launch() {
-    std::string pattern = (fs::temp_directory_path() /
-                           (game_ == Game::OpenArena ? "kestrunoa.XXXXXX" : "kestrunqw.XXXXXX"))
-                              .string();
+    const char* prefix = game_ == Game::OpenArena    ? "kestrunoa.XXXXXX"
+                         : game_ == Game::QuakeWorld ? "kestrunqw.XXXXXX"
+                                                     : "kestrundp.XXXXXX";
+    std::string pattern = (fs::temp_directory_path() / prefix).string();
     if (mkdtemp(pattern.data()) == nullptr) {
         problem_ = "mkdtemp failed";
         return false;
     }
     dir_ = pattern;
     const fs::path dir(dir_);
-    port_ = FreeUdpPort();
+    port_ = FreeUdpPort(game_ == Game::OpenArena && setup_.ipv6);
     if (port_ == 0) {
         problem_ = "no free UDP port";
         return false;
@@ -165,54 +144,11 @@ bool RealServer::Launch() {
 
     std::string program;
     std::vector<std::string> arguments;
-    std::error_code error;
-    if (game_ == Game::OpenArena) {
-        fs::create_directories(dir / "baseoa", error);
-        if (error || !WriteFile(dir / "baseoa" / "test.cfg", OpenArenaConfig())) {
-            problem_ = "could not write test.cfg";
-            return false;
-        }
-        program = KESTRUN_OPENARENA_SERVER;
-        std::vector<std::pair<std::string, std::string>> settings = {
-            {"fs_homepath", dir_},   {"net_enabled", "1"},
-            {"net_ip", "127.0.0.1"}, {"net_port", std::to_string(port_)},
-            {"dedicated", "1"},      {"rconpassword", kRconPassword}};
-        // Nothing may leave the machine: no master server to announce it to (and a LAN server,
-        // dedicated 1, sends no heartbeat anyway).
-        for (int i = 1; i <= 5; ++i)
-            settings.emplace_back("sv_master" + std::to_string(i), "");
-        for (const auto& [name, value] : settings)
-            arguments.insert(arguments.end(), {"+set", name, value});
-        arguments.insert(arguments.end(), {"+exec", "test.cfg"});
-    } else {
-        fs::create_directories(dir / "id1" / "maps", error);
-        fs::create_directories(dir / "ktx", error);
-        fs::copy_file(KESTRUN_QUAKEWORLD_MAP, dir / "id1" / "maps" / "box.bsp", error);
-        if (error) {
-            problem_ =
-                "could not copy " + std::string(KESTRUN_QUAKEWORLD_MAP) + ": " + error.message();
-            return false;
-        }
-        // The game folder is ktx's own configuration files, linked, and the game module.
-        fs::directory_iterator files(KESTRUN_KTX_DATA_DIR, error);
-        bool linked = !error;
-        for (const fs::directory_entry& entry : files) {
-            if (entry.path().filename() == "qwprogs.so")
-                continue;
-            fs::create_symlink(entry.path(), dir / "ktx" / entry.path().filename(), error);
-            linked = linked && !error;
-        }
-        fs::create_symlink(KESTRUN_KTX_PROGS, dir / "ktx" / "qwprogs.so", error);
-        linked = linked && !error;
-        if (!linked || !WriteFile(dir / "ktx" / "testqw.cfg", QuakeWorldConfig())) {
-            problem_ = "could not lay out the ktx folder";
-            return false;
-        }
-        program = KESTRUN_MVDSV;
-        arguments = {"-basedir", dir_,         "-game", "ktx",
-                     "-ip",      "127.0.0.1",  "-port", std::to_string(port_),
-                     "+exec",    "testqw.cfg", "+map",  quakeworld::kMap};
-    }
+    const bool laidOut = game_ == Game::OpenArena    ? LaunchOpenArena(program, arguments)
+                         : game_ == Game::QuakeWorld ? LaunchQuakeWorld(program, arguments)
+                                                     : LaunchDarkPlaces(program, arguments);
+    if (!laidOut)
+        return false;
 
     // Everything the child needs is made before fork: after it, only system calls.
     std::vector<std::string> argv = arguments;
@@ -256,6 +192,15 @@ bool RealServer::Launch() {
 }
 
 bool RealServer::Answers() {
+    if (game_ == Game::DarkPlaces) {
+        std::vector<std::string> reply = Exchange("getstatus", 1);
+        if (reply.empty() ||
+            !Contains(reply[0], "\\hostname\\" + std::string(darkplaces::kHostname)))
+            return false;
+        // The head's line and the info string's, then one line per bot.
+        const std::string& bytes = reply[0];
+        return std::count(bytes.begin(), bytes.end(), '\n') == 2 + darkplaces::kBots;
+    }
     if (game_ == Game::OpenArena) {
         std::vector<std::string> reply = Exchange("getstatus", 1);
         if (reply.empty())
@@ -314,41 +259,13 @@ std::string RealServer::LogTail(std::size_t lines) const {
 }
 
 std::vector<std::string> RealServer::Exchange(const std::string& text, std::size_t maxDatagrams) {
-    std::vector<std::string> datagrams;
-    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return datagrams;
     Pace();
-    const std::string request = kOutOfBand + text + '\0';
-    const sockaddr_in server = Loopback(port_);
-    if (sendto(fd, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&server),
-               sizeof server) != static_cast<ssize_t>(request.size())) {
-        close(fd);
-        return datagrams;
+    try {
+        RawClient client(Host());
+        return client.Ask(port_, kOutOfBand + text + '\0', std::chrono::seconds(2), maxDatagrams);
+    } catch (const std::exception&) {
+        return {};
     }
-    const Clock::time_point end = Clock::now() + 5s;
-    std::chrono::milliseconds wait = 2000ms;
-    while (datagrams.size() < maxDatagrams && Clock::now() < end) {
-        pollfd entry{fd, POLLIN, 0};
-        int ready = poll(&entry, 1, static_cast<int>(wait.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            break;
-        char buffer[16384];
-        sockaddr_in from{};
-        socklen_t size = sizeof from;
-        ssize_t got =
-            recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
-        if (got < 0)
-            break;
-        if (from.sin_port != server.sin_port)
-            continue;
-        datagrams.emplace_back(buffer, static_cast<std::size_t>(got));
-        wait = 300ms;
-    }
-    close(fd);
-    return datagrams;
 }
 
 void RealServer::Stop() {

@@ -1,7 +1,8 @@
-// Real dedicated game servers that nobody here wrote, started on 127.0.0.1 by the tests
+// Real dedicated game servers that nobody here wrote, started on 127.0.0.1 (or ::1) by the tests
 // themselves: OpenArena (ioquake3) speaks the Quake 3: Arena protocol, mvdsv with the ktx game
-// module the QuakeWorld one. Each runs in a temporary folder of its own, its output in a log file
-// there, and is stopped when its handle goes, even when a test failed.
+// module the QuakeWorld one, Nexuiz's server the DarkPlaces one. Each runs in a temporary folder
+// of its own, its output in a log file there, and is stopped when its handle goes, even when a
+// test failed.
 #pragma once
 
 #include <array>
@@ -15,7 +16,13 @@
 
 namespace kestrun::realservers {
 
-enum class Game { OpenArena, QuakeWorld };
+enum class Game { OpenArena, QuakeWorld, DarkPlaces };
+
+struct LaunchOptions {
+    // OpenArena: serve on ::1 only. Nexuiz always serves on both 127.0.0.1 and ::1.
+    bool ipv6 = false;
+    int rconSecure = 1; // Nexuiz's rcon_secure
+};
 
 // What the tests set the servers up with, and so expect to read back from them.
 inline constexpr char kRconPassword[] = "SECRET"; // no '-' or '+': mvdsv splits its arguments there
@@ -38,17 +45,32 @@ inline constexpr char kHostname[] = "Test QW";
 inline constexpr char kMap[] = "box";
 } // namespace quakeworld
 
+namespace darkplaces {
+inline constexpr char kHostname[] = "Test DP";
+inline constexpr char kMap[] = "basement";
+inline constexpr int kBots = 3; // named at random by the game, "[BOT]..."
+} // namespace darkplaces
+
 // ioquake3 answers one address with a burst of 10 requests, then with one a second (a leaky
 // bucket that getstatus and rcon share), and drops the rest without a word. This keeps a copy of
 // that bucket with a margin, counting every request as taken even when the server never saw it,
 // so that none of ours is dropped; mvdsv has no such limit and simply gets the same care.
+// DarkPlaces' limit, one getstatus or getinfo a second, is the bucket of one.
 class RequestPacer {
 public:
+    RequestPacer() = default; // ioquake3's
+
+    RequestPacer(double burst, std::chrono::milliseconds leak, std::chrono::milliseconds gap)
+        : burst_(burst), leak_(leak), gap_(gap) {}
+
     // Waits until the server takes `requests` more (at most the burst) and counts them as sent.
     void Reserve(int requests = 1);
 
 private:
     using Clock = std::chrono::steady_clock;
+    double burst_ = 8;                     // ioquake3 allows 10
+    std::chrono::milliseconds leak_{1100}; // ioquake3 forgets one request a second
+    std::chrono::milliseconds gap_{350};
     double level_ = 0; // requests the server still remembers
     Clock::time_point drained_ = Clock::now();
     Clock::time_point lastSent_ = Clock::time_point::min();
@@ -57,7 +79,7 @@ private:
 class RealServer {
 public:
     // Starts the server (it is not answering yet: see WaitUntilReady).
-    explicit RealServer(Game game);
+    explicit RealServer(Game game, LaunchOptions setup = {});
     ~RealServer();
     RealServer(const RealServer&) = delete;
     RealServer& operator=(const RealServer&) = delete;
@@ -69,7 +91,8 @@ public:
 
     Game game() const { return game_; }
     unsigned short port() const { return port_; }
-    std::string Address() const; // "127.0.0.1:PORT"
+    std::string Host() const;    // "127.0.0.1", or "::1" for OpenArena on IPv6
+    std::string Address() const; // "127.0.0.1:PORT", "[::1]:PORT"
     bool Ready() const { return ready_; }
     // Why it is not ready, and the end of what it printed.
     std::string Problem() const;
@@ -77,9 +100,9 @@ public:
 
     void Pace(int requests = 1) { pacer_.Reserve(requests); }
 
-    // Sends "\xff\xff\xff\xff" + `text` from a socket of its own, after pacing, and returns the
-    // datagrams that come back: the first within 2 seconds, each further one within 300 ms of
-    // the one before, at most `maxDatagrams`.
+    // Sends "\xff\xff\xff\xff" + `text` + a zero byte from a socket of its own to Host(), after
+    // pacing, and returns the datagrams that come back: the first within 2 seconds, each further
+    // one within 300 ms of the one before, at most `maxDatagrams`.
     std::vector<std::string> Exchange(const std::string& text, std::size_t maxDatagrams = 64);
 
     // SIGTERM, then SIGKILL if it has not gone after 5 seconds; the folder goes with it.
@@ -89,7 +112,12 @@ private:
     bool Launch();
     bool Answers();
 
+    bool LaunchOpenArena(std::string& program, std::vector<std::string>& arguments);
+    bool LaunchQuakeWorld(std::string& program, std::vector<std::string>& arguments);
+    bool LaunchDarkPlaces(std::string& program, std::vector<std::string>& arguments);
+
     Game game_;
+    LaunchOptions setup_;
     std::string dir_;
     std::string problem_;
     unsigned short port_ = 0;

@@ -50,7 +50,9 @@ Output:
              "players": [{"name": "...", "score": N, "ping": N, "userid": N}, ...]}
             type is qw, q2 or q3 (the one detected with auto); address is the dotted IPv4
             address queried; keys come in table order; "userid" appears for QuakeWorld only.
-    rcon:   {"reply": "..."}  (the reply without its head)
+    rcon:   {"reply": "...", "cut": false}  (the whole reply without its head; "cut" is true
+            when it was longer than 262144 bytes, which are kept; text output then says so
+            in a last line)
 
 Exit status:
   0  the server replied (also when it refused the rcon password)

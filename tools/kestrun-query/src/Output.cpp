@@ -4,6 +4,8 @@
 
 #include "Json.h"
 #include "Terminal.h"
+#include "kestrun/CQServer.h"
+#include "kestrun/core/PlayerNames.h"
 
 namespace kestrun::query {
 namespace {
@@ -15,6 +17,14 @@ void appendPadded(std::string& out, std::string_view text, std::size_t width, bo
     out += text;
     if (!right)
         out.append(fill, ' ');
+}
+
+// A QuakeWorld name as the game draws it: its high-bit and control bytes through the game's
+// character table, as the window shows it.
+std::string shownName(std::string name, GameType type) {
+    if (type == GameType::QuakeWorld)
+        core::cleanPlayerName(name.data(), type);
+    return name;
 }
 
 struct Column {
@@ -88,7 +98,7 @@ std::string renderStatusText(const StatusSnapshot& status) {
             out += ' ';
         }
         out += ' ';
-        out += terminalSafe(status.players[row].name);
+        out += terminalSafe(shownName(status.players[row].name, status.type));
         out += '\n';
     }
     return out;
@@ -132,17 +142,20 @@ std::string renderStatusJson(const StatusSnapshot& status) {
     return out;
 }
 
-std::string renderRconText(std::string_view text) {
-    std::string out = terminalSafe(text, true);
+std::string renderRconText(const RconReply& reply) {
+    std::string out = terminalSafe(reply.text, true);
     if (!out.empty() && out.back() != '\n')
         out += '\n';
+    if (reply.cut)
+        out += "[kestrun-query: the reply was longer than " + std::to_string(kReplyCapacity) +
+               " bytes and is cut there]\n";
     return out;
 }
 
-std::string renderRconJson(std::string_view text) {
+std::string renderRconJson(const RconReply& reply) {
     std::string out = "{\"reply\": ";
-    appendJsonString(out, text);
-    out += "}\n";
+    appendJsonString(out, reply.text);
+    out += reply.cut ? ", \"cut\": true}\n" : ", \"cut\": false}\n";
     return out;
 }
 

@@ -38,11 +38,17 @@ std::string renderStatusText(const StatusSnapshot& status);
 // One JSON object on one line, followed by a newline.
 std::string renderStatusJson(const StatusSnapshot& status);
 
-// The reply text made terminal-safe (newlines and tabs kept), with a final newline added when
-// it lacks one; an empty text prints nothing.
-std::string renderRconText(std::string_view text);
+// What a server printed in reply to a console command, and whether the handle had to cut it.
+struct RconReply {
+    std::string text;
+    bool cut = false;
+};
 
-// {"reply": "..."} and a newline.
-std::string renderRconJson(std::string_view text);
+// The reply text made terminal-safe (newlines and tabs kept), with a final newline added when
+// it lacks one, and a last line saying so when it was cut; an empty text prints nothing.
+std::string renderRconText(const RconReply& reply);
+
+// {"reply": "...", "cut": false} and a newline.
+std::string renderRconJson(const RconReply& reply);
 
 } // namespace kestrun::query

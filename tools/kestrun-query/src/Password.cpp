@@ -16,8 +16,12 @@ constexpr std::size_t kReadLimit = 4096;
 } // namespace
 
 std::string firstLine(std::string_view content) {
+    // Editors on other systems start a file with a byte-order mark or end its lines with CR LF.
+    constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+    if (content.starts_with(kByteOrderMark))
+        content.remove_prefix(kByteOrderMark.size());
     std::string_view line = content.substr(0, content.find('\n'));
-    if (line.size() != content.size() && !line.empty() && line.back() == '\r')
+    if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
     return std::string(line);
 }

@@ -15,7 +15,8 @@ struct PasswordResult {
     std::string error; // one line without prefix, never holding the password; empty on success
 };
 
-// The first line of `content` without its line end (LF or CR LF).
+// The first line of `content` without a leading UTF-8 byte-order mark and its line end (LF, CR LF
+// or a last CR).
 std::string firstLine(std::string_view content);
 
 // The password from the file named `file` when given (it wins), else from `environmentValue`

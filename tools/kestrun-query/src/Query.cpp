@@ -1,22 +1,12 @@
 #include "Query.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "kestrun/CQServer.h"
+#include "kestrun/core/CaseBlindOrder.h"
 #include "kestrun/core/ReplyHead.h"
 
 namespace kestrun::query {
-namespace {
-
-// The text of a fixed-size field that should, but might not, hold a terminating zero.
-template <std::size_t N>
-std::string fieldText(const char (&field)[N]) {
-    const void* zero = std::memchr(field, '\0', N);
-    return std::string(field,
-                       zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - field) : N);
-}
-
-} // namespace
 
 std::optional<StatusSnapshot> queryStatus(CQServer& server, GameType type) {
     if (server.get_status() == nullptr)
@@ -29,25 +19,35 @@ StatusSnapshot statusSnapshot(CQServer& server, GameType type) {
     status.type = type;
     status.address = server.get_ip_address();
     status.port = server.get_udp_port();
-    for (const ServerKey& entry : server.keys) {
-        if (entry.key[0] == '\0')
-            break;
-        status.keys.push_back({fieldText(entry.key), fieldText(entry.value)});
-    }
-    for (const PlayerRecord& record : server.players) {
-        if (record.name[0] == '\0')
-            break;
-        status.players.push_back(
-            {fieldText(record.name), record.score, record.ping, record.userid});
-    }
+    // The handle's complete view, not its tables: those keep 31 keys and 64 players, cut short.
+    int cursor = 0;
+    StatusPair pair;
+    while (server.next_status_pair(cursor, pair) == 0)
+        status.keys.push_back(
+            {std::string(pair.key, pair.key_length), std::string(pair.value, pair.value_length)});
+    // In the order of the key table: by key, case ignored.
+    std::stable_sort(status.keys.begin(), status.keys.end(),
+                     [](const KeyEntry& left, const KeyEntry& right) {
+                         return core::compareNoCase(left.key, right.key) < 0;
+                     });
+    cursor = 0;
+    StatusPlayer player;
+    while (server.next_status_player(cursor, player) == 0)
+        status.players.push_back({std::string(player.name, player.name_length), player.score,
+                                  player.ping, player.userid});
     return status;
 }
 
-std::optional<std::string> queryRcon(CQServer& server, GameType type, const std::string& command) {
-    const char* reply = server.rcon(command.c_str());
+std::optional<RconReply> queryRcon(CQServer& server, GameType type, const std::string& command) {
+    if (server.rcon(command.c_str()) == nullptr)
+        return std::nullopt;
+    // The whole reply, not the 8191 characters rcon() returns.
+    std::size_t length = 0;
+    bool cut = false;
+    const char* reply = server.get_reply(length, cut);
     if (reply == nullptr)
         return std::nullopt;
-    return std::string(core::withoutPrintHead(reply, type));
+    return RconReply{std::string(core::withoutPrintHead({reply, length}, type)), cut};
 }
 
 } // namespace kestrun::query

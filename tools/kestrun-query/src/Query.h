@@ -19,7 +19,8 @@ std::optional<StatusSnapshot> queryStatus(CQServer& server, GameType type);
 // What the handle's tables hold now, as the reply of a detection left them.
 StatusSnapshot statusSnapshot(CQServer& server, GameType type);
 
-// The rcon reply of `command` without the game's reply head; nothing when there was no reply.
-std::optional<std::string> queryRcon(CQServer& server, GameType type, const std::string& command);
+// The whole rcon reply of `command` without the game's reply head; nothing when there was no
+// reply.
+std::optional<RconReply> queryRcon(CQServer& server, GameType type, const std::string& command);
 
 } // namespace kestrun::query

@@ -8,6 +8,7 @@
 
 #include "kestrun/CQServer.h"
 #include "kestrun/core/Detection.h"
+#include "kestrun/core/HostPort.h"
 
 #include "Options.h"
 #include "Output.h"
@@ -40,7 +41,8 @@ int run(const Options& options, const std::string& password) {
         return fail(kExitNoReply, "cannot resolve " + host);
     server.set_udp_port(options.port);
     server.set_rcon_password(password.c_str());
-    const std::string noReply = "no reply from " + host + ":" + std::to_string(options.port);
+    const std::string noReply =
+        "no reply from " + kestrun::core::bracketedHost(host) + ":" + std::to_string(options.port);
 
     GameType type = options.type;
     const bool detected = type == GameType::Unknown;
@@ -61,7 +63,7 @@ int run(const Options& options, const std::string& password) {
         write(stdout, options.json ? renderStatusJson(*status) : renderStatusText(*status));
         return kExitReply;
     }
-    std::optional<std::string> reply = queryRcon(server, type, options.rconCommand);
+    std::optional<RconReply> reply = queryRcon(server, type, options.rconCommand);
     if (!reply)
         return fail(kExitNoReply, noReply);
     write(stdout, options.json ? renderRconJson(*reply) : renderRconText(*reply));

@@ -262,8 +262,8 @@ TEST(EndToEnd, QuakeWorldStatusText) {
     EXPECT_EQ(out.find('\x07'), std::string::npos);
     EXPECT_NE(out.find("  hostname    QW ?]0;title? box\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Players: 3\n  userid  score  ping  name\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("       7     15    30  \xd2\xe5\xe4\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("     104     -1   120  ?[31mEsc\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("       7     15    30  Red\n"), std::string::npos) << out;      // as drawn
+    EXPECT_NE(out.find("     104     -1   120  9[31mEsc\n"), std::string::npos) << out; // ESC is 9
     EXPECT_NE(out.find("       2      0    75  ^3plain\n"), std::string::npos) << out;
 }
 
@@ -312,6 +312,60 @@ INSTANTIATE_TEST_SUITE_P(
             "QuakeWorld", quakeWorldConfig, {}, "qw", {datagram("getstatus"), datagram("status")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What the library's tables would cut (31 keys of 31/63 characters, 64 players of 31) comes
+// through whole.
+TEST(EndToEnd, StatusJsonLosesNothing) {
+    Config config = quake3Config();
+    for (int i = 0; i < 40; ++i)
+        config.keys.push_back({"key_" + std::to_string(i), "value " + std::to_string(i)});
+    config.keys.push_back({"version", std::string(66, 'v')});
+    config.players = testserver::generatePlayers(200);
+    config.players[199].name = std::string(40, 'n');
+    TestServer server(config);
+    ChildResult result = query({"--json", "--type", "q3", at(server), "status"});
+    expectSuccess(result);
+    Json root = parseOutput(result.out);
+    const Json* keys = test::member(root, "keys");
+    ASSERT_TRUE(keys != nullptr && keys->is_array());
+    EXPECT_EQ(keys->size(), config.keys.size());
+    bool version = false;
+    for (const Json& pair : *keys)
+        version = version || text(test::member(pair, "value")) == std::string(66, 'v');
+    EXPECT_TRUE(version);
+    const Json* players = test::member(root, "players");
+    ASSERT_TRUE(players != nullptr && players->is_array());
+    ASSERT_EQ(players->size(), 200u);
+    EXPECT_EQ(text(test::member(players->back(), "name")), std::string(40, 'n'));
+}
+
+// Long console output is gathered whole up to 256 KiB, and what goes beyond is said to be cut.
+TEST(EndToEnd, LongRconRepliesComeWholeOrSayTheyWereCut) {
+    Config config = quake3Config();
+    std::string listing;
+    for (int i = 0; listing.size() < 20000; ++i)
+        listing += "S     A var_" + std::to_string(i) + " \"" + std::to_string(i) + "\"\n";
+    config.consoleReplies["cvarlist"] = listing;
+    config.consoleReplies["huge"] = std::string(300000, 'h');
+    TestServer server(config);
+    const std::vector<std::string> password = {"KESTRUN_RCON_PASSWORD=q3-Secret-Pw"};
+
+    Json whole = parseOutput(
+        query({"--json", "--type", "q3", at(server), "rcon", "cvarlist"}, password).out);
+    EXPECT_EQ(text(test::member(whole, "reply")), listing);
+    EXPECT_EQ(test::member(whole, "cut")->get<bool>(), false);
+
+    Json cut =
+        parseOutput(query({"--json", "--type", "q3", at(server), "rcon", "huge"}, password).out);
+    EXPECT_EQ(test::member(cut, "cut")->get<bool>(), true);
+    const std::string shown = text(test::member(cut, "reply"));
+    EXPECT_GT(shown.size(), 250000u);
+    EXPECT_EQ(shown.find_first_not_of('h'), std::string::npos);
+
+    ChildResult plain = query({"--type", "q3", at(server), "rcon", "huge"}, password);
+    expectSuccess(plain);
+    EXPECT_NE(plain.out.find("cut there]\n"), std::string::npos);
+}
+
 TEST(EndToEnd, Quake3RconPrintsReplyWithoutHead) {
     Config config = quake3Config();
     config.consoleReplies["say hello there"] = "console: hello there\n";
@@ -338,7 +392,7 @@ TEST(EndToEnd, QuakeWorldRconAddsMissingNewlineAndJsonKeepsBytes) {
 
     result = query({"--type", "qw", "--json", at(server), "rcon", "echo", "hi"}, env);
     expectSuccess(result);
-    EXPECT_EQ(result.out, "{\"reply\": \"hi \\u001b[1m\xc3\xa9\"}\n");
+    EXPECT_EQ(result.out, "{\"reply\": \"hi \\u001b[1m\xc3\xa9\", \"cut\": false}\n");
     expectAbsent(result, "qw-Secret-Pw");
 }
 
@@ -350,7 +404,7 @@ TEST(EndToEnd, Quake2RconAfterDetection) {
         query({"--json", at(server), "rcon", "status"}, {"KESTRUN_RCON_PASSWORD=q2-Secret-Pw"});
     expectSuccess(result);
     Json root = parseOutput(result.out);
-    EXPECT_EQ(test::memberNames(root), std::vector<std::string>{"reply"});
+    EXPECT_EQ(test::memberNames(root), (std::vector<std::string>{"reply", "cut"}));
     EXPECT_EQ(text(test::member(root, "reply")), "map              : q2dm1\nnum score ping name\n");
     expectAbsent(result, "q2-Secret-Pw");
 }
@@ -384,7 +438,7 @@ TEST(EndToEnd, WrongPasswordGivesTheServersMessage) {
     result = query({"--type", "q3", "--json", at(server), "rcon", "status"},
                    {"KESTRUN_RCON_PASSWORD=not-The-Pw"});
     expectSuccess(result);
-    EXPECT_EQ(result.out, "{\"reply\": \"Bad rconpassword.\\n\"}\n");
+    EXPECT_EQ(result.out, "{\"reply\": \"Bad rconpassword.\\n\", \"cut\": false}\n");
     expectAbsent(result, "not-The-Pw");
 
     Config quakeWorld = quakeWorldConfig();

@@ -23,6 +23,11 @@ StatusSnapshot quakeWorldStatus() {
 TEST(Output, TerminalSafeReplacesControlCharacters) {
     EXPECT_EQ(terminalSafe(std::string("a\x1b[2J\x7f\n\t\x01\xe9", 10)), "a?[2J????\xe9");
     EXPECT_EQ(terminalSafe(std::string("a\x1b\n\t\r\0b", 7), true), "a?\n\t??b");
+    // C1 controls, as Latin-1 bytes and as UTF-8 (CSI is 0x9B, or C2 9B).
+    EXPECT_EQ(terminalSafe("\x9b"
+                           "2J\xc2\x9b"
+                           "2J\xc2\xa0\xa0\xc2"),
+              "?2J??2J\xc2\xa0\xa0\xc2");
 }
 
 TEST(Output, StatusTextForQuakeWorld) {
@@ -36,7 +41,7 @@ TEST(Output, StatusTextForQuakeWorld) {
                                                     "Players: 2\n"
                                                     "  userid  score  ping  name\n"
                                                     "       3     12    50  Ranger\n"
-                                                    "     104     -1   999  \xe9l\xe8ve?\n");
+                                                    "     104     -1   999  ilhve?\n");
 }
 
 TEST(Output, StatusTextForQuake3HasNoUserid) {
@@ -78,15 +83,19 @@ TEST(Output, StatusJsonWithUseridForQuakeWorldOnly) {
 }
 
 TEST(Output, RconTextAddsTheMissingNewline) {
-    EXPECT_EQ(renderRconText("hello\nworld"), "hello\nworld\n");
-    EXPECT_EQ(renderRconText("hello\n"), "hello\n");
-    EXPECT_EQ(renderRconText(""), "");
-    EXPECT_EQ(renderRconText("a\tb\x1b[0m\r\n"), "a\tb?[0m?\n");
+    EXPECT_EQ(renderRconText({"hello\nworld"}), "hello\nworld\n");
+    EXPECT_EQ(renderRconText({"hello\n"}), "hello\n");
+    EXPECT_EQ(renderRconText({""}), "");
+    EXPECT_EQ(renderRconText({"a\tb\x1b[0m\r\n"}), "a\tb?[0m?\n");
+    EXPECT_EQ(renderRconText({"part", true}),
+              "part\n[kestrun-query: the reply was longer than 262144 bytes and is cut there]\n");
 }
 
 TEST(Output, RconJson) {
-    EXPECT_EQ(renderRconJson("Bad rconpassword.\n"), "{\"reply\": \"Bad rconpassword.\\n\"}\n");
-    EXPECT_EQ(renderRconJson(""), "{\"reply\": \"\"}\n");
+    EXPECT_EQ(renderRconJson({"Bad rconpassword.\n"}),
+              "{\"reply\": \"Bad rconpassword.\\n\", \"cut\": false}\n");
+    EXPECT_EQ(renderRconJson({""}), "{\"reply\": \"\", \"cut\": false}\n");
+    EXPECT_EQ(renderRconJson({"x", true}), "{\"reply\": \"x\", \"cut\": true}\n");
 }
 
 } // namespace

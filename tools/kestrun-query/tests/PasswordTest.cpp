@@ -38,14 +38,16 @@ TEST(Password, FirstLineDropsLfOrCrLf) {
     EXPECT_EQ(firstLine("secret\r\nsecond\n"), "secret");
     EXPECT_EQ(firstLine("sec ret \n"), "sec ret ");
     EXPECT_EQ(firstLine("se\rcret\n"), "se\rcret");
-    EXPECT_EQ(firstLine("secret\r"), "secret\r");
+    EXPECT_EQ(firstLine("secret\r"), "secret");
+    EXPECT_EQ(firstLine("\xef\xbb\xbfsecret\r\n"), "secret");
+    EXPECT_EQ(firstLine("se\xef\xbb\xbf"), "se\xef\xbb\xbf");
     EXPECT_EQ(firstLine("\nsecret"), "");
     EXPECT_EQ(firstLine("\r\n"), "");
 }
 
 TEST(Password, EnvironmentOrNothing) {
-    PasswordResult result = loadPassword(std::nullopt, "from env");
-    EXPECT_EQ(result.password, "from env");
+    PasswordResult result = loadPassword(std::nullopt, "from-env");
+    EXPECT_EQ(result.password, "from-env");
     EXPECT_TRUE(result.error.empty());
     result = loadPassword(std::nullopt, nullptr);
     EXPECT_EQ(result.password, "");
@@ -53,8 +55,8 @@ TEST(Password, EnvironmentOrNothing) {
 }
 
 TEST_F(PasswordFile, FileWinsOverEnvironment) {
-    PasswordResult result = loadPassword(write("from file\r\nnext line\n"), "from env");
-    EXPECT_EQ(result.password, "from file");
+    PasswordResult result = loadPassword(write("from-file\r\nnext line\n"), "from-env");
+    EXPECT_EQ(result.password, "from-file");
     EXPECT_TRUE(result.error.empty());
     result = loadPassword(write(""), "from env");
     EXPECT_EQ(result.password, "");
@@ -76,10 +78,15 @@ TEST_F(PasswordFile, LongFirstLineIsRefusedWithoutShowingIt) {
     EXPECT_EQ(result.error.find("qq"), std::string::npos);
 }
 
-TEST_F(PasswordFile, ZeroByteIsRefused) {
-    PasswordResult result = loadPassword(write(std::string("ab\0cd\n", 6)), nullptr);
-    EXPECT_FALSE(result.error.empty());
-    EXPECT_EQ(result.password, "");
+// A server splits an rcon request into words: these could never match, so they are not sent.
+TEST_F(PasswordFile, PasswordsAServerCanNeverMatchAreRefusedWithoutShowingThem) {
+    for (const std::string& bad : {std::string("ab\0cd", 5), std::string("two words"),
+                                   std::string("tab\there"), std::string("del\x7f")}) {
+        PasswordResult result = loadPassword(write(bad + "\n"), nullptr);
+        EXPECT_FALSE(result.error.empty()) << bad;
+        EXPECT_EQ(result.password, "");
+        EXPECT_EQ(result.error.find(bad), std::string::npos) << result.error;
+    }
 }
 
 TEST_F(PasswordFile, UnreadableFileIsAnError) {

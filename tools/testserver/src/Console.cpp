@@ -56,23 +56,49 @@ std::string* findKey(Config& config, std::string_view key) {
 }
 
 // Sets the cvar, creating it like "set" does, and mirrors the value into an info key of that name.
-void setVariable(Config& config, const std::string& name, const std::string& value) {
+void setVariable(Config& config, const std::string& name, const std::string& value,
+                 const std::string& description = "custom cvar") {
     if (Cvar* cvar = findCvar(config, name)) {
         cvar->value = value;
     } else {
         // ioquake3 marks variables made at the console in its last flag column.
         const bool ioquake3 =
             config.game == Game::Quake3 && config.cvarListing == CvarListing::IoQuake3;
-        config.cvars.push_back({name, value, ioquake3 ? "        ?" : ""});
+        config.cvars.push_back({name, value, ioquake3 ? "        ?" : "", value, description});
     }
     if (std::string* key = findKey(config, name)) {
         *key = value;
     }
 }
 
+bool isRconSecure(std::string_view name) {
+    return equalsNoCase(name, "rcon_secure");
+}
+
+// DarkPlaces keeps rcon_secure in the configuration, where the request handling reads it.
+std::string rconSecure(Config& config, const std::vector<std::string>& argv) {
+    if (argv.size() == 1) {
+        return darkPlacesCvarPrint({"rcon_secure", std::to_string(config.rconSecure), {}, "1", {}});
+    }
+    config.rconSecure = std::atoi(argv[1].c_str());
+    return {};
+}
+
 // Quake 2 takes one word as the value and an optional u or s flag; the others join the rest of
 // the line into the value.
 std::string set(Config& config, const std::vector<std::string>& argv) {
+    if (config.game == Game::DarkPlaces) {
+        // The fourth word, if any, describes a variable that set makes; later ones are ignored.
+        if (argv.size() < 3) {
+            return "Set: wrong number of parameters, usage: set <variablename> <value> "
+                   "[<description>]\n";
+        }
+        if (isRconSecure(argv[1])) {
+            return rconSecure(config, {argv[1], argv[2]});
+        }
+        setVariable(config, argv[1], argv[2], argv.size() > 3 ? argv[3] : "custom cvar");
+        return {};
+    }
     if (config.game == Game::Quake2) {
         if (argv.size() != 3 && argv.size() != 4) {
             return "usage: set <variable> <value> [u / s]\n";
@@ -90,9 +116,33 @@ std::string set(Config& config, const std::vector<std::string>& argv) {
     return {};
 }
 
+// "kick NAME" or "kick # SLOT", anything after them being the reason the kicked player reads.
+// Nothing is printed for a player who is not there; the second line is Nexuiz's own.
+std::string darkPlacesKick(Config& config, const std::vector<std::string>& argv) {
+    auto& players = config.players;
+    auto it = players.end();
+    if (argv.size() > 2 && argv[1] == "#") {
+        const int slot = std::atoi(argv[2].c_str());
+        it = std::find_if(players.begin(), players.end(),
+                          [&](const Player& p) { return p.userid == slot; });
+    } else if (argv.size() > 1) {
+        it = std::find_if(players.begin(), players.end(),
+                          [&](const Player& p) { return equalsNoCase(p.name, argv[1]); });
+    }
+    if (it == players.end()) {
+        return {};
+    }
+    const std::string text =
+        "Client \"" + it->name + "\" dropped\n^4" + it->name + "^4 disconnected\n";
+    players.erase(it);
+    return text;
+}
+
 std::string kick(Config& config, const std::vector<std::string>& argv) {
     auto& players = config.players;
     switch (config.game) {
+    case Game::DarkPlaces:
+        return darkPlacesKick(config, argv);
     case Game::QuakeWorld: {
         const int userid = argv.size() > 1 ? std::atoi(argv[1].c_str()) : 0;
         const auto it = std::find_if(players.begin(), players.end(),
@@ -149,6 +199,9 @@ std::string execute(Config& config, const std::vector<std::string>& argv) {
         return consoleStatus(config);
     }
     if (equalsNoCase(command, "cvarlist")) {
+        if (config.game == Game::DarkPlaces) {
+            return darkPlacesCvarListing(config, argv.size() > 1 ? argv[1] : "");
+        }
         return cvarListing(config);
     }
     if (equalsNoCase(command, "kick")) {
@@ -170,6 +223,9 @@ std::string execute(Config& config, const std::vector<std::string>& argv) {
     if (equalsNoCase(command, "set")) {
         return set(config, argv);
     }
+    if (config.game == Game::DarkPlaces && isRconSecure(command)) {
+        return rconSecure(config, argv);
+    }
     // A bare variable name prints it, or sets it to the next word (ioquake3: the rest of the line).
     const std::string value = config.game == Game::Quake3 ? joined(argv, 1)
                               : argv.size() > 1           ? argv[1]
@@ -183,7 +239,7 @@ std::string execute(Config& config, const std::vector<std::string>& argv) {
     }
     if (std::string* key = findKey(config, command)) {
         if (argv.size() == 1) {
-            return cvarPrint(config.game, Cvar{command, *key, {}});
+            return cvarPrint(config.game, Cvar{command, *key, {}, *key, {}});
         }
         *key = value;
         return {};
@@ -211,7 +267,8 @@ std::vector<std::string> tokenize(Game game, std::string_view line) {
             continue;
         }
         const std::size_t start = i;
-        while (i < line.size() && !isBlank(line[i]) && !(game == Game::Quake3 && line[i] == '"')) {
+        while (i < line.size() && !isBlank(line[i]) &&
+               !((game == Game::Quake3 || game == Game::DarkPlaces) && line[i] == '"')) {
             ++i;
         }
         words.emplace_back(line.substr(start, i - start));
@@ -226,6 +283,10 @@ std::string runRcon(Config& config, std::string_view password, std::string_view 
     if (password != config.rconPassword) {
         return config.game == Game::Quake3 ? "Bad rconpassword.\n" : "Bad rcon_password.\n";
     }
+    return runCommand(config, command);
+}
+
+std::string runCommand(Config& config, std::string_view command) {
     const auto reply = config.consoleReplies.find(std::string(command));
     if (reply != config.consoleReplies.end()) {
         return reply->second;

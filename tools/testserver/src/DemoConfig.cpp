@@ -1,5 +1,7 @@
 #include "kestrun/testserver/TestServer.h"
 
+#include <algorithm>
+
 namespace kestrun::testserver {
 
 namespace {
@@ -108,12 +110,42 @@ Config quake3() {
     return config;
 }
 
+// Nexuiz's keys in the order its server sends them; two bots among the players.
+Config darkPlaces() {
+    Config config;
+    config.game = Game::DarkPlaces;
+    config.keys = {{"gamename", "Nexuiz"},   {"modname", "data"},
+                   {"gameversion", "20000"}, {"sv_maxclients", "8"},
+                   {"clients", "4"},         {"bots", "2"},
+                   {"mapname", "basement"},  {"hostname", "Kestrun demo Nexuiz"},
+                   {"protocol", "3"},        {"qcstatus", "dm:2.5.2::score!!"}};
+    Player fragger{1, 17, 12, 35, "^1Frag^7Master"};
+    Player camper{2, 4, 7, 88, "Camper"};
+    Player airhead{3, 9, 12, 0, "[BOT]Airhead"};
+    airhead.bot = true;
+    Player gator{4, 6, 12, 0, "[BOT]Gator"};
+    gator.bot = true;
+    config.players = {fragger, camper, airhead, gator};
+    config.cvars = {
+        {"hostname", "Kestrun demo Nexuiz", "", "Nexuiz 2.5.2 Server",
+         "server message to show in server browser"},
+        {"sv_maxclients", "8", "", "8", "maximum number of clients on the server"},
+        {"timelimit", "20", "", "0", "ends level at this time (in minutes)"},
+        {"fraglimit", "30", "", "0", "ends level if this many frags is reached by any player"},
+        {"g_maplist", "basement bloodprison", "", "", "the list of maps to be cycled among"},
+        {"sv_gravity", "800", "", "800", "how fast you fall (512 = roughly earth gravity)"},
+        {"bot_number", "2", "", "0", "number of bots to add"},
+    };
+    return config;
+}
+
 } // namespace
 
 Config demoConfig(Game game) {
-    Config config = game == Game::QuakeWorld ? quakeWorld()
-                    : game == Game::Quake2   ? quake2()
-                                             : quake3();
+    Config config = game == Game::QuakeWorld   ? quakeWorld()
+                    : game == Game::Quake2     ? quake2()
+                    : game == Game::DarkPlaces ? darkPlaces()
+                                               : quake3();
     config.rconPassword = "secret";
     return config;
 }
@@ -134,6 +166,20 @@ std::vector<Player> generatePlayers(std::size_t count) {
         players.push_back(std::move(player));
     }
     return players;
+}
+
+std::vector<Cvar> generateCvars(std::size_t count) {
+    std::vector<Cvar> cvars;
+    cvars.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string number = std::to_string(i);
+        const std::string value = std::to_string((i * 37) % 1000);
+        // About 86 bytes a line in DarkPlaces' listing, as Nexuiz's own variables average.
+        cvars.push_back(
+            {"generated_" + std::string(4 - std::min<std::size_t>(4, number.size()), '0') + number,
+             value, "", value, "generated variable number " + number + ", to make it long enough"});
+    }
+    return cvars;
 }
 
 } // namespace kestrun::testserver

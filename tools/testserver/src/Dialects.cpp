@@ -108,9 +108,11 @@ std::string infoString(const std::vector<std::pair<std::string, std::string>>& k
     return info;
 }
 
-std::string statusReply(const Config& config) {
+std::string statusReply(const Config& config, std::string_view challenge) {
     std::string reply(outOfBand);
     switch (config.game) {
+    case Game::DarkPlaces:
+        return darkPlacesStatusReply(config, challenge);
     case Game::QuakeWorld:
         reply += 'n' + infoString(config.keys) + '\n';
         for (const Player& p : config.players) {
@@ -134,7 +136,14 @@ std::string statusReply(const Config& config) {
     return reply;
 }
 
+std::string infoReply(const Config& config, std::string_view challenge) {
+    return darkPlacesInfoReply(config, challenge);
+}
+
 std::vector<std::string> rconReply(Game game, const std::string& consoleText) {
+    if (game == Game::DarkPlaces) {
+        return darkPlacesRconReply(consoleText);
+    }
     std::vector<std::string> datagrams;
     if (game == Game::QuakeWorld) {
         // Whole lines are gathered until the next one would overflow the redirect buffer.
@@ -173,6 +182,9 @@ std::vector<std::string> rconReply(Game game, const std::string& consoleText) {
 // Quake 2 and QuakeWorld (whose servers differ too much to pick one) and Quake 3's total and
 // index count, where the index count is simply the number of cvars.
 std::string cvarListing(const Config& config) {
+    if (config.game == Game::DarkPlaces) {
+        return darkPlacesCvarListing(config, {});
+    }
     const std::size_t columns = flagColumns(config);
     std::string text;
     for (const Cvar& cvar : config.cvars) {
@@ -193,6 +205,8 @@ std::string consoleStatus(const Config& config) {
         return quakeWorldStatus(config);
     case Game::Quake2:
         return quake2Status(config);
+    case Game::DarkPlaces:
+        return darkPlacesConsoleStatus(config);
     case Game::Quake3:
         break;
     }
@@ -200,6 +214,9 @@ std::string consoleStatus(const Config& config) {
 }
 
 std::string cvarPrint(Game game, const Cvar& cvar) {
+    if (game == Game::DarkPlaces) {
+        return darkPlacesCvarPrint(cvar);
+    }
     if (game == Game::Quake3) {
         return "\"" + cvar.name + "\" is:\"" + cvar.value + "^7\"\n";
     }

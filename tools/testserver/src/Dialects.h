@@ -1,10 +1,11 @@
-// Byte and text formats of the three games that the public header does not expose.
+// Byte and text formats of the games that the public header does not expose.
 #pragma once
 
 #include "kestrun/testserver/TestServer.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrun::testserver {
 
@@ -18,5 +19,14 @@ std::string consoleStatus(const Config& config);
 
 // Console text of a bare cvar name, which prints the variable.
 std::string cvarPrint(Game game, const Cvar& cvar);
+
+// DarkPlaces, whose formats live in DarkPlacesDialect.cpp.
+std::string darkPlacesStatusReply(const Config& config, std::string_view challenge);
+std::string darkPlacesInfoReply(const Config& config, std::string_view challenge);
+std::vector<std::string> darkPlacesRconReply(const std::string& consoleText);
+std::string darkPlacesConsoleStatus(const Config& config);
+// "cvarlist PREFIX": the variables whose names begin with prefix; all when it is empty.
+std::string darkPlacesCvarListing(const Config& config, std::string_view prefix);
+std::string darkPlacesCvarPrint(const Cvar& cvar);
 
 } // namespace kestrun::testserver

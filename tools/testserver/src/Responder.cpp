@@ -29,7 +29,8 @@ std::string_view trimmedCommand(std::string_view command) {
 } // namespace
 
 bool isStatusRequest(Game game, std::string_view request) {
-    return request.starts_with(outOfBand) &&
+    // DarkPlaces' queries pass its flood limits first, so no reply of them is kept ready.
+    return game != Game::DarkPlaces && request.starts_with(outOfBand) &&
            requestText(request) == (game == Game::Quake3 ? "getstatus" : "status");
 }
 

@@ -13,7 +13,7 @@ namespace kestrun::testserver {
 bool isStatusRequest(Game game, std::string_view request);
 
 // The reply datagrams to a request; none when the game would ignore it. rcon commands may change
-// config.
+// config. DarkPlaces' requests go to DarkPlacesGate instead.
 std::vector<std::string> respond(Config& config, std::string_view request);
 
 } // namespace kestrun::testserver

@@ -1,5 +1,6 @@
 #include "kestrun/testserver/TestServer.h"
 
+#include "DarkPlacesGate.h"
 #include "Responder.h"
 #include "UdpSocket.h"
 
@@ -27,7 +28,7 @@ struct Outgoing {
     std::uint64_t order; // keeps datagrams that are due together in the order they were planned
     bool fromOtherPort;
     std::shared_ptr<const std::string> bytes; // shared with the status cache instead of copied
-    sockaddr_in to;
+    Endpoint to;
 };
 
 struct LaterFirst {
@@ -52,7 +53,7 @@ std::shared_ptr<const std::string> shared(std::string bytes) {
 
 struct TestServer::Impl {
     UdpSocket socket;
-    UdpSocket otherSocket{0};
+    UdpSocket otherSocket; // on the same address, for datagrams from another port
     std::thread thread;
     std::atomic<bool> stopping{false};
     std::mutex stopMutex;
@@ -65,12 +66,14 @@ struct TestServer::Impl {
     Faults faults;
     std::deque<std::vector<Datagram>> scripts;
     std::vector<std::string> requests;
+    DarkPlacesGate darkPlaces;
 
     // Only the serving thread touches the queue.
     std::priority_queue<Outgoing, std::vector<Outgoing>, LaterFirst> outgoing;
     std::uint64_t planned = 0;
 
-    Impl(Config c, std::uint16_t port) : socket(port), config(std::move(c)) {}
+    Impl(Config c, std::uint16_t port, const std::string& address)
+        : socket(address, port), otherSocket(address, 0), config(std::move(c)) {}
 
     void serve() {
         while (!stopping.load()) {
@@ -108,13 +111,13 @@ struct TestServer::Impl {
     }
 
     void plan(Clock::time_point due, bool fromOtherPort, std::shared_ptr<const std::string> bytes,
-              const sockaddr_in& to) {
+              const Endpoint& to) {
         outgoing.push(Outgoing{due, planned++, fromOtherPort, std::move(bytes), to});
     }
 
     // A normal reply, shaped by the faults.
     void planReply(Clock::time_point now, std::span<const std::shared_ptr<const std::string>> reply,
-                   const sockaddr_in& to) {
+                   const Endpoint& to) {
         if (reply.empty()) {
             return;
         }
@@ -151,7 +154,11 @@ struct TestServer::Impl {
             planReply(now, {&status, 1}, request.from);
         } else {
             std::vector<std::shared_ptr<const std::string>> reply;
-            for (std::string& datagram : respond(config, request.bytes)) {
+            for (std::string& datagram :
+                 config.game == Game::DarkPlaces
+                     ? darkPlaces.respond(config, request.bytes, request.from, now,
+                                          std::chrono::system_clock::now())
+                     : respond(config, request.bytes)) {
                 reply.push_back(shared(std::move(datagram)));
             }
             // Whatever else the request was, it may have been an rcon command that changed config.
@@ -163,8 +170,8 @@ struct TestServer::Impl {
     }
 };
 
-TestServer::TestServer(Config config, std::uint16_t port)
-    : impl_(std::make_unique<Impl>(std::move(config), port)) {
+TestServer::TestServer(Config config, std::uint16_t port, const std::string& address)
+    : impl_(std::make_unique<Impl>(std::move(config), port, address)) {
     impl_->thread = std::thread([impl = impl_.get()] { impl->serve(); });
 }
 
@@ -174,6 +181,10 @@ TestServer::~TestServer() {
 
 std::uint16_t TestServer::port() const {
     return impl_->socket.port();
+}
+
+std::string TestServer::address() const {
+    return impl_->socket.address().host();
 }
 
 void TestServer::stop() {

@@ -46,28 +46,54 @@ constexpr int dontWait = MSG_DONTWAIT;
 
 } // namespace
 
-UdpSocket::UdpSocket(std::uint16_t port) {
+std::string Endpoint::host() const {
+    char text[INET6_ADDRSTRLEN] = "";
+    if (address.ss_family == AF_INET6) {
+        const auto& in6 = reinterpret_cast<const sockaddr_in6&>(address);
+        ::inet_ntop(AF_INET6, &in6.sin6_addr, text, sizeof text);
+    } else {
+        const auto& in4 = reinterpret_cast<const sockaddr_in&>(address);
+        ::inet_ntop(AF_INET, &in4.sin_addr, text, sizeof text);
+    }
+    return text;
+}
+
+std::uint16_t Endpoint::port() const {
+    return ntohs(address.ss_family == AF_INET6
+                     ? reinterpret_cast<const sockaddr_in6&>(address).sin6_port
+                     : reinterpret_cast<const sockaddr_in&>(address).sin_port);
+}
+
+UdpSocket::UdpSocket(const std::string& host, std::uint16_t port) {
 #ifdef _WIN32
     static WinsockUser winsock;
 #endif
-    handle_ = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    Endpoint& local = local_;
+    auto& in6 = reinterpret_cast<sockaddr_in6&>(local.address);
+    auto& in4 = reinterpret_cast<sockaddr_in&>(local.address);
+    if (::inet_pton(AF_INET6, host.c_str(), &in6.sin6_addr) == 1) {
+        in6.sin6_family = AF_INET6;
+        in6.sin6_port = htons(port);
+        local.length = sizeof in6;
+    } else if (::inet_pton(AF_INET, host.c_str(), &in4.sin_addr) == 1) {
+        in4.sin_family = AF_INET;
+        in4.sin_port = htons(port);
+        local.length = sizeof in4;
+    } else {
+        throw std::runtime_error("testserver: \"" + host + "\" is no numeric IPv4 or IPv6 address");
+    }
+    handle_ = ::socket(local.address.ss_family, SOCK_DGRAM, IPPROTO_UDP);
     if (handle_ == invalid) {
         throw std::runtime_error("testserver: cannot create a UDP socket: " +
                                  std::string(std::strerror(lastError())));
     }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(handle_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(handle_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (::bind(handle_, reinterpret_cast<const sockaddr*>(&local.address), local.length) != 0 ||
+        ::getsockname(handle_, reinterpret_cast<sockaddr*>(&local.address), &local.length) != 0) {
         const int error = lastError();
         close();
-        throw std::runtime_error("testserver: cannot bind 127.0.0.1:" + std::to_string(port) +
-                                 ": " + std::strerror(error));
+        throw std::runtime_error("testserver: cannot bind " + host + " port " +
+                                 std::to_string(port) + ": " + std::strerror(error));
     }
-    port_ = ntohs(address.sin_port);
     // Room for a burst of replies of the biggest size.
     const int bufferSize = 1 << 20;
     ::setsockopt(handle_, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&bufferSize),
@@ -83,14 +109,6 @@ UdpSocket::UdpSocket(std::uint16_t port) {
 
 UdpSocket::~UdpSocket() {
     close();
-}
-
-sockaddr_in UdpSocket::address() const {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port_);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
 }
 
 void UdpSocket::close() {
@@ -155,9 +173,10 @@ std::optional<Received> UdpSocket::read(int flags) {
         buffer_ = std::make_unique_for_overwrite<char[]>(maxDatagram);
     }
     Received received;
-    socklen_t length = sizeof received.from;
-    const auto n = ::recvfrom(handle_, buffer_.get(), static_cast<int>(maxDatagram), flags,
-                              reinterpret_cast<sockaddr*>(&received.from), &length);
+    received.from.length = sizeof received.from.address;
+    const auto n =
+        ::recvfrom(handle_, buffer_.get(), static_cast<int>(maxDatagram), flags,
+                   reinterpret_cast<sockaddr*>(&received.from.address), &received.from.length);
     if (n < 0) {
         return std::nullopt; // nothing waiting, timed out, or an ICMP error from an earlier send
     }
@@ -165,12 +184,12 @@ std::optional<Received> UdpSocket::read(int flags) {
     return received;
 }
 
-bool UdpSocket::sendTo(std::string_view bytes, const sockaddr_in& to) {
+bool UdpSocket::sendTo(std::string_view bytes, const Endpoint& to) {
     if (handle_ == invalid) {
         return false;
     }
     const auto n = ::sendto(handle_, bytes.data(), static_cast<int>(bytes.size()), dontWait,
-                            reinterpret_cast<const sockaddr*>(&to), sizeof to);
+                            reinterpret_cast<const sockaddr*>(&to.address), to.length);
     return n >= 0 && static_cast<std::size_t>(n) == bytes.size();
 }
 

@@ -1,36 +1,50 @@
-// A UDP socket bound to 127.0.0.1 that never blocks on send and blocks on receive only when asked.
+// A UDP socket bound to one local address, IPv4 or IPv6, that never blocks on send and blocks on
+// receive only when asked.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #ifdef _WIN32
 #include <winsock2.h>
+#include <ws2tcpip.h>
 #else
 #include <netinet/in.h>
+#include <sys/socket.h>
 #endif
 
 namespace kestrun::testserver {
 
+// A peer's address of either family.
+struct Endpoint {
+    sockaddr_storage address{};
+    socklen_t length = 0;
+
+    std::string host() const; // numeric, without the port: "127.0.0.1", "::1"
+    std::uint16_t port() const;
+};
+
 // A datagram in the socket's own buffer: valid until the socket's next receive.
 struct Received {
     std::string_view bytes;
-    sockaddr_in from{};
+    Endpoint from;
 };
 
 class UdpSocket {
 public:
-    // Binds 127.0.0.1:port (0: the system chooses); throws std::runtime_error on failure.
-    explicit UdpSocket(std::uint16_t port);
+    // Binds host:port, host a numeric IPv4 or IPv6 address (port 0: the system chooses); throws
+    // std::runtime_error on failure.
+    UdpSocket(const std::string& host, std::uint16_t port);
     ~UdpSocket();
     UdpSocket(const UdpSocket&) = delete;
     UdpSocket& operator=(const UdpSocket&) = delete;
 
-    std::uint16_t port() const { return port_; }
-    sockaddr_in address() const; // 127.0.0.1:port()
+    std::uint16_t port() const { return local_.port(); }
+    const Endpoint& address() const { return local_; }
     void close();
 
     // True when a datagram is waiting; waits at most timeout, to the millisecond.
@@ -39,7 +53,7 @@ public:
     // The next datagram, waiting for it up to about timeout (possibly a few milliseconds more);
     // nothing when none came.
     std::optional<Received> receiveWithin(std::chrono::milliseconds timeout);
-    bool sendTo(std::string_view bytes, const sockaddr_in& to);
+    bool sendTo(std::string_view bytes, const Endpoint& to);
 
 private:
     std::optional<Received> read(int flags);
@@ -52,7 +66,7 @@ private:
     static constexpr Handle invalid = -1;
 #endif
     Handle handle_ = invalid;
-    std::uint16_t port_ = 0;
+    Endpoint local_;
     std::unique_ptr<char[]> buffer_; // one datagram of the largest size, made on first receive
     std::chrono::milliseconds receiveTimeout_{0}; // as last set on the socket; 0: none yet
 };

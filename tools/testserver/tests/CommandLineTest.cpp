@@ -99,8 +99,9 @@ int waitForExit(Child& child) {
 
 TEST(CommandLine, BadUsageIsOneLineOnStderrAndExitCode2) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"},      {"--game", "q4"},      {"--port"}, {"--port", "70000"},
-        {"--port", "-1"}, {"--players", "many"}, {"extra"},
+        {"--bogus"},         {"--game", "q4"},       {"--port"},
+        {"--port", "70000"}, {"--port", "-1"},       {"--players", "many"},
+        {"extra"},           {"--rcon-secure", "3"}, {"--cvars", "x"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.front());
@@ -118,7 +119,8 @@ TEST(CommandLine, HelpExplainsTheOptions) {
     Child child = spawn({"--help"});
     const std::string out = readFrom(child.out, false);
     EXPECT_EQ(waitForExit(child), 0);
-    for (const char* option : {"--game", "--port", "--rcon-password", "--players"}) {
+    for (const char* option : {"--game", "--address", "--port", "--rcon-password", "--rcon-secure",
+                               "--players", "--cvars"}) {
         EXPECT_NE(out.find(option), std::string::npos) << option;
     }
 }
@@ -131,33 +133,47 @@ TEST(CommandLine, ServesUntilSigterm) {
         std::string password;
         Game dialect;
         std::size_t players; // 0: the demo's
+        std::size_t cvars;   // generated ones besides the demo's
+        std::string host = "127.0.0.1";
     } cases[] = {
-        {{}, {}, "Quake 3", "secret", Game::Quake3, 0},
+        {{}, {}, "Quake 3", "secret", Game::Quake3, 0, 0},
         {{"--game", "qw", "--players", "70"},
          {"KESTRUN_TESTSERVER_PASSWORD=fromenv"},
          "QuakeWorld",
          "fromenv",
          Game::QuakeWorld,
-         70},
+         70,
+         0},
         {{"--game=q2", "--rcon-password", "opt"},
          {"KESTRUN_TESTSERVER_PASSWORD=fromenv"},
          "Quake 2",
          "opt",
          Game::Quake2,
+         0,
          0},
+        {{"--game", "dp", "--address", "::1", "--port", "0", "--rcon-secure", "0", "--cvars", "5"},
+         {},
+         "DarkPlaces",
+         "secret",
+         Game::DarkPlaces,
+         0,
+         5,
+         "::1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.game);
         Child child = spawn(c.args, c.env);
         const std::string line = readFrom(child.out, true);
-        const std::string prefix = "kestrun-testserver: " + c.game + " on 127.0.0.1:";
+        const std::string shownHost =
+            c.host.find(':') != std::string::npos ? "[" + c.host + "]" : c.host;
+        const std::string prefix = "kestrun-testserver: " + c.game + " on " + shownHost + ":";
         const std::string suffix = ", rcon password \"" + c.password + "\"\n";
         const bool wellFormed = line.starts_with(prefix) && line.ends_with(suffix);
         EXPECT_TRUE(wellFormed) << line;
         if (wellFormed) {
             const auto port = static_cast<std::uint16_t>(
                 std::stoi(line.substr(prefix.size(), line.size() - prefix.size() - suffix.size())));
-            UdpClient client;
+            UdpClient client(c.host);
             client.send(port, statusRequest(c.dialect));
             const auto status = client.receive();
             ASSERT_TRUE(status);
@@ -166,6 +182,15 @@ TEST(CommandLine, ServesUntilSigterm) {
                 expected.players = generatePlayers(c.players);
             }
             EXPECT_EQ(status->bytes, statusReply(expected));
+            if (c.cvars > 0) {
+                client.send(port, rconRequest(c.password, "cvarlist generated"));
+                const auto listing = client.receive();
+                ASSERT_TRUE(listing);
+                EXPECT_TRUE(listing->bytes.ends_with(std::to_string(c.cvars) +
+                                                     " cvars beginning "
+                                                     "with \"generated\"\n"))
+                    << listing->bytes;
+            }
             client.send(port, rconRequest(c.password, "frobnicate"));
             const auto reply = client.receive();
             ASSERT_TRUE(reply);

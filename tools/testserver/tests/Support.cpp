@@ -30,7 +30,8 @@ std::vector<Incoming> ask(TestServer& server, UdpClient& client, std::string_vie
 }
 
 std::string consoleText(Game game, const std::vector<Incoming>& reply) {
-    const std::string head = oob + (game == Game::QuakeWorld ? "n" : "print\n");
+    const bool letterHead = game == Game::QuakeWorld || game == Game::DarkPlaces;
+    const std::string head = oob + (letterHead ? "n" : "print\n");
     std::string text;
     for (const Incoming& datagram : reply) {
         std::string_view bytes = datagram.bytes;

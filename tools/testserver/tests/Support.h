@@ -20,7 +20,8 @@ inline std::string rconRequest(const std::string& password, const std::string& c
 }
 
 inline std::string statusRequest(Game game) {
-    return oob + (game == Game::Quake3 ? "getstatus" : "status") + '\0';
+    const bool getstatus = game == Game::Quake3 || game == Game::DarkPlaces;
+    return oob + (getstatus ? "getstatus" : "status") + '\0';
 }
 
 // Every datagram of the reply to request, for a server without faults. The server answers requests

@@ -1,4 +1,4 @@
-// A plain UDP client socket on 127.0.0.1 for talking to the test server.
+// A plain UDP client socket on a loopback address (IPv4 or IPv6) for talking to the test server.
 #pragma once
 
 #include <chrono>
@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <netinet/in.h>
 
 namespace kestrun::testserver::test {
 
@@ -17,7 +19,8 @@ struct Incoming {
 
 class UdpClient {
 public:
-    UdpClient();
+    // Binds host:0, host "127.0.0.1" or "::1"; it sends to the server's port on the same host.
+    explicit UdpClient(const std::string& host = "127.0.0.1");
     ~UdpClient();
     UdpClient(const UdpClient&) = delete;
     UdpClient& operator=(const UdpClient&) = delete;
@@ -27,6 +30,8 @@ public:
 
 private:
     int fd_ = -1;
+    sockaddr_storage host_{}; // the bound address; its port is set per send
+    socklen_t length_ = 0;
 };
 
 } // namespace kestrun::testserver::test

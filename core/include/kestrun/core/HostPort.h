@@ -22,7 +22,11 @@ struct HostPortResult {
     std::string error; // one line for the operator when there is no value
 };
 
-// "HOST" or "HOST:PORT"; a missing port is `defaultPort`.
+// "HOST" or "HOST:PORT"; a missing port is `defaultPort`. An IPv6 address goes in brackets when
+// a port follows ("[::1]:27960"); bare ("::1"), its colons are all its own.
 HostPortResult parseHostPort(std::string_view text, std::uint16_t defaultPort);
+
+// The host as it is written in front of ":PORT": an IPv6 address in brackets.
+std::string bracketedHost(std::string_view host);
 
 } // namespace kestrun::core

@@ -20,7 +20,7 @@ extern const unsigned char QW_CHAR_TABLE[256];
 char* cleanPlayerName(char* name, GameType type);
 
 // A QuakeWorld server's console output as the game draws it: every byte through the table except
-// the line ends, which the table would turn into blanks.
+// the line ends (LF and CR), which the table would turn into blanks.
 std::string quakeWorldText(std::string_view text);
 
 } // namespace kestrun::core

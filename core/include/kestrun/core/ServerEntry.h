@@ -15,7 +15,9 @@ struct ServerEntryFields {
 
 // Reads an entry field by field as the formatted scan "%63[^:]:%5[^:]:%2[^:]:%63s" does: each
 // field a bounded run of non-colons, the password a run of non-blanks after leading blanks. The
-// scan stops at the first rule that fails, and the fields behind that point stay empty.
+// scan stops at the first rule that fails, and the fields behind that point stay empty. An IPv6
+// address is written in brackets, "[::1]:27960:Q3", which keep its colons apart from the
+// fields'; the address field holds it without them.
 ServerEntryFields scanServerEntry(std::string_view entry);
 
 // The entry as the settings file keeps it, its first three fields, and the password filed in the

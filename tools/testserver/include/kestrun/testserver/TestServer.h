@@ -1,6 +1,7 @@
-// kestrun::testserver: a scriptable QuakeWorld, Quake 2 or Quake 3: Arena dedicated server on
-// 127.0.0.1 for tests, benchmarks and demos. It answers status and rcon requests byte for byte
-// like the real games, records every datagram it receives and can misbehave on request.
+// kestrun::testserver: a scriptable QuakeWorld, Quake 2, Quake 3: Arena or DarkPlaces dedicated
+// server on a loopback address (IPv4 or IPv6) for tests, benchmarks and demos. It answers status
+// and rcon requests byte for byte like the real games, records every datagram it receives and can
+// misbehave on request.
 #pragma once
 
 #include <chrono>
@@ -9,26 +10,33 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace kestrun::testserver {
 
-enum class Game { QuakeWorld = 1, Quake2 = 2, Quake3 = 3 };
+// DarkPlaces is the engine of Nexuiz and Xonotic.
+enum class Game { QuakeWorld = 1, Quake2 = 2, Quake3 = 3, DarkPlaces = 4 };
 
 // How "cvarlist" lays out its flag columns: Quake 2 has 4, Quake 3: Arena 1.32 has 7 and
 // ioquake3 has 9. Only consulted when the game is Quake 3; QuakeWorld uses the Quake 2 layout.
 enum class CvarListing { Quake2, Quake3_132, IoQuake3 };
 
 struct Player {
-    int userid = 0; // QuakeWorld's kick takes it
+    int userid = 0; // QuakeWorld's kick takes it; DarkPlaces' client slot ("kick # N", "status")
     int score = 0;  // frags
     int minutes = 0;
     int ping = 0;
-    std::string name; // raw bytes, sent unchanged
+    std::string name; // raw bytes, sent unchanged (DarkPlaces' status reply drops " and \)
     std::string skin = "base";
     int top = 0;
     int bottom = 0;
+    // DarkPlaces only. A mod's status text in place of the score ("12.5", "-666", "ready"); used
+    // when not empty.
+    std::string scoreText{};
+    int team = -1;    // the team number of a team game's status line; none when negative
+    bool bot = false; // "status" shows "botclient" in place of its address
 };
 
 struct Cvar {
@@ -36,6 +44,9 @@ struct Cvar {
     std::string value;
     // The flag columns of "cvarlist" from the left, e.g. "S    A   "; padded or cut to fit.
     std::string flags;
+    // DarkPlaces prints both in "cvarlist" and the default when printing the variable.
+    std::string defaultValue{};
+    std::string description{};
 };
 
 struct Datagram {
@@ -52,6 +63,16 @@ struct Config {
     std::vector<Cvar> cvars;
     CvarListing cvarListing = CvarListing::IoQuake3;
     std::map<std::string, std::string> consoleReplies; // exact rcon command -> console output
+
+    // DarkPlaces only.
+    // rcon_secure: 0 takes plain rcon too, 1 (the default) secure rcon signed with the time or a
+    // challenge, 2 only challenge-signed rcon. "rcon_secure N" over rcon changes it.
+    int rconSecure = 1;
+    // After answering getstatus or getinfo the server drops both from that host (any port) for
+    // this long, and getchallenge from that host and port for challengeFloodWindow; 0 turns a
+    // limit off. A dropped request does not extend the block.
+    std::chrono::milliseconds statusFloodWindow{1000};
+    std::chrono::milliseconds challengeFloodWindow{500};
 };
 
 // Misbehaviour, all off by default. Except for `silent`, faults shape only normal replies, never
@@ -65,16 +86,21 @@ struct Faults {
     std::chrono::milliseconds lateDelay{50};
 };
 
+inline constexpr char defaultAddress[] = "127.0.0.1";
+
 class TestServer {
 public:
-    // Binds 127.0.0.1:port (0: the system chooses) and serves at once. Throws std::runtime_error
-    // when the socket cannot be bound.
-    explicit TestServer(Config config, std::uint16_t port = 0);
+    // Binds address:port, address a numeric IPv4 or IPv6 address such as "::1" (port 0: the
+    // system chooses), and serves at once. Throws std::runtime_error when the socket cannot be
+    // bound.
+    explicit TestServer(Config config, std::uint16_t port = 0,
+                        const std::string& address = defaultAddress);
     ~TestServer(); // stop()
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
 
     std::uint16_t port() const;
+    std::string address() const; // as given to the constructor, in its numeric form
     // Stops serving and closes both sockets; pending delayed datagrams are dropped. Idempotent.
     // The recorded requests stay readable.
     void stop();
@@ -104,9 +130,17 @@ private:
 inline constexpr std::size_t quake3RconChunk = 1008;
 inline constexpr std::size_t quake2RconChunk = 1384;
 inline constexpr std::size_t quakeWorldRconChunk = 1340;
+// DarkPlaces cuts its output anywhere, into datagrams of 1399 bytes with the head.
+inline constexpr std::size_t darkPlacesRconChunk = 1394;
+// DarkPlaces' rcon_secure_maxdiff: how far the time of a time-signed command may be off.
+inline constexpr std::chrono::seconds darkPlacesTimeTolerance{5};
 
 // The byte formats, as pure functions.
-std::string statusReply(const Config& config); // one datagram
+// One datagram. DarkPlaces adds the challenge that came with "getstatus CHALLENGE" to the info
+// string.
+std::string statusReply(const Config& config, std::string_view challenge = {});
+// DarkPlaces' reply to "getinfo": the info string alone, without a newline.
+std::string infoReply(const Config& config, std::string_view challenge = {});
 // The datagrams of an rcon reply carrying consoleText, split like the game splits its output.
 std::vector<std::string> rconReply(Game game, const std::string& consoleText);
 std::string cvarListing(const Config& config); // console text of "cvarlist"
@@ -116,5 +150,19 @@ std::string cvarListing(const Config& config); // console text of "cvarlist"
 Config demoConfig(Game game);
 // count players with distinct userids, names, scores and pings, for big status replies.
 std::vector<Player> generatePlayers(std::size_t count);
+// count variables with distinct names, values and descriptions; 2221 of them make a DarkPlaces
+// cvarlist of about 190 KB, like Nexuiz's.
+std::vector<Cvar> generateCvars(std::size_t count);
+
+// DarkPlaces' secure rcon, for clients and tests.
+// HMAC-MD4 of message with key: the 16 raw bytes.
+std::string hmacMd4(std::string_view key, std::string_view message);
+// "SECONDS.MICROS" of the Unix time, as time-signed commands carry it.
+std::string rconTime(std::chrono::system_clock::time_point time);
+// The datagram "\xff\xff\xff\xffsrcon HMAC-MD4 MODE HASH STAMP COMMAND", mode "TIME" or
+// "CHALLENGE", stamp the time or the challenge, HASH = hmacMd4(password, "STAMP COMMAND").
+// Without a closing zero byte: the server signs every byte of the datagram after the hash.
+std::string secureRconRequest(std::string_view mode, std::string_view password,
+                              std::string_view stamp, std::string_view command);
 
 } // namespace kestrun::testserver

@@ -1,0 +1,86 @@
+// The window's server, without widgets: the one CQServer handle, the server and command histories,
+// and the operations on the handle. Every network step (name resolution, detection, status, rcon)
+// runs on one worker thread, one at a time; co_await what the step functions return, and the
+// awaiting handler continues on the window's thread with a plain result. The handle's tables and
+// settings are read on the window's thread only while no step runs (Busy() is false).
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QByteArray>
+
+#include "framework/Worker.h"
+#include "kestrun/CQServer.h"
+#include "kestrun/core/ConsoleVariables.h"
+#include "kestrun/core/GameType.h"
+#include "kestrun/core/Histories.h"
+#include "session/History.h"
+
+class ServerSession {
+public:
+    struct Settings {
+        QByteArray address;
+        unsigned short port = 0;
+        QByteArray password;
+        kestrun::core::GameType type = kestrun::core::GameType::Unknown; // Unknown: leave it
+    };
+    struct Reply {
+        bool answered = false; // a reply with at least one character came
+        QByteArray text;       // what the server's console printed: the reply without its head
+    };
+    using Variables = std::optional<std::vector<kestrun::core::ConsoleVariable>>;
+
+    ServerSession();
+
+    // Address (a host name is resolved here), port, password, and the type when it is known. An
+    // address that cannot be resolved leaves the handle unable to reach anyone, so the query that
+    // follows gets no reply. Result: set_address's.
+    auto Apply(Settings settings) {
+        return worker_.Run([this, settings] { return ApplyNow(settings); });
+    }
+    // Probes the server, leaves the handle set to the game found (Unknown: type 0) and, when one
+    // answered, its tables filled from that reply.
+    auto DetectType() {
+        return worker_.Run([this] { return DetectTypeNow(); });
+    }
+    // Fills both tables from one status reply; false when none came. Right after a detection that
+    // found the game, its reply is that status: no further request goes out.
+    auto QueryStatus() {
+        return worker_.Run([this] { return QueryStatusNow(); });
+    }
+    auto Rcon(QByteArray command) {
+        return worker_.Run([this, command] { return RconNow(command); });
+    }
+    // "cvarlist", read as the variables it lists; nothing when the server did not answer.
+    auto ListConsoleVariables() {
+        return worker_.Run([this] { return ListConsoleVariablesNow(); });
+    }
+
+    bool Busy() const { return worker_.Running(); }
+    // The window has closed: a step that finishes from now on ends its handler there.
+    void Stop() { worker_.Stop(); }
+    // The reply time-out, in seconds (the library's 2 unless a test needs less).
+    void SetReplyTimeout(unsigned seconds) { server_.set_timeout(seconds); }
+
+    // Read on the window's thread only while !Busy().
+    CQServer& Server() { return server_; }
+    kestrun::core::GameType Type();
+    // The server's player limit from the key table as it now is: the key of its game, empty when
+    // the table has none, "0" for no game.
+    QByteArray PlayerLimit();
+
+    History servers{kestrun::core::kServerHistorySize};
+    History commands{kestrun::core::kCommandHistorySize};
+
+private:
+    int ApplyNow(const Settings& settings);
+    kestrun::core::GameType DetectTypeNow();
+    bool QueryStatusNow();
+    Reply RconNow(const QByteArray& command);
+    Variables ListConsoleVariablesNow();
+
+    CQServer server_;
+    bool detectionReply_ = false; // the tables hold the reply of the detection just made
+    fw::Worker worker_; // after the handle: it goes first, waiting for the step that uses it
+};
