@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QIcon>
 #include <QPointer>
+#include <QTime>
 
 #include "framework/BusyInput.h"
 #include "framework/Console.h"
@@ -30,6 +31,10 @@ class ReportList;
 
 // The window's only timer: the periodic status query.
 inline constexpr int AUTO_UPDATE_TIMER = 1;
+
+// The console's line ahead of the first output of a server: "---- 127.0.0.1:27960 (Quake 3:
+// Arena), 14:03:22 ----".
+QByteArray SeparatorLine(const QByteArray& server, kestrun::core::GameType game, QTime time);
 
 class CRemoteDlg : public fw::Dialog {
     Q_OBJECT
@@ -117,6 +122,7 @@ public:
     QByteArray m_kickTarget;
     fw::BusyInput m_busyInput{this, [this] { return m_session.Busy(); }};
     QPointer<HelpDialog> m_help;
+    QByteArray m_consoleServer; // "address:port" of the server whose output the console last got
 
 protected:
     void DoDataExchange(fw::DataExchange& dx) override;

@@ -7,6 +7,7 @@
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTime>
 
 #include "framework/ComboBox.h"
 #include "framework/ReportList.h"
@@ -16,6 +17,7 @@
 #include "kestrun/core/ColourCodes.h"
 #include "kestrun/core/ConsoleVariables.h"
 #include "kestrun/core/Histories.h"
+#include "kestrun/core/HostPort.h"
 #include "kestrun/core/PlayerNames.h"
 #include "resource.h"
 
@@ -39,6 +41,11 @@ void KeepNewest(QByteArray& text) {
 }
 
 } // namespace
+
+QByteArray SeparatorLine(const QByteArray& server, core::GameType game, QTime time) {
+    return "---- " + server + " (" + fw::Bytes(core::displayName(game)) + "), " +
+           time.toString(QStringLiteral("HH:mm:ss")).toLatin1() + " ----\r\n";
+}
 
 fw::Task<void> CRemoteDlg::OnSend() {
     // A failed check has shown its message and put the focus on the field; stale texts must not go
@@ -74,7 +81,18 @@ fw::Task<void> CRemoteDlg::OnSend() {
     m_console->SetColourDialect(core::colourDialectOf(m_session.Server()));
     text.replace("\n", "\r\n"); // CR LF becomes CR CR LF, which the console shows as one line end
 
-    // The console is what the operator left in it, typed text included, followed by the reply.
+    // The console is what it held, then the command echoed as the games' own consoles echo it, then
+    // the reply; a line with the server and the time first when the output comes from another
+    // server than the last did.
+    if (!m_strConsole.isEmpty() && !m_strConsole.endsWith('\n'))
+        m_strConsole += "\r\n"; // the last reply left its line open
+    QByteArray server = fw::Bytes(core::bracketedHost(fw::View(m_strAddress))) + ':' +
+                        QByteArray::number(m_session.Server().get_udp_port());
+    if (m_strConsole.isEmpty() || server != m_consoleServer) {
+        m_strConsole += SeparatorLine(server, m_session.Type(), QTime::currentTime());
+        m_consoleServer = server;
+    }
+    m_strConsole += "] " + m_strCommand + "\r\n";
     m_strConsole += text;
     KeepNewest(m_strConsole);
     SetDlgItemText(IDC_CONSOLE, m_strConsole);

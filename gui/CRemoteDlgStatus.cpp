@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include <QTime>
+
 #include "framework/ReportList.h"
 #include "framework/Text.h"
 #include "framework/WaitCursor.h"
@@ -88,6 +90,9 @@ fw::Task<int> CRemoteDlg::OnGetPublicStats() {
 
     RememberServer();
     SetStatus("Ready.");
+    SetDlgItemText(IDC_LAST_REFRESH,
+                   "Last refresh: " +
+                       QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toLatin1());
     co_return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -135,6 +136,8 @@ private slots:
     void consoleDrawsCodesInColourAndCopiesWhatItShows();
     void quakeWorldConsoleReadsAsTheGameDrawsIt();
     void consoleClearsFromItsContextMenu();
+    void consoleEchoesEachCommandAndNamesEachServerOnce();
+    void statusLineTellsTheLastGoodRefresh();
 };
 
 void ListsAndConsoleTest::readableColoursKeepTheirHue_data() {
@@ -376,6 +379,71 @@ void ListsAndConsoleTest::consoleClearsFromItsContextMenu() {
     QVERIFY(items.join(' ').contains("Copy")); // the pane's own items stay
     QCOMPARE(window.Text(IDC_CONSOLE), QByteArray());
     QCOMPARE(console->toPlainText(), QString());
+}
+
+// "] command" ahead of each reply; a line with the server and the time ahead of the first reply of
+// each server in a row, and again once the console was cleared.
+void ListsAndConsoleTest::consoleEchoesEachCommandAndNamesEachServerOnce() {
+    ts::Config first = ts::demoConfig(ts::Game::Quake3);
+    first.consoleReplies = {{"say a", "a\n"}, {"say b", "b"}}; // b leaves its line open
+    ts::TestServer one(first);
+    ts::Config second = ts::demoConfig(ts::Game::Quake2);
+    second.consoleReplies = {{"say c", "c\n"}};
+    ts::TestServer two(second);
+    WindowFixture window;
+    window.Open();
+    auto send = [&](const ts::TestServer& server, const QByteArray& type,
+                    const QByteArray& command) {
+        window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS,
+                                   "127.0.0.1:" + QByteArray::number(server.port()) + ":" + type);
+        window.dlg->SetDlgItemText(IDC_RCON_PASSWORD, "secret");
+        window.dlg->SetDlgItemText(IDC_RCON_COMMAND, command);
+        window.Click(IDC_SEND);
+    };
+    const QRegularExpression separator(
+        "^---- 127\\.0\\.0\\.1:(\\d+) \\((Quake 3: Arena|Quake 2)\\), \\d\\d:\\d\\d:\\d\\d ----$");
+
+    send(one, "Q3", "say a");
+    send(one, "Q3", "say b");
+    send(two, "Q2", "say c");
+    QStringList lines = window.dlg->m_console->toPlainText().split('\n');
+    QCOMPARE(lines.size(), 9); // the last line ended
+    QRegularExpressionMatch match = separator.match(lines[0]);
+    QVERIFY2(match.hasMatch(), qPrintable(lines[0]));
+    QCOMPARE(match.captured(1).toUShort(), one.port());
+    QCOMPARE(lines.mid(1, 4), (QStringList{"] say a", "a", "] say b", "b"}));
+    match = separator.match(lines[5]);
+    QVERIFY2(match.hasMatch(), qPrintable(lines[5]));
+    QCOMPARE(match.captured(2), QStringLiteral("Quake 2"));
+    QCOMPARE(lines.mid(6), (QStringList{"] say c", "c", ""}));
+
+    window.dlg->m_console->Clear();
+    send(two, "Q2", "say c");
+    QVERIFY(window.boxes.shown.isEmpty());
+    lines = window.dlg->m_console->toPlainText().split('\n');
+    QVERIFY(separator.match(lines[0]).hasMatch());
+    QCOMPARE(lines.mid(1), (QStringList{"] say c", "c", ""}));
+}
+
+void ListsAndConsoleTest::statusLineTellsTheLastGoodRefresh() {
+    ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
+    WindowFixture window;
+    window.Open({"127.0.0.1:" + QByteArray::number(server.port()) + ":Q3:secret"});
+    QCOMPARE(window.Text(IDC_LAST_REFRESH), QByteArray());
+    const QTime before = QTime::currentTime().addSecs(-1);
+    window.Click(IDC_GET_STATS);
+    const QByteArray shown = window.Text(IDC_LAST_REFRESH);
+    QVERIFY2(shown.startsWith("Last refresh: "), shown.constData());
+    const QTime at = QTime::fromString(QString::fromLatin1(shown.mid(14)), "HH:mm:ss");
+    QVERIFY(at.isValid() && at >= QTime(before.hour(), before.minute(), before.second()));
+
+    // A refresh that fails leaves the time of the last one that did not.
+    ts::Faults silent;
+    silent.silent = true;
+    server.setFaults(silent);
+    window.Click(IDC_GET_STATS);
+    QCOMPARE(window.boxes.Texts(), QStringList{"Server did not respond."});
+    QCOMPARE(window.Text(IDC_LAST_REFRESH), shown);
 }
 
 QTEST_MAIN(ListsAndConsoleTest)
