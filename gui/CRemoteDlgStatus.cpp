@@ -49,6 +49,7 @@ fw::Task<int> CRemoteDlg::OnGetPublicStats() {
     // them (its keys tell DarkPlaces from ioquake3).
     m_playerList->SetColourDialect(core::colourDialectOf(server));
     m_keyList->SetColourDialect(m_playerList->GetColourDialect());
+    m_keyList->SetQuakeWorldCharacters(m_session.Type() == GameType::QuakeWorld);
     m_playerList->DeleteAllItems();
     int players = 0;
     for (; players < kPlayerTableSize && server.players[players].name[0] != '\0'; ++players) {

@@ -102,7 +102,10 @@ stop
 start
 query 127.0.0.1:27500:QW:secret
 press status space
-shot console-quakeworld 1
+sleep 1
+home status
+press console ctrl+Home        # back to the top of the output: the server's line and the echo
+shot console-quakeworld
 stop
 
 # A dark desktop: the window takes the platform's palette, and the names stay readable.

@@ -7,6 +7,7 @@
 #include <QToolTip>
 
 #include "framework/Text.h"
+#include "kestrun/core/PlayerNames.h"
 
 namespace fw {
 namespace {
@@ -29,10 +30,15 @@ QByteArray RawText(const QModelIndex& index) {
 
 ColourDelegate::ColourDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
+QByteArray ColourDelegate::Shown(const QModelIndex& index) const {
+    QByteArray text = RawText(index);
+    return quakeWorld_ ? Bytes(kestrun::core::quakeWorldText(View(text))) : text;
+}
+
 void ColourDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (dialect_ != ColourDialect::None)
-        option->text = PlainText(RawText(index), dialect_);
+    if (dialect_ != ColourDialect::None || quakeWorld_)
+        option->text = PlainText(Shown(index), dialect_);
 }
 
 QRect ColourDelegate::TextRect(const QStyleOptionViewItem& option) const {
@@ -49,7 +55,7 @@ QList<ColouredText> ColourDelegate::Runs(const QStyleOptionViewItem& option,
     QColor background = (option.state & QStyle::State_Selected)
                             ? option.palette.color(group, QPalette::Highlight)
                             : option.palette.color(group, QPalette::Base);
-    return ColouredRuns(RawText(index), dialect_, background);
+    return ColouredRuns(Shown(index), dialect_, background);
 }
 
 bool ColourDelegate::IsCut(const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -60,7 +66,7 @@ bool ColourDelegate::IsCut(const QStyleOptionViewItem& option, const QModelIndex
 
 void ColourDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                            const QModelIndex& index) const {
-    if (dialect_ == ColourDialect::None) {
+    if (dialect_ == ColourDialect::None) { // texts of one colour: the style draws them whole
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }

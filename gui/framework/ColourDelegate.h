@@ -17,6 +17,8 @@ public:
 
     void SetDialect(ColourDialect dialect) { dialect_ = dialect; }
     ColourDialect Dialect() const { return dialect_; }
+    // A QuakeWorld server's texts are drawn through its character table, as its names are.
+    void SetQuakeWorldCharacters(bool on) { quakeWorld_ = on; }
 
     // What the cell shows: its text in runs, coloured for the background its row is drawn on.
     QList<ColouredText> Runs(const QStyleOptionViewItem& option, const QModelIndex& index) const;
@@ -34,8 +36,10 @@ protected:
 
 private:
     QRect TextRect(const QStyleOptionViewItem& option) const;
+    QByteArray Shown(const QModelIndex& index) const;
 
     ColourDialect dialect_ = ColourDialect::None;
+    bool quakeWorld_ = false;
 };
 
 } // namespace fw

@@ -121,6 +121,11 @@ void ReportList::SetColourDialect(ColourDialect dialect) {
     viewport()->update();
 }
 
+void ReportList::SetQuakeWorldCharacters(bool on) {
+    delegate_->SetQuakeWorldCharacters(on);
+    viewport()->update();
+}
+
 ColourDialect ReportList::GetColourDialect() const {
     return delegate_->Dialect();
 }

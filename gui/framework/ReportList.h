@@ -43,6 +43,8 @@ public:
     // How the texts' colour codes are read; None shows them as they are.
     void SetColourDialect(ColourDialect dialect);
     ColourDialect GetColourDialect() const;
+    // QuakeWorld's gold digits and brackets drawn as characters; the rows keep the bytes.
+    void SetQuakeWorldCharacters(bool on);
     ColourDelegate* Delegate() const { return delegate_; }
 
     // The column, once rows first arrive, becomes as wide as its widest text; widths set with

@@ -354,6 +354,12 @@ void ListsAndConsoleTest::quakeWorldConsoleReadsAsTheGameDrawsIt() {
     window.dlg->SetDlgItemText(IDC_RCON_COMMAND, "say hi");
     window.Click(IDC_SEND);
     QVERIFY(window.dlg->m_console->toPlainText().contains("[ktx] blood01\n"));
+    // The keys' values too, while the list keeps the bytes that an edit sends back.
+    fw::ReportList* keys = window.dlg->m_keyList;
+    int hostname = RowOf(keys, 0, "hostname");
+    QCOMPARE(keys->GetItemText(hostname, 1), QByteArray("Kestrun \x10"
+                                                        "demo\x11 QuakeWorld"));
+    QCOMPARE(Joined(Runs(keys, hostname, 1)), QStringLiteral("Kestrun [demo] QuakeWorld"));
 }
 
 void ListsAndConsoleTest::consoleClearsFromItsContextMenu() {
