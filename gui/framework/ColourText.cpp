@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QHash>
+
 #include "framework/Text.h"
 
 namespace fw {
@@ -40,7 +42,9 @@ double ContrastRatio(const QColor& one, const QColor& other) {
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-QColor ReadableOn(const QColor& colour, const QColor& background) {
+namespace {
+
+QColor MakeReadable(const QColor& colour, const QColor& background) {
     QColor opaque = Over(colour, background);
     if (ContrastRatio(opaque, background) >= kReadable)
         return opaque;
@@ -64,6 +68,22 @@ QColor ReadableOn(const QColor& colour, const QColor& background) {
             near = middle;
     }
     return WithLightness(hue, saturation, far);
+}
+
+} // namespace
+
+QColor ReadableOn(const QColor& colour, const QColor& background) {
+    // Lists are drawn again and again with the same few colours on the same background: each pair
+    // is worked out once. Only the window's thread draws.
+    static QHash<quint64, QRgb> known;
+    const quint64 pair = (quint64(colour.rgba()) << 32) | background.rgba();
+    if (auto found = known.constFind(pair); found != known.constEnd())
+        return QColor::fromRgba(*found);
+    if (known.size() > 4096) // ^xRGB can name 4096 colours; a long run stays bounded
+        known.clear();
+    QColor readable = MakeReadable(colour, background);
+    known.insert(pair, readable.rgba());
+    return readable;
 }
 
 QList<ColouredText> ColouredRuns(const QByteArray& text, ColourDialect dialect,
