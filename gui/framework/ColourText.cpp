@@ -24,14 +24,17 @@ double Luminance(const QColor& colour) {
 QColor Over(const QColor& colour, const QColor& background) {
     double alpha = colour.alphaF();
     auto mix = [alpha](double top, double bottom) { return top * alpha + bottom * (1 - alpha); };
-    return QColor::fromRgbF(static_cast<float>(mix(colour.redF(), background.redF())),
-                            static_cast<float>(mix(colour.greenF(), background.greenF())),
-                            static_cast<float>(mix(colour.blueF(), background.blueF())));
+    QColor mixed = QColor::fromRgbF(static_cast<float>(mix(colour.redF(), background.redF())),
+                                    static_cast<float>(mix(colour.greenF(), background.greenF())),
+                                    static_cast<float>(mix(colour.blueF(), background.blueF())));
+    return QColor(mixed.red(), mixed.green(), mixed.blue());
 }
 
+// In 8 bits a channel, as it is drawn.
 QColor WithLightness(float hue, float saturation, double lightness) {
-    return QColor::fromHslF(hue, saturation, static_cast<float>(std::clamp(lightness, 0.0, 1.0)))
-        .toRgb();
+    QColor colour =
+        QColor::fromHslF(hue, saturation, static_cast<float>(std::clamp(lightness, 0.0, 1.0)));
+    return QColor(colour.red(), colour.green(), colour.blue());
 }
 
 } // namespace
@@ -67,7 +70,13 @@ QColor MakeReadable(const QColor& colour, const QColor& background) {
         else
             near = middle;
     }
-    return WithLightness(hue, saturation, far);
+    // Drawn in 8 bits a channel: the nearest such colour may fall just short, so go on a little.
+    QColor drawn = WithLightness(hue, saturation, far);
+    for (int step = 0; step < 64 && ContrastRatio(drawn, background) < kReadable; ++step) {
+        far += darker ? -1.0 / 512 : 1.0 / 512;
+        drawn = WithLightness(hue, saturation, far);
+    }
+    return drawn;
 }
 
 } // namespace
