@@ -17,9 +17,13 @@ namespace ts = kestrun::testserver;
 
 namespace {
 
+// 64 players whose names all carry colour codes, as on a busy Quake 3 server.
 ts::Config BigServer() {
     ts::Config config = ts::demoConfig(ts::Game::Quake3);
     config.players = ts::generatePlayers(64);
+    for (std::size_t i = 0; i < config.players.size(); ++i)
+        config.players[i].name =
+            "^" + std::to_string(1 + i % 7) + "Play^7er ^3" + std::to_string(i + 1);
     while (config.keys.size() < 31)
         config.keys.push_back({"key" + std::to_string(config.keys.size()), "value"});
     return config;
@@ -46,6 +50,17 @@ private slots:
         }
         QCOMPARE(dlg_->m_playerList->GetItemCount(), 64);
         QCOMPARE(dlg_->m_keyList->GetItemCount(), 31);
+    }
+
+    // The same, and the two lists drawn afresh, so that the names' colours are paid for too, in a
+    // window tall enough to show most rows.
+    void getPublicStatsAndDraw() {
+        dlg_->resize(1280, 1600);
+        QBENCHMARK {
+            QCOMPARE(fw::Wait(dlg_->OnGetPublicStats()), 0);
+            dlg_->m_playerList->viewport()->repaint();
+            dlg_->m_keyList->viewport()->repaint();
+        }
     }
 
     void libraryQueriesAlone() {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "WindowStateFile.h"
 #include "kestrun/core/Histories.h"
 
 class CRemoteDlg;
@@ -36,6 +37,7 @@ public:
     QByteArray m_servers[kestrun::core::kServerHistorySize];
     QByteArray m_commands[kestrun::core::kCommandHistorySize];
     int m_autoUpdateTime = 0;
+    WindowState m_windowState; // the main window hands its own back on every way out
 
 private:
     QString m_settingsPath;

@@ -103,6 +103,7 @@ void CRemoteDlg::ConnectMessageMap() {
 bool CRemoteDlg::OnInitDialog() {
     fw::Dialog::OnInitDialog();
     ConnectMessageMap();
+    ConnectShortcuts();
 
     setWindowIcon(m_hIcon);
 
@@ -118,6 +119,7 @@ bool CRemoteDlg::OnInitDialog() {
     m_playerList->InsertColumn(0, "Name", 155);
     m_playerList->InsertColumn(1, "Points", 45);
     m_playerList->InsertColumn(2, "Ping", 45);
+    m_keyList->FitColumnOnFirstFill(0); // "bot_interbreedbots" and its kin read whole
 
     CRemoteApp* app = AfxGetApp();
     m_session.servers.Load(app->m_servers, kestrun::core::kServerHistorySize);
@@ -164,10 +166,15 @@ bool CRemoteDlg::OnInitDialog() {
     // The session manager may end the program without a quit after this: save at once.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
         HandBackHistories();
-        if (CRemoteApp* app = AfxGetApp())
+        if (CRemoteApp* app = AfxGetApp()) {
+            app->m_windowState = CurrentWindowState();
             app->SaveSettings();
+        }
     });
 #endif
+
+    ShowSortArrow();
+    RestoreWindowState(app->m_windowState);
     return true;
 }
 

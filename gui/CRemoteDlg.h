@@ -12,14 +12,18 @@
 
 #include <QByteArray>
 #include <QIcon>
+#include <QPointer>
+#include <QTime>
 
 #include "framework/BusyInput.h"
+#include "framework/Console.h"
 #include "framework/Dialog.h"
 #include "framework/Task.h"
 #include "kestrun/core/GameType.h"
 #include "session/ServerSession.h"
 
-class QPlainTextEdit;
+class HelpDialog;
+struct WindowState;
 namespace fw {
 class ComboBox;
 class ReportList;
@@ -27,6 +31,10 @@ class ReportList;
 
 // The window's only timer: the periodic status query.
 inline constexpr int AUTO_UPDATE_TIMER = 1;
+
+// The console's line ahead of the first output of a server: "---- 127.0.0.1:27960 (Quake 3:
+// Arena), 14:03:22 ----".
+QByteArray SeparatorLine(const QByteArray& server, kestrun::core::GameType game, QTime time);
 
 class CRemoteDlg : public fw::Dialog {
     Q_OBJECT
@@ -58,6 +66,7 @@ public:
     int CompareByName(long first, long second);
     int CompareByPoints(long first, long second);
     int CompareByPing(long first, long second);
+    void ShowSortArrow();
 
     // The remote console.
     fw::Task<void> OnSend();
@@ -83,12 +92,18 @@ public:
     void OnSetFocusServerAddress();
     void OnSetFocusRconCommand();
 
+    // The window on the desktop: its place and columns, its help, its keys.
+    void RestoreWindowState(const WindowState& state);
+    WindowState CurrentWindowState() const;
+    void OnHelp();
+    HelpDialog* Help() const;
+
     QByteArray m_editKey;
     QByteArray m_editValue;
     int m_sortPing = 0;
     int m_sortName = 0;
     int m_sortPoints = 0;
-    QPlainTextEdit* m_console = nullptr;
+    fw::Console* m_console = nullptr;
     fw::ComboBox* m_commandBox = nullptr;
     fw::ComboBox* m_addressBox = nullptr;
     fw::ReportList* m_playerList = nullptr;
@@ -107,6 +122,8 @@ public:
     QByteArray m_kickTarget;
     ServerSession::Player m_kickPlayer; // the player of the row m_kickTarget was taken from
     fw::BusyInput m_busyInput{this, [this] { return m_session.Busy(); }};
+    QPointer<HelpDialog> m_help;
+    QByteArray m_consoleServer; // "address:port" of the server whose output the console last got
 
 protected:
     void DoDataExchange(fw::DataExchange& dx) override;
@@ -114,6 +131,7 @@ protected:
     void OnClose() override;
     fw::Task<void> OnTimer(int id) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void done(int result) override;
 
 private:
     // The server whose players and keys the lists show.
@@ -124,6 +142,7 @@ private:
     };
 
     void ConnectMessageMap();
+    void ConnectShortcuts();
     void SetStatus(const QByteArray& text);
     bool FailSetup(const QByteArray& message);
     // Empties the lists and the label when the controls name another server than theirs; a type

@@ -9,15 +9,19 @@
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTime>
 
 #include "framework/ComboBox.h"
 #include "framework/ReportList.h"
 #include "framework/Text.h"
 #include "framework/WaitCursor.h"
 #include "framework/Worker.h"
+#include "kestrun/core/ColourCodes.h"
 #include "kestrun/core/ConsoleVariables.h"
 #include "kestrun/core/Histories.h"
+#include "kestrun/core/HostPort.h"
 #include "kestrun/core/PasswordRule.h"
+#include "kestrun/core/PlayerNames.h"
 #include "kestrun/core/ServerEntry.h"
 #include "resource.h"
 
@@ -47,6 +51,11 @@ QByteArray CutNotice() {
 }
 
 } // namespace
+
+QByteArray SeparatorLine(const QByteArray& server, core::GameType game, QTime time) {
+    return "---- " + server + " (" + fw::Bytes(core::displayName(game)) + "), " +
+           time.toString(QStringLiteral("HH:mm:ss")).toLatin1() + " ----\r\n";
+}
 
 fw::Task<void> CRemoteDlg::OnSend() {
     // A failed check has shown its message and put the focus on the field; stale texts must not go
@@ -79,14 +88,30 @@ fw::Task<void> CRemoteDlg::OnSend() {
     }
 
     QByteArray text = reply.text; // without the reply's head
-    text.replace("\n", "\r\n");   // CR LF becomes CR CR LF, which the console shows as one line end
+    // A QuakeWorld server's gold digits and brackets read as its names do; Quake 3 and DarkPlaces
+    // colour codes are the console's to draw.
+    if (m_session.Type() == core::GameType::QuakeWorld)
+        text = fw::Bytes(core::quakeWorldText(fw::View(text)));
+    m_console->SetColourDialect(core::colourDialectOf(m_session.Server()));
+    text.replace("\n", "\r\n"); // CR LF becomes CR CR LF, which the console shows as one line end
     if (reply.cut) {
         if (!text.isEmpty() && !text.endsWith('\n'))
             text += "\r\n";
         text += CutNotice() + "\r\n";
     }
 
-    // The console is what the operator left in it, typed text included, followed by the reply.
+    // The console is what it held, then the command echoed as the games' own consoles echo it, then
+    // the reply; a line with the server and the time first when the output comes from another
+    // server than the last did.
+    if (!m_strConsole.isEmpty() && !m_strConsole.endsWith('\n'))
+        m_strConsole += "\r\n"; // the last reply left its line open
+    QByteArray server = fw::Bytes(core::bracketedHost(fw::View(m_strAddress))) + ':' +
+                        QByteArray::number(m_session.Server().get_udp_port());
+    if (m_strConsole.isEmpty() || server != m_consoleServer) {
+        m_strConsole += SeparatorLine(server, m_session.Type(), QTime::currentTime());
+        m_consoleServer = server;
+    }
+    m_strConsole += "] " + m_strCommand + "\r\n";
     m_strConsole += text;
     KeepNewest(m_strConsole);
     SetDlgItemText(IDC_CONSOLE, m_strConsole);

@@ -3,15 +3,19 @@
 
 #include <cstdlib>
 
+#include <QTime>
+
 #include "framework/ReportList.h"
 #include "framework/Text.h"
 #include "framework/WaitCursor.h"
 #include "framework/Worker.h"
+#include "kestrun/core/ColourCodes.h"
 #include "kestrun/core/PlayerNames.h"
 #include "resource.h"
 
 namespace {
 
+namespace core = kestrun::core;
 using kestrun::core::GameType;
 
 int CompareNumbers(const QByteArray& left, const QByteArray& right) {
@@ -43,6 +47,11 @@ fw::Task<int> CRemoteDlg::OnGetPublicStats() {
     // Every player line and every pair of the reply, whole; the handle's tables stay as the library
     // filled them. A copy (a cheap one), since the listing below waits for the network.
     const ServerSession::Status status = m_session.LastStatus();
+    // Names and values keep their colour codes; the lists draw them, read as this server writes
+    // them (its keys tell DarkPlaces from ioquake3).
+    m_playerList->SetColourDialect(core::colourDialectOf(m_session.Server()));
+    m_keyList->SetColourDialect(m_playerList->GetColourDialect());
+    m_keyList->SetQuakeWorldCharacters(m_session.Type() == GameType::QuakeWorld);
     m_playerList->DeleteAllItems();
     int players = 0;
     for (const ServerSession::Player& player : status.players) {
@@ -89,6 +98,9 @@ fw::Task<int> CRemoteDlg::OnGetPublicStats() {
 
     RememberServer();
     SetStatus("Ready.");
+    SetDlgItemText(IDC_LAST_REFRESH,
+                   "Last refresh: " +
+                       QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toLatin1());
     co_return 0;
 }
 
@@ -121,12 +133,25 @@ void CRemoteDlg::OnColumnClickPlayers(int column) {
     default:
         break;
     }
+    ShowSortArrow();
 }
 
+void CRemoteDlg::ShowSortArrow() {
+    if (m_sortPoints != 0)
+        m_playerList->SetSortArrow(1, m_sortPoints);
+    else if (m_sortPing != 0)
+        m_playerList->SetSortArrow(2, m_sortPing);
+    else
+        m_playerList->SetSortArrow(0, m_sortName);
+}
+
+// Names sort as they read, "^1Zed" among the Z's.
 int CRemoteDlg::CompareByName(long first, long second) {
-    return fw::CompareNoCase(m_playerList->ItemTextByData(first, 0),
-                             m_playerList->ItemTextByData(second, 0)) *
-           m_sortName;
+    auto plain = [this](long data) {
+        return fw::Bytes(core::withoutColourCodes(fw::View(m_playerList->ItemTextByData(data, 0)),
+                                                  m_playerList->GetColourDialect()));
+    };
+    return fw::CompareNoCase(plain(first), plain(second)) * m_sortName;
 }
 
 int CRemoteDlg::CompareByPoints(long first, long second) {

@@ -7,6 +7,8 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrun"));
+    // Docks and task switchers match the window with org.kestrun.Kestrun.desktop by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrun.Kestrun"));
     KeychainSecretStore secrets(QStringLiteral("Kestrun"));
     CRemoteApp app(CRemoteApp::SettingsPathFor(QApplication::applicationFilePath()), secrets);
     app.InitInstance();

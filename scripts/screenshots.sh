@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots: Kestrun under Xvfb against the bundled test server, driven with
-# xdotool as a user would. Needs xvfb, xdotool and imagemagick. Writes docs/screenshots/*.png.
+# xdotool from the keyboard as a user would (Tab reaches every control in the window's order, so
+# no click depends on where a control stands). Needs xvfb, xdotool and imagemagick; the dark shot
+# needs Qt's GTK platform theme (qt6-gtk-platformtheme). Writes docs/screenshots/*.png.
+#   scripts/screenshots.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -8,49 +11,113 @@ out=docs/screenshots
 mkdir -p "$out"
 work=$(mktemp -d)
 cp "$build/gui/Kestrun" "$work/Kestrun" # a folder of its own: no settings file beside it
+server=$build/tools/testserver/kestrun-testserver
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-export DISPLAY=:$((80 + RANDOM % 9))
-Xvfb "$DISPLAY" -screen 0 1000x820x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-KESTRUN_TESTSERVER_PASSWORD=secret "$build/tools/testserver/kestrun-testserver" --game q3 --port 27960 >/dev/null &
-server=$!
-trap 'kill "$app" "$server" "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
-sleep 1
+# The window's tab stops, counted from the address field.
+tabs_to() {
+    local stops=(address port qw q2 q3 auto password command stats send console keys players
+                 status cvars defaultport alwayscvars autoupdate interval)
+    for i in "${!stops[@]}"; do [[ ${stops[$i]} == "$1" ]] && echo "$i" && return; done
+}
 
-"$work/Kestrun" 2>/dev/null &
-app=$!
-window=$(xdotool search --sync --onlyvisible --name '^Kestrun 1.02$' | head -1)
-eval "$(xdotool getwindowgeometry --shell "$window")" # X, Y, WIDTH, HEIGHT
+# display NUMBER WIDTHxHEIGHT: a fresh X server for the shots that follow.
+display() {
+    export DISPLAY=:$1
+    Xvfb "$DISPLAY" -screen 0 "$2x24" -nolisten tcp >/dev/null 2>&1 &
+    pids+=($!)
+    sleep 1
+}
 
-# Points in the window's client area, in pixels of this font's dialog units (7 x 14 per 4 x 8).
-click() { xdotool mousemove $((X + $1)) $((Y + $2)) click "${3:-1}"; sleep "${4:-0.6}"; }
-shot() { import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" "$out/$1.png"; }
+# serve GAME PORT [OPTIONS...]: a test server with rcon password "secret".
+serve() {
+    "$server" --game "$1" --port "$2" --rcon-password secret "${@:3}" >/dev/null &
+    pids+=($!)
+}
 
-click 400 24 # the address field
-xdotool type --delay 15 '127.0.0.1:27960:Q3:secret'
-xdotool key Return
-sleep 1
+# start [ENV...]: Kestrun with an empty history; sets $window and its geometry.
+start() {
+    env "$@" "$work/Kestrun" 2>/dev/null &
+    app=$!
+    pids+=("$app")
+    window=$(xdotool search --sync --onlyvisible --name '^Kestrun 1.02$' | head -1)
+    sleep 0.5
+    geometry
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + 20)) # the keys go where the pointer is
+}
+geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; } # X, Y, WIDTH, HEIGHT
+stop() { kill "$app"; wait "$app" 2>/dev/null || true; }
+shot() { sleep "${2:-0.6}"; geometry; import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" "$out/$1.png"; }
+
+# query ENTRY: types a server entry into the focused address field and asks for its status.
+query() { xdotool type --delay 15 "$1"; xdotool key Return; sleep 1; }
+# press STOP [KEYS...]: from the address field to a control, then the keys there.
+press() {
+    xdotool key --delay 40 --repeat "$(tabs_to "$1")" Tab
+    shift
+    [[ $# -gt 0 ]] && xdotool key --delay 150 "$@"
+    return 0
+}
+home() { xdotool key --delay 40 --repeat "$(tabs_to "$1")" shift+Tab; } # back to the address field
+
+display $((80 + RANDOM % 9)) 1280x800
+serve q3 27960                   # the demo: players and host name with colour codes
+serve q3 27961 --players 32      # a full server
+serve qw 27500                   # QuakeWorld, for its console
+
+# The smallest window, and the whole screen, with 32 players.
+start
+query 127.0.0.1:27961:Q3:secret
 shot main-window
+# Xvfb has no window manager to maximize the window; this makes it as big as the screen.
+xdotool windowmove "$window" 0 0 windowsize "$window" 1280 800
+shot maximized
+stop
 
-click 626 385 # "rcon Status"
-sleep 0.5
-shot console
-
-click 492 385 # "Get Console Variables"
-shot console-variables
-
-click 60 184 1 0.3 # the sv_hostname row of the list, then a right click on it
-click 60 184 3 1
+# The walkthrough, on the demo server.
+start
+query 127.0.0.1:27960:Q3:secret
+press status space
+shot console 1
+home status
+press cvars space
+shot console-variables 1
+home cvars
+press keys Home s v underscore h Return # type-ahead finds sv_hostname; Enter edits it
 shot change-key
 xdotool key Escape
 sleep 0.5
-
-click 430 134 3 1 # a right click on the first player: the pop-up menu
+home keys
+press players Home Menu        # the current player's menu
 shot player-menu
 xdotool key Escape
 sleep 0.3
-
-click 177 77 # "Auto-update every"
-click 340 71 # the interval's up arrow
+home players
+press autoupdate space Tab Up Up Up
 shot auto-update
+stop
+
+# QuakeWorld's console: gold digits and brackets as the game draws them, the command echoed.
+start
+query 127.0.0.1:27500:QW:secret
+press status space
+sleep 1
+home status
+press console ctrl+Home        # back to the top of the output: the server's line and the echo
+shot console-quakeworld
+stop
+
+# A dark desktop: the window takes the platform's palette, and the names stay readable.
+start QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark
+query 127.0.0.1:27960:Q3:secret
+shot dark
+stop
+
+# Twice the scale, on a screen to match.
+display $((90 + RANDOM % 9)) 2000x1400
+start QT_SCALE_FACTOR=2
+query 127.0.0.1:27960:Q3:secret
+shot scale-2
+stop
 echo "screenshots in $out"

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "kestrun/CQServer.h"
+
 namespace kestrun::core {
 namespace {
 
@@ -80,6 +82,17 @@ Code codeAt(std::string_view text, std::size_t at, ColourDialect dialect) {
 
 ColourDialect colourDialectOf(GameType type) {
     return type == GameType::Quake3 ? ColourDialect::Quake3 : ColourDialect::None;
+}
+
+ColourDialect colourDialectOf(CQServer& server) {
+    constexpr int kDarkPlacesCode = 4; // the handle speaks DarkPlaces' own protocol
+    if (server.get_type() == kDarkPlacesCode)
+        return ColourDialect::DarkPlaces;
+    ColourDialect dialect = colourDialectOf(gameTypeFromLibraryCode(server.get_type()));
+    if (dialect == ColourDialect::Quake3 && server.get_key("modname") != nullptr &&
+        server.get_key("gameversion") != nullptr)
+        return ColourDialect::DarkPlaces;
+    return dialect;
 }
 
 std::vector<ColouredRun> colouredRuns(std::string_view text, ColourDialect dialect) {

@@ -47,4 +47,13 @@ char* cleanPlayerName(char* name, GameType type) {
     return name;
 }
 
+std::string quakeWorldText(std::string_view text) {
+    std::string shown(text);
+    for (char& c : shown) {
+        if (c != '\n' && c != '\r')
+            c = static_cast<char>(QW_CHAR_TABLE[static_cast<unsigned char>(c)]);
+    }
+    return shown;
+}
+
 } // namespace kestrun::core

@@ -1,7 +1,12 @@
 // Colour codes read as each game reads them.
 #include "kestrun/core/ColourCodes.h"
 
+#include <cstring>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "kestrun/CQServer.h"
 
 namespace {
 
@@ -50,6 +55,31 @@ TEST(ColourCodes, OnlyQuake3ServersHaveThemAmongTheDescribedGames) {
     EXPECT_EQ(core::colourDialectOf(core::GameType::Quake3), ColourDialect::Quake3);
     EXPECT_EQ(core::colourDialectOf(core::GameType::QuakeWorld), ColourDialect::None);
     EXPECT_EQ(core::colourDialectOf(core::GameType::Quake2), ColourDialect::None);
+}
+
+TEST(ColourCodes, DarkPlacesIsToldByTheKeysItAddsToEveryStatus) {
+    struct Case {
+        int type;
+        std::vector<const char*> keys; // sorted as the handle keeps them
+        ColourDialect dialect;
+    };
+    const Case cases[] = {
+        {3, {"gameversion", "modname", "sv_maxclients"}, ColourDialect::DarkPlaces},
+        {3, {"gamename", "modname", "sv_hostname"}, ColourDialect::Quake3},
+        {3, {}, ColourDialect::Quake3},
+        {4, {}, ColourDialect::DarkPlaces},
+        {2, {"gameversion", "modname"}, ColourDialect::None},
+        {1, {"gameversion", "modname"}, ColourDialect::None},
+    };
+    for (const Case& c : cases) {
+        CQServer server(c.type, "127.0.0.1", 27960, "");
+        for (std::size_t i = 0; i < c.keys.size(); ++i) {
+            std::strcpy(server.keys[i].key, c.keys[i]);
+            std::strcpy(server.keys[i].value, "1");
+        }
+        server.keys[c.keys.size()].key[0] = '\0';
+        EXPECT_EQ(core::colourDialectOf(server), c.dialect) << c.type << ' ' << c.keys.size();
+    }
 }
 
 } // namespace

@@ -56,4 +56,11 @@ TEST(PlayerNames, TheQuakeWorldTableNeverShortensAndIsStableOnASecondPass) {
     }
 }
 
+TEST(PlayerNames, QuakeWorldConsoleTextGoesThroughTheTableButKeepsItsLines) {
+    EXPECT_EQ(core::quakeWorldText("\x10"
+                                   "ktx\x11 \xe2\xec\xef\xef\xe4\n\x92\x93\n"),
+              "[ktx] blood\n01\n");
+    EXPECT_EQ(core::quakeWorldText("a\tb\r\n"), "a b\r\n"); // the line ends keep their meaning
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "framework/Dialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -14,6 +16,7 @@
 #include <QTimer>
 
 #include "framework/ComboBox.h"
+#include "framework/Console.h"
 #include "framework/DataExchange.h"
 #include "framework/ReportList.h"
 #include "framework/Text.h"
@@ -37,6 +40,12 @@ int Scale(int value, int numerator, int denominator) {
 }
 
 QWidget* MakeEdit(const ControlTemplate& control, QWidget* parent) {
+    if ((control.style & MultiLine) && (control.style & ReadOnly)) {
+        auto* console = new Console(parent);
+        console->setVerticalScrollBarPolicy(
+            (control.style & VerticalScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+        return console;
+    }
     if ((control.style & MultiLine) && (control.style & WantReturn)) {
         auto* edit = new QPlainTextEdit(parent);
         edit->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -70,20 +79,19 @@ void Dialog::Create() {
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     baseX_ = (letters + 26) / 52;
     baseY_ = metrics.height();
-    // Texts were sized for a narrower dialog font than today's desktops use; drawing them a little
-    // condensed keeps every label within its control while the layout stays in dialog units.
-    QFont narrower = font();
-    narrower.setStretch(88);
-    setFont(narrower);
 
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (template_.systemMenu)
-        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (template_.minimizeBox)
-        flags |= Qt::WindowMinimizeButtonHint;
+    Qt::WindowFlags flags;
+    if (template_.sizable) {
+        flags = Qt::Window; // a window of its own: the desktop offers to maximize it
+    } else {
+        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (template_.systemMenu)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (template_.minimizeBox)
+            flags |= Qt::WindowMinimizeButtonHint;
+    }
     setWindowFlags(flags);
     setWindowTitle(ToWidget(template_.caption));
-    setFixedSize(MapDialogRect(0, 0, template_.cx, template_.cy).size());
 
     QWidget* previous = nullptr;
     for (const ControlTemplate& control : template_.controls) {
@@ -93,36 +101,48 @@ void Dialog::Create() {
             widget->setFocusPolicy((control.style & TabStop) ? Qt::StrongFocus : Qt::ClickFocus);
         if (control.id != -1)
             items_[control.id] = widget;
+        controls_.push_back(widget);
         previous = widget;
     }
+    FitToTexts();
+    resize(minimumSize());
+}
+
+// Every control marked as a tab stop is one, in the template's order: each radio button of a
+// group included, where Qt leaves only the checked one of a group a tab stop.
+bool Dialog::focusNextPrevChild(bool next) {
+    QWidget* focus = focusWidget();
+    auto current = std::find_if(controls_.begin(), controls_.end(), [focus](QWidget* control) {
+        return focus && (control == focus || control->isAncestorOf(focus));
+    });
+    if (current == controls_.end())
+        return QDialog::focusNextPrevChild(next);
+    const std::ptrdiff_t count = std::ssize(controls_);
+    std::ptrdiff_t at = current - controls_.begin();
+    for (std::ptrdiff_t step = 1; step < count; ++step) {
+        std::ptrdiff_t index = ((at + (next ? step : -step)) % count + count) % count;
+        QWidget* control = controls_[static_cast<std::size_t>(index)];
+        if ((template_.controls[static_cast<std::size_t>(index)].style & TabStop) &&
+            control->isVisibleTo(this) && control->isEnabled()) {
+            control->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
 }
 
 QWidget* Dialog::CreateControl(const ControlTemplate& control, QWidget* previous) {
-    QRect place = MapDialogRect(control.x, control.y, control.cx, control.cy);
     QWidget* widget = nullptr;
     switch (control.kind) {
-    case ControlKind::ComboBox: {
-        auto* combo = new ComboBox(this);
-        // The template's height includes the open list; the field is as high as its font needs.
-        place.setHeight(combo->sizeHint().height());
-        widget = combo;
+    case ControlKind::ComboBox:
+        widget = new ComboBox(this);
         break;
-    }
     case ControlKind::Edit:
         widget = MakeEdit(control, this);
         break;
-    case ControlKind::UpDown: {
-        // The arrows sit at the right edge of their buddy, which gives up that much width.
-        auto* upDown = new UpDown(previous, this);
-        if (previous) {
-            QRect buddy = previous->geometry();
-            int width = place.width();
-            previous->setGeometry(buddy.adjusted(0, 0, -width, 0));
-            place = QRect(buddy.right() + 1 - width, buddy.top(), width, buddy.height());
-        }
-        widget = upDown;
+    case ControlKind::UpDown:
+        widget = new UpDown(previous, this);
         break;
-    }
     case ControlKind::RadioButton:
         widget = new QRadioButton(ToWidget(control.text), this);
         break;
@@ -154,7 +174,8 @@ QWidget* Dialog::CreateControl(const ControlTemplate& control, QWidget* previous
         auto* label = new QLabel(ToWidget(control.text), this);
         label->setTextFormat(Qt::PlainText); // server texts are never markup
         label->setWordWrap(false); // a wrapped line would be cut off by the control's height
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setAlignment(((control.style & RightAligned) ? Qt::AlignRight : Qt::AlignLeft) |
+                            Qt::AlignTop);
         if (control.style & SunkenFrame)
             label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         widget = label;
@@ -167,7 +188,6 @@ QWidget* Dialog::CreateControl(const ControlTemplate& control, QWidget* previous
         break;
     }
     }
-    widget->setGeometry(place);
     if (control.kind == ControlKind::GroupBox)
         widget->lower(); // a frame around earlier controls must not cover them
     return widget;
@@ -228,6 +248,8 @@ QByteArray Dialog::GetDlgItemText(int id) const {
     QWidget* widget = GetDlgItem(id);
     if (auto* edit = qobject_cast<QLineEdit*>(widget))
         return FromWidget(edit->text());
+    if (auto* console = qobject_cast<Console*>(widget))
+        return console->Text();
     if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
         return FromWidget(edit->toPlainText()).replace("\n", "\r\n"); // the platform's line ends
     if (auto* combo = qobject_cast<ComboBox*>(widget))
@@ -245,7 +267,9 @@ void Dialog::SetDlgItemText(int id, const QByteArray& text) {
         if (TypingLimit* limit = TypingLimit::Of(edit))
             limit->Allow(ToWidget(text));
         edit->setText(ToWidget(text));
-    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
+    } else if (auto* console = qobject_cast<Console*>(widget))
+        console->SetText(text);
+    else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget))
         edit->setPlainText(ToWidget(QByteArray(text).replace("\r\n", "\n")));
     else if (auto* combo = qobject_cast<ComboBox*>(widget))
         combo->SetWindowText(text);

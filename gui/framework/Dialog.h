@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 #include <QByteArray>
 #include <QDialog>
@@ -61,6 +62,9 @@ public:
 
     // Dialog units of this dialog's font to pixels.
     QRect MapDialogRect(int x, int y, int cx, int cy) const;
+    // Where the control stands at the template's size: the template's place, its box grown where
+    // its text needs more room, or moved aside for a neighbour's grown box.
+    QRect TemplateRect(int id) const;
 
 protected:
     virtual bool OnInitDialog();
@@ -75,13 +79,24 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void Create();
     QWidget* CreateControl(const ControlTemplate& control, QWidget* previous);
+    void FitToTexts();
+    void PlaceControls();
 
     const DialogTemplate& template_;
     std::map<int, QWidget*> items_;
+    std::vector<QWidget*> controls_; // in the template's order
+    std::vector<QRect> base_;        // their places at the template's size
+    std::vector<QRect> pushed_;      // where the room made for texts moved them
+    std::vector<QSize> needed_;      // the room their texts take
+    QSize origin_;                   // the size from which the controls follow the window's growth
+    bool refitPending_ = false;
     std::map<int, QTimer*> timers_;
     int baseX_ = 0; // average character width, a quarter of it per horizontal unit
     int baseY_ = 0; // character height, an eighth of it per vertical unit

@@ -34,6 +34,17 @@ enum Style : unsigned {
     TextOnLeft = 1u << 10, // a check box with its text left of the box
     Disabled = 1u << 11,
     NoWordWrap = 1u << 12,
+    ReadOnly = 1u << 13, // shown, selected and copied, never typed into
+};
+
+// How a control follows the window as it grows beyond its template's size: the share of the
+// growth, in percent, by which the control moves and by which it grows, across and down. Two
+// controls side by side split a growth by moving and growing in complementary shares.
+struct Anchors {
+    int moveX = 0;
+    int moveY = 0;
+    int sizeX = 0;
+    int sizeY = 0;
 };
 
 struct ControlTemplate {
@@ -42,6 +53,7 @@ struct ControlTemplate {
     unsigned style;
     const char* text;
     int x, y, cx, cy; // dialog units
+    Anchors anchors = {};
 };
 
 struct DialogTemplate {
@@ -51,6 +63,8 @@ struct DialogTemplate {
     bool systemMenu; // a close box in the title bar
     bool minimizeBox;
     std::span<const ControlTemplate> controls;
+    // A window of its own that can be resized and maximized; the template's size is its smallest.
+    bool sizable = false;
 };
 
 } // namespace fw

@@ -1,12 +1,16 @@
 #include "framework/ReportList.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include "framework/ColourDelegate.h"
 #include "framework/Text.h"
 
 namespace fw {
@@ -15,16 +19,19 @@ constexpr int kDataRole = Qt::UserRole;
 constexpr int kTagRole = Qt::UserRole + 1;
 } // namespace
 
-ReportList::ReportList(QWidget* parent) : QTreeWidget(parent) {
+ReportList::ReportList(QWidget* parent) : QTreeWidget(parent), delegate_(new ColourDelegate(this)) {
+    setItemDelegate(delegate_);
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setAllColumnsShowFocus(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem); // the scroll bar then counts rows
     setColumnCount(0);
-    header()->setStretchLastSection(false);
+    // The last column takes whatever room the list gains as its window grows.
+    header()->setStretchLastSection(true);
     header()->setSectionsMovable(false);
     connect(header(), &QHeaderView::sectionClicked, this, &ReportList::ColumnClick);
+    connect(model(), &QAbstractItemModel::rowsInserted, this, &ReportList::OnRowsInserted);
 }
 
 void ReportList::InsertColumn(int column, const QByteArray& title, int width) {
@@ -119,6 +126,62 @@ void ReportList::ScrollRows(int rows) {
     verticalScrollBar()->setValue(verticalScrollBar()->value() + rows);
 }
 
+void ReportList::SetColourDialect(ColourDialect dialect) {
+    if (delegate_->Dialect() == dialect)
+        return;
+    delegate_->SetDialect(dialect);
+    viewport()->update();
+}
+
+void ReportList::SetQuakeWorldCharacters(bool on) {
+    delegate_->SetQuakeWorldCharacters(on);
+    viewport()->update();
+}
+
+ColourDialect ReportList::GetColourDialect() const {
+    return delegate_->Dialect();
+}
+
+void ReportList::FitColumnOnFirstFill(int column) {
+    fitColumn_ = column;
+}
+
+void ReportList::OnRowsInserted() {
+    if (fitColumn_ < 0 || widthsSet_)
+        return;
+    int column = std::exchange(fitColumn_, -1);
+    // Once the handler has put in all its rows, not after the first one.
+    QMetaObject::invokeMethod(
+        this, [this, column] { resizeColumnToContents(column); }, Qt::QueuedConnection);
+}
+
+QList<int> ReportList::ColumnWidths() const {
+    QList<int> widths;
+    for (int column = 0; column < columnCount(); ++column)
+        widths << columnWidth(column);
+    return widths;
+}
+
+void ReportList::SetColumnWidths(const QList<int>& widths) {
+    for (int column = 0; column < columnCount() && column < widths.size(); ++column) {
+        if (widths[column] > 0) {
+            setColumnWidth(column, widths[column]);
+            widthsSet_ = true;
+        }
+    }
+}
+
+void ReportList::SetSortArrow(int column, int direction) {
+    header()->setSortIndicatorShown(direction != 0);
+    if (direction == 0)
+        return;
+    header()->setSortIndicator(column, direction > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    // The arrow takes room from its column's title; a narrow column widens to keep it whole.
+    int least = header()->sectionSizeHint(column);
+    if (columnWidth(column) < least)
+        setColumnWidth(column, least);
+}
+
 int ReportList::RowAt(QPoint point) const {
     QTreeWidgetItem* item = itemAt(point);
     return item ? indexOfTopLevelItem(item) : -1;
@@ -134,6 +197,41 @@ void ReportList::mouseDoubleClickEvent(QMouseEvent* event) {
     QTreeWidget::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         emit DoubleClick(RowAt(event->position().toPoint()));
+}
+
+void ReportList::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier && currentItem()) {
+        emit DoubleClick(indexOfTopLevelItem(currentItem()));
+        return;
+    }
+    if (key == Qt::Key_Menu || (key == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        RightClickFromKeyboard(key == Qt::Key_Menu ? event->timestamp() : 0);
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+// Some platforms turn the Menu key into a context-menu event as well as a key press, both with
+// the key's time; the one that comes second finds the menu already done.
+void ReportList::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        RightClickFromKeyboard(event->timestamp());
+    else
+        event->ignore(); // a mouse's right button arrives through mousePressEvent
+}
+
+void ReportList::RightClickFromKeyboard(unsigned long timestamp) {
+    if (timestamp != 0 && std::exchange(menuKeyTime_, timestamp) == timestamp)
+        return;
+    QTreeWidgetItem* item = currentItem();
+    if (!item)
+        return;
+    QRect row = visualItemRect(item);
+    QPoint below(row.left() + row.height() / 2, row.bottom());
+    emit RightClick(indexOfTopLevelItem(item),
+                    viewport()->rect().contains(below) ? below : QPoint());
 }
 
 } // namespace fw

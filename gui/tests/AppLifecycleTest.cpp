@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,6 +12,7 @@
 #include "ModalAnswers.h"
 #include "SecretStore.h"
 #include "framework/ComboBox.h"
+#include "framework/ReportList.h"
 #include "framework/WaitCursor.h"
 #include "kestrun/testserver/TestServer.h"
 #include "resource.h"
@@ -22,6 +24,14 @@ namespace {
 QByteArray ReadFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The settings file without the lines that tell where the window was, which every run writes.
+QByteArray WithoutWindowLines(QByteArray file) {
+    static const QRegularExpression window(
+        "^(window_geometry|window_maximized|server_infos_columns|players_columns)=[^\n]*\n",
+        QRegularExpression::MultilineOption);
+    return QString::fromLatin1(file).remove(window).toLatin1();
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
@@ -72,6 +82,8 @@ private slots:
     void passwordsLiveInTheSecretStoreAcrossRestarts();
     void everyWayOutWritesTheSession_data();
     void everyWayOutWritesTheSession();
+    void windowComesBackAsItWasLeft_data();
+    void windowComesBackAsItWasLeft();
     void failedSaveIsToldOnceAfterTheWindowCloses();
     void closingDuringAnExchangeHidesSavesAndEnds_data();
     void closingDuringAnExchangeHidesSavesAndEnds();
@@ -93,7 +105,8 @@ void AppLifecycleTest::firstRunWritesOnlyTheInterval() {
         QVERIFY(dlg.IsDlgButtonChecked(IDC_TYPE_AUTO));
         QCOMPARE(dlg.GetDlgItemText(IDC_AUTO_UPDATE_SECONDS), QByteArray("15"));
     });
-    QCOMPARE(ReadFile(app.SettingsPath()), QByteArray("[options]\nauto_update_time=15\n"));
+    QCOMPARE(WithoutWindowLines(ReadFile(app.SettingsPath())),
+             QByteArray("[options]\nauto_update_time=15\n"));
     QVERIFY(boxes.shown.isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Kestrun.INI"});
 }
@@ -128,18 +141,19 @@ void AppLifecycleTest::windowsWrittenFileIsReadAndKeptInPlace() {
     // The list stops at the missing key; its passwords come from the line or from the store.
     QCOMPARE(seen, (QList<QByteArray>{"a.example:27500:QW:legacy", "b.example:27960:Q3:stored",
                                       "c.example:27910:Q2:"}));
-    QCOMPARE(ReadFile(app.SettingsPath()), QByteArray("; written on Windows\r\n"
-                                                      "[Servers]\r\n"
-                                                      "0=a.example:27500:QW\r\n"
-                                                      "1=b.example:27960:Q3\r\n"
-                                                      "2=c.example:27910:Q2\r\n"
-                                                      "4=e.example:1:Q2\r\n"
-                                                      "[Other]\r\n"
-                                                      "keep=me\r\n"
-                                                      "[COMMANDS]\r\n"
-                                                      "0=status\r\n"
-                                                      "[options]\r\n"
-                                                      "Auto_Update_Time=30\r\n"));
+    QCOMPARE(WithoutWindowLines(ReadFile(app.SettingsPath())),
+             QByteArray("; written on Windows\r\n"
+                        "[Servers]\r\n"
+                        "0=a.example:27500:QW\r\n"
+                        "1=b.example:27960:Q3\r\n"
+                        "2=c.example:27910:Q2\r\n"
+                        "4=e.example:1:Q2\r\n"
+                        "[Other]\r\n"
+                        "keep=me\r\n"
+                        "[COMMANDS]\r\n"
+                        "0=status\r\n"
+                        "[options]\r\n"
+                        "Auto_Update_Time=30\r\n"));
     QCOMPARE(secrets.Entries().value("a.example:27500:QW"), QByteArray("legacy"));
 }
 
@@ -188,9 +202,56 @@ void AppLifecycleTest::everyWayOutWritesTheSession() {
             dlg.SetDlgItemText(IDC_AUTO_UPDATE_SECONDS, "99");
         },
         static_cast<Way>(way));
-    QCOMPARE(ReadFile(app.SettingsPath()),
+    QCOMPARE(WithoutWindowLines(ReadFile(app.SettingsPath())),
              QByteArray("[servers]\n0=new:2:Q2\n1=a:1:Q2\n[options]\nauto_update_time=99\n"));
     QCOMPARE(secrets.Entries().value("new:2:Q2"), QByteArray("pw"));
+}
+
+void AppLifecycleTest::windowComesBackAsItWasLeft_data() {
+    QTest::addColumn<bool>("maximized");
+    QTest::addColumn<int>("way");
+    QTest::newRow("close box") << false << int(Way::CloseBox);
+    QTest::newRow("Escape") << false << int(Way::Escape);
+    QTest::newRow("maximized") << true << int(Way::CloseBox);
+}
+
+// Its place and size (the normal ones when it was maximized) and the widths of the lists' columns
+// go through the settings file, whichever way the window was left.
+void AppLifecycleTest::windowComesBackAsItWasLeft() {
+    QFETCH(bool, maximized);
+    QFETCH(int, way);
+    QTemporaryDir dir;
+    MemorySecretStore secrets;
+    MessageBoxRecorder boxes;
+    QString path = dir.filePath("Kestrun.INI");
+    QRect place;
+    {
+        CRemoteApp app(path, secrets);
+        Run(
+            app,
+            [&](CRemoteDlg& dlg) {
+                place = QRect(QPoint(3, 4), dlg.minimumSize() + QSize(17, 9));
+                dlg.setGeometry(place);
+                dlg.m_keyList->setColumnWidth(0, 140);
+                dlg.m_playerList->setColumnWidth(0, 210);
+                dlg.m_playerList->setColumnWidth(1, 70);
+                if (maximized)
+                    dlg.showMaximized();
+            },
+            static_cast<Way>(way));
+    }
+    QByteArray file = ReadFile(path);
+    QVERIFY(file.contains("window_maximized=" + QByteArray(maximized ? "1" : "0")));
+    {
+        CRemoteApp app(path, secrets);
+        Run(app, [&](CRemoteDlg& dlg) {
+            QCOMPARE(dlg.isMaximized(), maximized);
+            QCOMPARE(maximized ? dlg.normalGeometry() : dlg.geometry(), place);
+            QCOMPARE(dlg.m_keyList->columnWidth(0), 140);
+            QCOMPARE(dlg.m_playerList->columnWidth(0), 210);
+            QCOMPARE(dlg.m_playerList->columnWidth(1), 70);
+        });
+    }
 }
 
 void AppLifecycleTest::failedSaveIsToldOnceAfterTheWindowCloses() {
@@ -240,7 +301,8 @@ void AppLifecycleTest::closingDuringAnExchangeHidesSavesAndEnds() {
     QVERIFY(boxes.shown.isEmpty());
     QCOMPARE(fw::WaitCursorDepth(), 0);
     QCOMPARE(server.requests().size(), std::size_t(1));
-    QCOMPARE(ReadFile(app.SettingsPath()), QByteArray("[options]\nauto_update_time=30\n"));
+    QCOMPARE(WithoutWindowLines(ReadFile(app.SettingsPath())),
+             QByteArray("[options]\nauto_update_time=30\n"));
 }
 
 QTEST_MAIN(AppLifecycleTest)

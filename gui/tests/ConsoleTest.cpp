@@ -3,8 +3,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
+#include <QTime>
 
 #include "WindowFixture.h"
 #include "framework/ComboBox.h"
@@ -39,6 +41,18 @@ void Open(WindowFixture& window, const ts::TestServer& server, ts::Game game,
                 commands);
 }
 
+// The console's line ahead of a server's first output, at midnight; see WithoutTimes.
+QByteArray Separator(const ts::TestServer& server, ts::Game game) {
+    return SeparatorLine("127.0.0.1:" + QByteArray::number(server.port()),
+                         static_cast<kestrun::core::GameType>(game), QTime(0, 0));
+}
+
+// The text with every time of day as midnight, so that a separator line compares.
+QByteArray WithoutTimes(const QByteArray& text) {
+    static const QRegularExpression time("\\d\\d:\\d\\d:\\d\\d");
+    return QString::fromLatin1(text).replace(time, "00:00:00").toLatin1();
+}
+
 std::string Rcon(const std::string& command) {
     return "\xff\xff\xff\xffrcon secret " + command + '\0';
 }
@@ -48,7 +62,8 @@ void Send(WindowFixture& window, const QByteArray& command) {
     window.Click(IDC_SEND);
 }
 
-// Fills the console beyond its height, scrolls it back to the top and types a little at its end.
+// Fills the console beyond its height, scrolls it back to the top and types a little at its end,
+// which the read-only pane ignores. Returns what the console then holds.
 QByteArray TypeIntoConsole(WindowFixture& window) {
     QPlainTextEdit* console = window.dlg->m_console;
     QByteArray earlier;
@@ -59,7 +74,7 @@ QByteArray TypeIntoConsole(WindowFixture& window) {
     console->moveCursor(QTextCursor::End);
     QTest::keyClicks(console, "typed by me");
     console->verticalScrollBar()->setValue(0);
-    return earlier + "typed by me";
+    return earlier;
 }
 
 std::vector<ts::Datagram> Datagrams(const std::vector<std::string>& bytes) {
@@ -158,7 +173,9 @@ void ConsoleTest::replyFollowsTheConsoleTextWithoutItsHeader() {
 
     Send(window, "say it");
     QVERIFY(window.boxes.shown.isEmpty());
-    QCOMPARE(window.Text(IDC_CONSOLE), console + shown);
+    // The command is echoed ahead of its reply, under a line naming the server.
+    QCOMPARE(WithoutTimes(window.Text(IDC_CONSOLE)),
+             console + Separator(server, static_cast<ts::Game>(game)) + "] say it\r\n" + shown);
     // Then the refresh: its one status query, the players list, the history, the scroll.
     QCOMPARE(server.requests().size(), size_t(2));
     QCOMPARE(server.requests()[0], Rcon("say it"));
@@ -201,7 +218,8 @@ void ConsoleTest::longRepliesComeWholeOrSayTheyWereCut() {
             shown += "\r\n";
         shown += "[the reply was longer than 262144 bytes and is cut there]\r\n";
     }
-    QVERIFY(window.Text(IDC_CONSOLE) == shown); // QCOMPARE would print it all
+    // Behind the line that names the server and the echoed command; QCOMPARE would print it all.
+    QVERIFY(window.Text(IDC_CONSOLE).endsWith("\r\n] long\r\n" + shown));
 }
 
 void ConsoleTest::rconThatCannotWorkIsRefusedBeforeAnythingIsSent_data() {
@@ -281,7 +299,8 @@ void ConsoleTest::failedRefreshStillRecordsTheCommand() {
 
     Send(window, "say done");
     QCOMPARE(window.boxes.Texts(), QStringList{"Server did not respond."});
-    QCOMPARE(window.Text(IDC_CONSOLE), QByteArray("done\r\n"));
+    QCOMPARE(WithoutTimes(window.Text(IDC_CONSOLE)),
+             Separator(server, ts::Game::Quake3) + "] say done\r\ndone\r\n");
     QCOMPARE(window.CommandItems(), (QList<QByteArray>{"say done", "old"}));
 }
 
@@ -331,37 +350,44 @@ void ConsoleTest::rconStatusReplacesAHalfTypedCommand() {
     QCOMPARE(server.requests().at(0), Rcon("status"));
     QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("status"));
     QCOMPARE(window.CommandItems(), (QList<QByteArray>{"status", "say hello"}));
-    QVERIFY(window.Text(IDC_CONSOLE).startsWith("map: q3dm17\r\nnum score ping name"));
+    QVERIFY(window.Text(IDC_CONSOLE).contains("] status\r\nmap: q3dm17\r\nnum score ping name"));
 }
 
 void ConsoleTest::consoleKeepsTheNewestMegabyteInWholeLines_data() {
-    QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<int>("dropped"); // bytes gone from the start
-    QByteArray lines;
-    for (int i = 0; lines.size() < 1048576; ++i)
-        lines += QByteArray::number(100000 + i) + " 10 bytes\r\n"; // 17 bytes a line
-    // 61681 lines make 1048577 bytes; with the reply's 10 that is 11 too many, which ends inside
-    // the first line: that line goes, and only that line.
-    QTest::newRow("lines") << lines << 17;
-    // A single line longer than the limit keeps its newest part rather than emptying the console.
-    QTest::newRow("one long line") << QByteArray(1048576, 'x') << 10;
+    QTest::addColumn<bool>("oneLongLine");
+    // Lines up to just over the limit with what the reply adds: the first line goes, only that.
+    QTest::newRow("lines") << false;
+    // A single line as long as the limit, unended: it goes whole, and what came after it stays.
+    QTest::newRow("one long line") << true;
 }
 
 void ConsoleTest::consoleKeepsTheNewestMegabyteInWholeLines() {
-    QFETCH(QByteArray, before);
-    QFETCH(int, dropped);
+    QFETCH(bool, oneLongLine);
+    constexpr qsizetype kLimit = 1048576;
     ts::Config config = Server(ts::Game::Quake3);
     config.consoleReplies = {{"echo", "12345678\n"}};
     ts::TestServer server(config);
     WindowFixture window;
     Open(window, server, ts::Game::Quake3);
+    const QByteArray added = Separator(server, ts::Game::Quake3) + "] echo\r\n12345678\r\n";
+    QByteArray before;
+    qsizetype dropped = 0;
+    if (oneLongLine) {
+        before = QByteArray(kLimit, 'x');
+        dropped = kLimit + 2; // the line and the line end it was given
+    } else {
+        for (int i = 0; before.size() + added.size() <= kLimit; ++i)
+            before += QByteArray::number(100000 + i) + " 10 bytes\r\n"; // 17 bytes a line
+        dropped = 17;
+    }
     window.dlg->SetDlgItemText(IDC_CONSOLE, before);
 
     Send(window, "echo");
-    QByteArray console = window.Text(IDC_CONSOLE);
-    QVERIFY(console.size() <= 1048576);
-    QCOMPARE(console.size(), before.size() + 10 - dropped);
-    QVERIFY(console == (before + "12345678\r\n").mid(dropped)); // QCOMPARE would print a megabyte
+    QByteArray console = WithoutTimes(window.Text(IDC_CONSOLE));
+    QVERIFY(console.size() <= kLimit);
+    QByteArray whole = oneLongLine ? before + "\r\n" + added : before + added;
+    QCOMPARE(console.size(), whole.size() - dropped);
+    QVERIFY(console == whole.mid(dropped)); // QCOMPARE would print a megabyte
 }
 
 void ConsoleTest::consoleVariablesAreRefusedBeforeAnythingIsSent_data() {

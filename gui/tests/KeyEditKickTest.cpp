@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "CChangeKeyDlg.h"
@@ -161,6 +162,8 @@ private slots:
     void kickHitsTheRightClickedPlayer();
     void kickOfAPlayerWhoLeftIsToldAndSent_data();
     void kickOfAPlayerWhoLeftIsToldAndSent();
+    void keyboardReachesTheKeyDialogAndThePlayerMenu_data();
+    void keyboardReachesTheKeyDialogAndThePlayerMenu();
 };
 
 void KeyEditKickTest::rightAndDoubleClickEditTheSameKey_data() {
@@ -450,6 +453,93 @@ void KeyEditKickTest::kickOfAPlayerWhoLeftIsToldAndSent() {
     } else {
         QCOMPARE(server.requests().at(0), Rcon(command.toStdString()));
         QVERIFY(window.boxes.shown.isEmpty());
+    }
+}
+
+// How the keyboard reaches what a click reaches, on the current row of the focused list.
+enum class Keys { Enter, MenuKey, ShiftF10, MenuKeyAsX11SendsIt, EnterOffTheRows };
+
+void KeyEditKickTest::keyboardReachesTheKeyDialogAndThePlayerMenu_data() {
+    QTest::addColumn<bool>("players"); // the players list, or the keys
+    QTest::addColumn<int>("keys");
+    QTest::addColumn<int>("opened"); // dialogs or menus
+    QTest::addColumn<std::string>("sent");
+    QTest::newRow("Enter on a key")
+        << false << int(Keys::Enter) << 1 << Rcon("set timelimit \"30\"");
+    QTest::newRow("Menu key on a key")
+        << false << int(Keys::MenuKey) << 1 << Rcon("set timelimit \"30\"");
+    QTest::newRow("Menu key on a player")
+        << true << int(Keys::MenuKey) << 1 << Rcon("kick \"Second\"");
+    QTest::newRow("Shift+F10 on a player")
+        << true << int(Keys::ShiftF10) << 1 << Rcon("kick \"Second\"");
+    // X11 sends a context-menu event and then the key itself, both with the key's time.
+    QTest::newRow("Menu key as X11 sends it")
+        << true << int(Keys::MenuKeyAsX11SendsIt) << 1 << Rcon("kick \"Second\"");
+    // Nothing to act on: Enter goes to the window's default button, as in any field.
+    QTest::newRow("Enter in an empty list")
+        << false << int(Keys::EnterOffTheRows) << 0 << std::string();
+}
+
+void KeyEditKickTest::keyboardReachesTheKeyDialogAndThePlayerMenu() {
+    QFETCH(bool, players);
+    QFETCH(int, keys);
+    QFETCH(int, opened);
+    QFETCH(std::string, sent);
+    ts::TestServer server(Server(ts::Game::Quake3, {{"sv_hostname", "Box"}, {"timelimit", "15"}},
+                                 {P("First", 20), P("Second", 10)}));
+    WindowFixture window;
+    OpenAndRefresh(window, server, ts::Game::Quake3);
+    fw::ReportList* list = players ? window.dlg->m_playerList : window.dlg->m_keyList;
+    list->setFocus(Qt::TabFocusReason);
+    if (Keys(keys) == Keys::EnterOffTheRows) {
+        list->DeleteAllItems();
+    } else {
+        int row = players ? RowOf(list, 0, "Second") : RowOf(list, 0, "timelimit");
+        list->setCurrentItem(list->topLevelItem(row));
+    }
+    QSignalSpy getStats(window.dlg->Item<QPushButton>(IDC_GET_STATS), &QPushButton::clicked);
+    // The kick's refresh refills the list; where the row was is taken now.
+    const QRect row = list->currentItem() ? list->visualItemRect(list->currentItem()) : QRect();
+    const QPoint origin = list->viewport()->mapToGlobal(QPoint(0, 0));
+
+    ChangeKeyAnswer dialog(true, "30");
+    MenuChoice menu("Kick!");
+    switch (Keys(keys)) {
+    case Keys::Enter:
+    case Keys::EnterOffTheRows:
+        QTest::keyClick(list, Qt::Key_Return);
+        break;
+    case Keys::MenuKey:
+        QTest::keyClick(list, Qt::Key_Menu);
+        break;
+    case Keys::ShiftF10:
+        QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+        break;
+    case Keys::MenuKeyAsX11SendsIt: {
+        QContextMenuEvent context(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                                  list->mapToGlobal(QPoint(1, 1)));
+        context.setTimestamp(4242);
+        QApplication::sendEvent(list, &context);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
+        key.setTimestamp(4242);
+        QApplication::sendEvent(list, &key);
+        break;
+    }
+    }
+    window.WaitIdle(); // the kick arrives after the menu has gone, and then its refresh
+
+    QCOMPARE(dialog.opened + menu.shown, opened);
+    if (menu.shown > 0) { // under the current row, not wherever the mouse happens to be
+        QPoint at = menu.at - origin;
+        QVERIFY(row.left() <= at.x() && at.x() <= row.right());
+        QCOMPARE(at.y(), row.bottom());
+    }
+    if (sent.empty()) {
+        QCOMPARE(getStats.size(), 1);
+    } else {
+        QCOMPARE(getStats.size(), 0); // the list took the key
+        QVERIFY(!server.requests().empty());
+        QCOMPARE(server.requests()[0], sent);
     }
 }
 

@@ -247,7 +247,9 @@ void RealServerWindowTest::aWrongPasswordBringsTheServersRefusal() {
     Open(window, server, kWrongPassword);
 
     Click(window, server, IDC_RCON_STATUS, kSend);
-    QCOMPARE(window.Text(IDC_CONSOLE), console);
+    // Behind the line that names the server and the echoed command.
+    const QByteArray shown = window.Text(IDC_CONSOLE);
+    QVERIFY2(shown.endsWith("\r\n] status\r\n" + console), shown.constData());
     QCOMPARE(window.boxes.Texts(), QStringList());
 }
 

@@ -12,6 +12,8 @@
 
 #include "kestrun/core/GameType.h"
 
+class CQServer;
+
 namespace kestrun::core {
 
 enum class ColourDialect { None, Quake3, DarkPlaces };
@@ -30,6 +32,12 @@ struct ColouredRun {
 };
 
 ColourDialect colourDialectOf(GameType type);
+
+// The codes of the server the handle last heard from, by its type and its key table: DarkPlaces'
+// (Nexuiz, Xonotic) for a handle set to speak DarkPlaces, and for a Quake 3 server whose status
+// carries "modname" and "gameversion", which DarkPlaces puts in every status reply and ioquake3
+// never does.
+ColourDialect colourDialectOf(CQServer& server);
 
 // `text` as runs of one colour each, the codes taken out; empty runs are left out.
 std::vector<ColouredRun> colouredRuns(std::string_view text, ColourDialect dialect);

@@ -2,6 +2,9 @@
 // plain look, Quake 3's ESC escapes taken out.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "kestrun/core/GameType.h"
 
 namespace kestrun::core {
@@ -15,5 +18,9 @@ extern const unsigned char QW_CHAR_TABLE[256];
 // the byte right after a removed pair is kept unexamined. Others: unchanged. Never grows the text
 // and never reads past its terminating NUL.
 char* cleanPlayerName(char* name, GameType type);
+
+// A QuakeWorld server's console output as the game draws it: every byte through the table except
+// the line ends (LF and CR), which the table would turn into blanks.
+std::string quakeWorldText(std::string_view text);
 
 } // namespace kestrun::core
