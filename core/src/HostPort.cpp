@@ -71,7 +71,13 @@ HostPortResult parseHostPort(std::string_view text, std::uint16_t defaultPort) {
 std::string bracketedHost(std::string_view host) {
     if (host.find(':') == std::string_view::npos)
         return std::string(host);
-    return "[" + std::string(host) + "]";
+    // Appended piece by piece: GCC 12 at -O3 warns (wrongly, -Wrestrict) about "[" + string.
+    std::string bracketed;
+    bracketed.reserve(host.size() + 2);
+    bracketed += '[';
+    bracketed += host;
+    bracketed += ']';
+    return bracketed;
 }
 
 } // namespace kestrun::core
