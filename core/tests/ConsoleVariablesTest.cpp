@@ -54,6 +54,10 @@ TEST(ConsoleVariables, NamesOrderWithoutRegardToCaseUnderscoreFirst) {
     EXPECT_LT(core::compareNoCase("_tmp", "Alpha"), 0);
     EXPECT_LT(core::compareNoCase("9lives", "_tmp"), 0);
     EXPECT_LT(core::compareNoCase("map", "mapname"), 0);
+    EXPECT_TRUE(core::beginsWithNoCase("MAP e1m1", "map"));
+    EXPECT_TRUE(core::beginsWithNoCase("Host:27960:Q3:pw", "host:27960:q3"));
+    EXPECT_FALSE(core::beginsWithNoCase("map", "mapname"));
+    EXPECT_FALSE(core::beginsWithNoCase("ma_", "ma["));
 }
 
 } // namespace

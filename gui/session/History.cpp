@@ -1,19 +1,12 @@
 #include "session/History.h"
 
+#include "kestrun/core/CaseBlindOrder.h"
+
 namespace {
 
-char Fold(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool BeginsWith(const QByteArray& text, const QByteArray& prefix) {
-    if (prefix.size() > text.size())
-        return false;
-    for (qsizetype i = 0; i < prefix.size(); ++i) {
-        if (Fold(text[i]) != Fold(prefix[i]))
-            return false;
-    }
-    return true;
+    return kestrun::core::beginsWithNoCase({text.constData(), std::size_t(text.size())},
+                                           {prefix.constData(), std::size_t(prefix.size())});
 }
 
 } // namespace

@@ -20,4 +20,11 @@ inline int compareNoCase(std::string_view left, std::string_view right) {
     }
 }
 
+// Whether `text` begins with `prefix`, letters A-Z matching a-z: how the histories find an earlier
+// entry of a server or a command.
+inline bool beginsWithNoCase(std::string_view text, std::string_view prefix) {
+    return prefix.size() <= text.size() &&
+           compareNoCase(text.substr(0, prefix.size()), prefix) == 0;
+}
+
 } // namespace kestrun::core
