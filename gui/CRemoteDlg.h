@@ -49,6 +49,7 @@ public:
     void OnTypeQw();
     void OnTypeQ2();
     void OnTypeQ3();
+    void OnTypeDp();
     void OnTypeAuto();
 
     // The status view.

@@ -36,6 +36,15 @@ void KeepNewest(QByteArray& text) {
     text.remove(0, cut);
 }
 
+// A server that drops a wrong password without a word leaves silence as the only sign of it.
+QByteArray NoRconReply(core::GameType type) {
+    QByteArray message = "Server did not respond.";
+    if (core::silentOnWrongPassword(type))
+        message += ' ' + fw::Bytes(core::displayName(type)) +
+                   " servers do not answer a wrong rcon password: check it.";
+    return message;
+}
+
 } // namespace
 
 fw::Task<void> CRemoteDlg::OnSend() {
@@ -60,7 +69,7 @@ fw::Task<void> CRemoteDlg::OnSend() {
 
     ServerSession::Reply reply = co_await m_session.Rcon(m_strCommand);
     if (!reply.answered) {
-        ReportError("Server did not respond.");
+        ReportError(NoRconReply(m_session.Type()));
         co_return;
     }
 
@@ -115,7 +124,7 @@ fw::Task<int> CRemoteDlg::OnGetConsoleVars(bool everyRefresh) {
 
     ServerSession::Variables variables = co_await m_session.ListConsoleVariables();
     if (!variables) {
-        ReportError("Server did not respond.");
+        ReportError(NoRconReply(m_session.Type()));
         co_return -1;
     }
 

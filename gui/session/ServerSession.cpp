@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "kestrun/core/Detection.h"
@@ -31,6 +32,7 @@ QByteArray ServerSession::PlayerLimit() {
         limit = server_.get_key("maxclients");
         break;
     case core::GameType::Quake3:
+    case core::GameType::DarkPlaces:
         limit = server_.get_key("sv_maxclients");
         break;
     case core::GameType::Unknown:
@@ -39,8 +41,18 @@ QByteArray ServerSession::PlayerLimit() {
     return limit ? QByteArray(limit) : QByteArray();
 }
 
+void ServerSession::PaceStatus() {
+    std::this_thread::sleep_for(
+        pacing_.beforeStatus(serverKey_, core::RequestPacing::Clock::now()));
+}
+
+void ServerSession::PaceRcon() {
+    std::this_thread::sleep_for(pacing_.beforeRcon(serverKey_, core::RequestPacing::Clock::now()));
+}
+
 int ServerSession::ApplyNow(const Settings& settings) {
     detectionReply_ = false;
+    serverKey_ = settings.address.toStdString() + ':' + std::to_string(settings.port);
     int resolved = server_.set_address(settings.address.constData());
     server_.set_udp_port(settings.port);
     server_.set_rcon_password(settings.password.constData());
@@ -49,22 +61,32 @@ int ServerSession::ApplyNow(const Settings& settings) {
     return resolved;
 }
 
+// The first probe is a status request: a server known to be DarkPlaces gets it paced too.
 core::GameType ServerSession::DetectTypeNow() {
+    PaceStatus();
     core::GameType found = core::detectGameType(server_);
     detectionReply_ = found != core::GameType::Unknown;
+    if (detectionReply_)
+        pacing_.statusAnswered(serverKey_, found, core::RequestPacing::Clock::now());
     return found;
 }
 
 bool ServerSession::QueryStatusNow() {
     if (std::exchange(detectionReply_, false))
         return true;
-    return server_.get_status() != nullptr;
+    PaceStatus();
+    if (server_.get_status() == nullptr)
+        return false;
+    pacing_.statusAnswered(serverKey_, Type(), core::RequestPacing::Clock::now());
+    return true;
 }
 
 ServerSession::Reply ServerSession::RconNow(const QByteArray& command) {
     detectionReply_ = false;
     Reply reply;
+    PaceRcon();
     const char* answer = server_.rcon(command.constData());
+    pacing_.rconEnded(serverKey_, Type(), core::RequestPacing::Clock::now());
     if (answer == nullptr || *answer == '\0')
         return reply;
     reply.answered = true;
@@ -74,10 +96,15 @@ ServerSession::Reply ServerSession::RconNow(const QByteArray& command) {
 
 ServerSession::Variables ServerSession::ListConsoleVariablesNow() {
     detectionReply_ = false;
+    PaceRcon();
     const char* answer = server_.rcon("cvarlist");
+    pacing_.rconEnded(serverKey_, Type(), core::RequestPacing::Clock::now());
     if (answer == nullptr)
         return std::nullopt;
-    // Parsed at once: the handle's buffer serves its next exchange.
-    return core::parseConsoleVariables(
-        core::withoutPrintHead({answer, std::strlen(answer)}, Type()));
+    // The whole listing, not rcon()'s first 8191 characters; parsed at once, since the handle's
+    // buffers serve its next exchange.
+    std::size_t length = 0;
+    bool cut = false;
+    const char* whole = server_.get_reply(length, cut);
+    return core::parseConsoleVariables(core::withoutPrintHead({whole, length}, Type()), Type());
 }
