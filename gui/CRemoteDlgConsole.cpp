@@ -15,6 +15,7 @@
 #include "framework/Worker.h"
 #include "kestrun/core/ConsoleVariables.h"
 #include "kestrun/core/Histories.h"
+#include "kestrun/core/RconRequest.h"
 #include "resource.h"
 
 namespace {
@@ -63,6 +64,13 @@ fw::Task<void> CRemoteDlg::OnSend() {
     bool ready = co_await SetupServer();
     if (!ready)
         co_return;
+    // The handle would cut a longer command and send another one than the operator typed.
+    std::size_t longest = core::longestRconCommand(m_session.Type(), m_strPassword.size());
+    if (static_cast<std::size_t>(m_strCommand.size()) > longest) {
+        ReportError("The rcon command is longer than the " +
+                    QByteArray::number(qulonglong(longest)) + " characters that can be sent.");
+        co_return;
+    }
 
     std::optional<fw::WaitCursor> wait(std::in_place);
     SetStatus("Sending rcon command...");

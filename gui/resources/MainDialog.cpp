@@ -21,7 +21,7 @@ constexpr fw::ControlTemplate kControls[] = {
     {IDC_TYPE_Q2, ControlKind::RadioButton, TabStop, "Quake 2", 118, 27, 43, 10},
     {IDC_TYPE_Q3, ControlKind::RadioButton, TabStop, "Quake 3: Arena", 164, 27, 66, 10},
     {IDC_TYPE_AUTO, ControlKind::RadioButton, TabStop, "\"Auto-detect\"", 233, 27, 59, 10},
-    {IDC_TYPE_DP, ControlKind::RadioButton, TabStop, "DarkPlaces", 299, 39, 52, 10},
+    {IDC_TYPE_DP, ControlKind::RadioButton, TabStop, "DarkPlaces", 233, 39, 52, 10},
     {IDC_RCON_PASSWORD, ControlKind::Edit, TabStop | Password, "", 66, 215, 81, 12},
     {IDC_RCON_COMMAND, ControlKind::ComboBox, TabStop | VerticalScroll, "", 14, 302, 333, 98},
     {IDC_GET_STATS, ControlKind::PushButton, TabStop | DefaultButton, "Get Public Stats", 331, 8,

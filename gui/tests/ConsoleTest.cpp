@@ -107,6 +107,10 @@ void ConsoleTest::missingPasswordOrCommandSendsNothing_data() {
     QTest::newRow("both empty") << QByteArray() << QByteArray() << "No rcon password!";
     QTest::newRow("no password") << QByteArray() << QByteArray("status") << "No rcon password!";
     QTest::newRow("no command") << QByteArray("secret") << QByteArray() << "No rcon command!";
+    // 8192 bytes hold "\xff\xff\xff\xffrcon secret ", the command and a zero byte.
+    QTest::newRow("one character too long")
+        << QByteArray("secret") << QByteArray(8176, 'x')
+        << "The rcon command is longer than the 8175 characters that can be sent.";
 }
 
 void ConsoleTest::missingPasswordOrCommandSendsNothing() {

@@ -9,6 +9,7 @@
 #include "kestrun/CQServer.h"
 #include "kestrun/core/Detection.h"
 #include "kestrun/core/HostPort.h"
+#include "kestrun/core/RconRequest.h"
 
 #include "Options.h"
 #include "Output.h"
@@ -63,9 +64,20 @@ int run(const Options& options, const std::string& password) {
         write(stdout, options.json ? renderStatusJson(*status) : renderStatusText(*status));
         return kExitReply;
     }
+    // The library would cut a longer command and send another one than was given.
+    const std::size_t longest = kestrun::core::longestRconCommand(type, password.size());
+    if (options.rconCommand.size() > longest)
+        return fail(kExitUsage, "the rcon command is longer than the " + std::to_string(longest) +
+                                    " bytes that can be sent");
     std::optional<RconReply> reply = queryRcon(server, type, options.rconCommand);
-    if (!reply)
+    if (!reply) {
+        // Silence is all such a server gives for a wrong password.
+        if (kestrun::core::silentOnWrongPassword(type))
+            return fail(kExitNoReply,
+                        noReply + " (" + std::string(kestrun::core::displayName(type)) +
+                            " servers do not answer a wrong rcon password: check it)");
         return fail(kExitNoReply, noReply);
+    }
     write(stdout, options.json ? renderRconJson(*reply) : renderRconText(*reply));
     return kExitReply;
 }
