@@ -19,8 +19,10 @@ namespace kestrun::realservers {
 enum class Game { OpenArena, QuakeWorld, DarkPlaces };
 
 struct LaunchOptions {
-    // OpenArena: serve on ::1 only. Nexuiz always serves on both 127.0.0.1 and ::1.
+    // OpenArena: serve on ::1 only, or on ::1 as well as on 127.0.0.1, at the same port. Nexuiz
+    // always serves on both.
     bool ipv6 = false;
+    bool ipv6Too = false;
     int rconSecure = 1; // Nexuiz's rcon_secure
 };
 
@@ -48,7 +50,9 @@ inline constexpr char kMap[] = "box";
 namespace darkplaces {
 inline constexpr char kHostname[] = "Test DP";
 inline constexpr char kMap[] = "basement";
-inline constexpr int kBots = 3; // named at random by the game, "[BOT]..."
+inline constexpr char kMaxClients[] = "8";     // the game's own
+inline constexpr int kBots = 3;                // named at random by the game, "[BOT]..."
+inline constexpr int kConsoleVariables = 2221; // what Nexuiz 2.5.2's "cvarlist" counts
 } // namespace darkplaces
 
 // ioquake3 answers one address with a burst of 10 requests, then with one a second (a leaky
@@ -93,6 +97,9 @@ public:
     unsigned short port() const { return port_; }
     std::string Host() const;    // "127.0.0.1", or "::1" for OpenArena on IPv6
     std::string Address() const; // "127.0.0.1:PORT", "[::1]:PORT"
+    // Where it answers over IPv6: "::1" and "[::1]:PORT", or empty when it does not.
+    std::string Host6() const;
+    std::string Address6() const;
     bool Ready() const { return ready_; }
     // Why it is not ready, and the end of what it printed.
     std::string Problem() const;
@@ -126,13 +133,21 @@ private:
     RequestPacer pacer_;
 };
 
-// Both servers, started side by side so that their start-up times overlap.
+// The three servers, started side by side so that their start-up times overlap: OpenArena on
+// 127.0.0.1 and ::1, mvdsv, and Nexuiz at its shipped rcon_secure 1.
 struct RealServers {
     std::unique_ptr<RealServer> openArena;
     std::unique_ptr<RealServer> quakeWorld;
+    std::unique_ptr<RealServer> darkPlaces;
 
     static RealServers Start();
-    RealServer& Of(Game game) const { return game == Game::OpenArena ? *openArena : *quakeWorld; }
+    RealServer& Of(Game game) const;
+};
+
+// A server as a case reaches it: its game, over IPv4 or over IPv6.
+struct Target {
+    Game game;
+    bool ipv6 = false;
 };
 
 const char* Name(Game game);
