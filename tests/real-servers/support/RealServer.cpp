@@ -117,6 +117,14 @@ void RequestPacer::Reserve(int requests) {
     lastSent_ = Clock::now();
 }
 
+void RequestPacer::Sent() {
+    const Clock::time_point now = Clock::now();
+    level_ = std::max(0.0, level_ - std::chrono::duration<double>(now - drained_) / leak_);
+    drained_ = now;
+    level_ = std::min(burst_, level_ + 1);
+    lastSent_ = now;
+}
+
 RealServer::RealServer(Game game, LaunchOptions setup) : game_(game), setup_(setup) {
     if (game == Game::DarkPlaces)
         pacer_ = kOneASecond;

@@ -69,6 +69,9 @@ public:
 
     // Waits until the server takes `requests` more (at most the burst) and counts them as sent.
     void Reserve(int requests = 1);
+    // Counts one request as sent just now, without waiting: one that went out later than its
+    // reservation.
+    void Sent();
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -106,6 +109,12 @@ public:
     std::string LogTail(std::size_t lines = 30) const;
 
     void Pace(int requests = 1) { pacer_.Reserve(requests); }
+    // The window paces its own status requests to a DarkPlaces server, so one can go out up to a
+    // second after the click that was paced here: the block counts from the click's end.
+    void ClickEnded() {
+        if (game_ == Game::DarkPlaces)
+            pacer_.Sent();
+    }
 
     // Sends "\xff\xff\xff\xff" + `text` + a zero byte from a socket of its own to Host(), after
     // pacing, and returns the datagrams that come back: the first within 2 seconds, each further
