@@ -12,7 +12,7 @@ server=/usr/games/nexuiz-server
 home=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
 
-port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$((30000 + RANDOM % 30000)) # a port in use shows as a server that never answers
 password=BENCH
 mkdir -p "$home/.nexuiz/data"
 cat >"$home/.nexuiz/data/bench.cfg" <<CFG
