@@ -92,8 +92,11 @@ std::vector<Shown> players(const Json& root) {
     for (const Json& entry : *list) {
         EXPECT_EQ(test::memberNames(entry),
                   (std::vector<std::string>{"name", "score", "ping", "team"}));
-        shown.push_back({test::latin1(entry["name"]), entry["score"].get<int>(),
-                         entry["ping"].get<int>(), entry["team"].get<int>()});
+        auto number = [&](std::string_view name) {
+            const Json* value = test::member(entry, name);
+            return value != nullptr && value->is_number() ? value->get<int>() : -12345;
+        };
+        shown.push_back({text(entry, "name"), number("score"), number("ping"), number("team")});
     }
     return shown;
 }
@@ -213,8 +216,11 @@ TEST(Ipv6, Quake3StatusAndRconOverIpv6) {
     Json root = json(query({"--type", "q3", "--json", at(server), "status"}));
     EXPECT_EQ(text(root, "type"), "q3");
     EXPECT_EQ(text(root, "address"), "::1");
-    EXPECT_EQ(test::member(root, "port")->get<int>(), server.port());
-    EXPECT_EQ(test::member(root, "players")->size(), config.players.size());
+    const Json* port = test::member(root, "port");
+    const Json* players = test::member(root, "players");
+    ASSERT_TRUE(port != nullptr && players != nullptr);
+    EXPECT_EQ(port->get<int>(), server.port());
+    EXPECT_EQ(players->size(), config.players.size());
 
     ChildResult rcon = query({"--type", "q3", at(server), "rcon", "say", "hi"}, "secret");
     EXPECT_EQ(rcon.exitStatus, 0) << rcon.err;
