@@ -9,12 +9,11 @@
 #include <vector>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include "CRemoteApp.h"
 #include "CRemoteDlg.h"
+#include "EventLoopStall.h"
 #include "SecretStore.h"
 #include "framework/MessageBox.h"
 #include "framework/Worker.h"
@@ -31,36 +30,11 @@ struct Case {
     bool rcon;
 };
 
-// The longest time the event loop went without running the timer while `task` ran, in ms.
-double WorstStall(fw::Task<void> task) {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed();
-    qint64 worst = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        qint64 now = clock.nsecsElapsed();
-        worst = std::max(worst, now - last);
-        last = now;
-    });
-    tick.start(1);
-    fw::Wait(std::move(task));
-    worst = std::max(worst, clock.nsecsElapsed() - last);
-    return static_cast<double>(worst) / 1e6;
-}
-
 fw::Task<void> Run(CRemoteDlg& dlg, const Case& which) {
     if (which.rcon)
         co_await dlg.OnRconStatus();
     else
         co_await dlg.OnGetPublicStats();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace
@@ -93,7 +67,7 @@ int main(int argc, char* argv[]) {
             dlg->SetDlgItemText(IDC_SERVER_ADDRESS, "127.0.0.1:" + port + ":" + which.type + ":pw");
             dlg->SetDlgItemText(IDC_RCON_PASSWORD, "pw");
             server.clearRequests();
-            stalls.push_back(WorstStall(Run(*dlg, which)));
+            stalls.push_back(MeasureStall(Run(*dlg, which)).worstMs);
         }
         std::printf("%-30s worst stall ms:", which.name);
         for (double stall : stalls)

@@ -98,6 +98,7 @@ void CRemoteDlg::ConnectMessageMap() {
     connect(Item<QLineEdit>(IDC_AUTO_UPDATE_SECONDS), &QLineEdit::textChanged, this,
             &CRemoteDlg::OnChangeAutoUpdateSeconds);
     clicked(IDC_TYPE_AUTO, &CRemoteDlg::OnTypeAuto);
+    clicked(IDC_TYPE_DP, &CRemoteDlg::OnTypeDp);
 }
 
 bool CRemoteDlg::OnInitDialog() {

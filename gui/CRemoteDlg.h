@@ -57,6 +57,7 @@ public:
     void OnTypeQw();
     void OnTypeQ2();
     void OnTypeQ3();
+    void OnTypeDp();
     void OnTypeAuto();
 
     // The status view.
@@ -150,7 +151,8 @@ private:
     void ForgetOtherServer(const QByteArray& address, unsigned short port,
                            kestrun::core::GameType type);
     // Why an rcon command with the password of the controls cannot work; empty when it can.
-    QByteArray RconRefusal(const QByteArray& command) const;
+    QByteArray RconRefusal(const QByteArray& command,
+                           kestrun::core::GameType type = kestrun::core::GameType::Unknown) const;
     // The histories and the interval go back to the application, however the window ends.
     void HandBackHistories();
     long AutoUpdateSeconds() const;

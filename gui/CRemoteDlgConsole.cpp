@@ -22,6 +22,7 @@
 #include "kestrun/core/HostPort.h"
 #include "kestrun/core/PasswordRule.h"
 #include "kestrun/core/PlayerNames.h"
+#include "kestrun/core/RconRequest.h"
 #include "kestrun/core/ServerEntry.h"
 #include "resource.h"
 
@@ -48,6 +49,15 @@ void KeepNewest(QByteArray& text) {
 QByteArray CutNotice() {
     return "[the reply was longer than " + QByteArray::number(qulonglong(kReplyCapacity)) +
            " bytes and is cut there]";
+}
+
+// A server that drops a wrong password without a word leaves silence as the only sign of it.
+QByteArray NoRconReply(core::GameType type) {
+    QByteArray message = "Server did not respond.";
+    if (core::silentOnWrongPassword(type))
+        message += ' ' + fw::Bytes(core::displayName(type)) +
+                   " servers do not answer a wrong rcon password: check it.";
+    return message;
 }
 
 } // namespace
@@ -77,13 +87,18 @@ fw::Task<void> CRemoteDlg::OnSend() {
     bool ready = co_await SetupServer();
     if (!ready)
         co_return;
+    // Now that the game is known: DarkPlaces' secure request has less room for the command.
+    if (QByteArray refusal = RconRefusal(m_strCommand, m_session.Type()); !refusal.isEmpty()) {
+        ReportError(refusal);
+        co_return;
+    }
 
     std::optional<fw::WaitCursor> wait(std::in_place);
     SetStatus("Sending rcon command...");
 
     ServerSession::Reply reply = co_await m_session.Rcon(m_strCommand);
     if (!reply.answered) {
-        ReportError("Server did not respond.");
+        ReportError(NoRconReply(m_session.Type()));
         co_return;
     }
 
@@ -165,7 +180,7 @@ fw::Task<int> CRemoteDlg::OnGetConsoleVars(bool everyRefresh) {
 
     ServerSession::Variables variables = co_await m_session.ListConsoleVariables();
     if (!variables) {
-        ReportError("Server did not respond.");
+        ReportError(NoRconReply(m_session.Type()));
         co_return -1;
     }
 
@@ -191,14 +206,14 @@ fw::Task<int> CRemoteDlg::OnGetConsoleVars(bool everyRefresh) {
 
 // Checked before anything goes out, detection probes included. The password is the one SetupServer
 // will leave in the field: a typed entry's own, else the field's.
-QByteArray CRemoteDlg::RconRefusal(const QByteArray& command) const {
+QByteArray CRemoteDlg::RconRefusal(const QByteArray& command, core::GameType type) const {
     QByteArray password =
         fw::Bytes(core::scanServerEntry(fw::View(GetDlgItemText(IDC_SERVER_ADDRESS))).password);
     if (password.isEmpty())
         password = m_strPassword;
     std::string problem = core::passwordProblem(fw::View(password));
     if (problem.empty())
-        problem = core::rconCommandProblem(fw::View(password), fw::View(command));
+        problem = core::rconCommandProblem(fw::View(password), fw::View(command), type);
     if (problem.empty())
         return {};
     problem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(problem[0])));

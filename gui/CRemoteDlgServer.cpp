@@ -25,7 +25,7 @@ namespace {
 namespace core = kestrun::core;
 using core::GameType;
 
-const int kTypeButtons[] = {IDC_TYPE_QW, IDC_TYPE_Q2, IDC_TYPE_Q3, IDC_TYPE_AUTO};
+const int kTypeButtons[] = {IDC_TYPE_QW, IDC_TYPE_Q2, IDC_TYPE_Q3, IDC_TYPE_DP, IDC_TYPE_AUTO};
 
 // The radio button of a game; "Auto-detect" for Unknown.
 int TypeButton(GameType type) {
@@ -36,6 +36,8 @@ int TypeButton(GameType type) {
         return IDC_TYPE_Q2;
     case GameType::Quake3:
         return IDC_TYPE_Q3;
+    case GameType::DarkPlaces:
+        return IDC_TYPE_DP;
     case GameType::Unknown:
         break;
     }
@@ -143,8 +145,10 @@ fw::Task<int> CRemoteDlg::AutoDetectType() {
 }
 
 void CRemoteDlg::RememberServer() {
-    QByteArray key = m_strAddress + ':' + QByteArray::number(m_session.Server().get_udp_port()) +
-                     ':' + fw::Bytes(core::settingsCode(m_session.Type()));
+    // An IPv6 address goes in brackets, which keep its colons apart from the entry's.
+    QByteArray key = fw::Bytes(core::bracketedHost(fw::View(m_strAddress))) + ':' +
+                     QByteArray::number(m_session.Server().get_udp_port()) + ':' +
+                     fw::Bytes(core::settingsCode(m_session.Type()));
     // The key ends with the type code, so this finds the server's earlier entry whatever its
     // password, and never an entry of a longer address.
     QByteArray entry = key + ':' + m_strPassword;
@@ -212,6 +216,10 @@ void CRemoteDlg::OnTypeQ2() {
 
 void CRemoteDlg::OnTypeQ3() {
     ApplyTypeButton(GameType::Quake3);
+}
+
+void CRemoteDlg::OnTypeDp() {
+    ApplyTypeButton(GameType::DarkPlaces);
 }
 
 void CRemoteDlg::OnTypeAuto() {

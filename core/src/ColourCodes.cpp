@@ -81,7 +81,14 @@ Code codeAt(std::string_view text, std::size_t at, ColourDialect dialect) {
 } // namespace
 
 ColourDialect colourDialectOf(GameType type) {
-    return type == GameType::Quake3 ? ColourDialect::Quake3 : ColourDialect::None;
+    switch (type) {
+    case GameType::Quake3:
+        return ColourDialect::Quake3;
+    case GameType::DarkPlaces:
+        return ColourDialect::DarkPlaces;
+    default:
+        return ColourDialect::None;
+    }
 }
 
 ColourDialect colourDialectOf(CQServer& server) {

@@ -12,18 +12,20 @@ struct GameFacts {
     std::string_view commandLineName;
     std::uint16_t defaultPort;
     bool consoleVariables;
+    bool silentOnWrongPassword;
 };
 
-constexpr std::array<GameFacts, 3> kGames = {{
-    {GameType::QuakeWorld, "QuakeWorld", "QW", "qw", 27500, false},
-    {GameType::Quake2, "Quake 2", "Q2", "q2", 27910, true},
-    {GameType::Quake3, "Quake 3: Arena", "Q3", "q3", 27960, true},
+constexpr std::array<GameFacts, 4> kGames = {{
+    {GameType::QuakeWorld, "QuakeWorld", "QW", "qw", 27500, false, false},
+    {GameType::Quake2, "Quake 2", "Q2", "q2", 27910, true, false},
+    {GameType::Quake3, "Quake 3: Arena", "Q3", "q3", 27960, true, false},
+    {GameType::DarkPlaces, "DarkPlaces", "DP", "dp", 26000, true, true},
 }};
 
-constexpr std::array<GameType, 3> kTypes = {GameType::QuakeWorld, GameType::Quake2,
-                                            GameType::Quake3};
+constexpr std::array<GameType, 4> kTypes = {GameType::QuakeWorld, GameType::Quake2,
+                                            GameType::Quake3, GameType::DarkPlaces};
 
-constexpr GameFacts kUnknown = {GameType::Unknown, "unknown", "??", "auto", 0, true};
+constexpr GameFacts kUnknown = {GameType::Unknown, "unknown", "??", "auto", 0, true, false};
 
 const GameFacts& factsOf(GameType type) {
     for (const GameFacts& game : kGames) {
@@ -89,6 +91,10 @@ std::uint16_t defaultPort(GameType type) {
 
 bool hasConsoleVariables(GameType type) {
     return factsOf(type).consoleVariables;
+}
+
+bool silentOnWrongPassword(GameType type) {
+    return factsOf(type).silentOnWrongPassword;
 }
 
 } // namespace kestrun::core

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "kestrun/core/RconRequest.h"
+
+#include <algorithm>
+
 namespace kestrun::core {
 
 std::string passwordProblem(std::string_view password) {
@@ -16,10 +20,9 @@ std::string passwordProblem(std::string_view password) {
     return {};
 }
 
-std::string rconCommandProblem(std::string_view password, std::string_view command) {
-    constexpr std::size_t kFixed = 4 + 5 + 1; // the four 0xFF bytes, "rcon ", the blank
+std::string rconCommandProblem(std::string_view password, std::string_view command, GameType type) {
     const std::size_t room =
-        kMaxRconRequestLength - kFixed - std::min(password.size(), kMaxPasswordLength);
+        longestRconCommand(type, std::min(password.size(), kMaxPasswordLength));
     if (command.size() <= room)
         return {};
     return "the rcon command is longer than one request can carry (" + std::to_string(room) +

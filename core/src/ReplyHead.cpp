@@ -7,7 +7,8 @@ constexpr std::string_view kPrintHead = "\xff\xff\xff\xffprint\n";
 } // namespace
 
 std::string_view printHead(GameType type) {
-    return type == GameType::QuakeWorld ? kQuakeWorldHead : kPrintHead;
+    bool quakeWorldPrint = type == GameType::QuakeWorld || type == GameType::DarkPlaces;
+    return quakeWorldPrint ? kQuakeWorldHead : kPrintHead;
 }
 
 std::string_view withoutPrintHead(std::string_view reply, GameType type) {

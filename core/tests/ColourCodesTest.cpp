@@ -51,8 +51,9 @@ TEST(ColourCodes, RunsCarryTheirColours) {
     EXPECT_EQ(core::colouredRuns("^1", ColourDialect::Quake3), Runs{});
 }
 
-TEST(ColourCodes, OnlyQuake3ServersHaveThemAmongTheDescribedGames) {
+TEST(ColourCodes, Quake3AndDarkPlacesServersHaveTheirOwn) {
     EXPECT_EQ(core::colourDialectOf(core::GameType::Quake3), ColourDialect::Quake3);
+    EXPECT_EQ(core::colourDialectOf(core::GameType::DarkPlaces), ColourDialect::DarkPlaces);
     EXPECT_EQ(core::colourDialectOf(core::GameType::QuakeWorld), ColourDialect::None);
     EXPECT_EQ(core::colourDialectOf(core::GameType::Quake2), ColourDialect::None);
 }

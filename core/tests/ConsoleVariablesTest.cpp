@@ -12,9 +12,9 @@ namespace {
 namespace core = kestrun::core;
 using Rows = std::vector<std::pair<std::string, std::string>>;
 
-Rows parsed(std::string_view listing) {
+Rows parsed(std::string_view listing, core::GameType type = core::GameType::Quake3) {
     Rows rows;
-    for (const core::ConsoleVariable& variable : core::parseConsoleVariables(listing))
+    for (const core::ConsoleVariable& variable : core::parseConsoleVariables(listing, type))
         rows.emplace_back(variable.name, variable.value);
     return rows;
 }
@@ -23,6 +23,7 @@ struct ListingCase {
     const char* name;
     std::string listing;
     Rows rows;
+    core::GameType type = core::GameType::Quake3;
 };
 
 TEST(ConsoleVariables, NamesComeCleanFromEveryLayoutAndOtherLinesGiveNone) {
@@ -45,7 +46,40 @@ TEST(ConsoleVariables, NamesComeCleanFromEveryLayoutAndOtherLinesGiveNone) {
         {"no quote, or nothing before it", "3 cvars\n\n    \"orphan\"\n", {}},
     };
     for (const ListingCase& c : cases)
-        EXPECT_EQ(parsed(c.listing), c.rows) << c.name;
+        EXPECT_EQ(parsed(c.listing, c.type), c.rows) << c.name;
+}
+
+// Lines as Nexuiz's server prints them; the flag-column reading would take "is" for every name.
+TEST(ConsoleVariables, DarkPlacesLinesGiveNameAndValueBeforeTheDefault) {
+    constexpr auto kDarkPlaces = core::GameType::DarkPlaces;
+    const ListingCase cases[] = {
+        {"plain, private and empty values, and the closing count",
+         "_cl_color is \"102\" [\"102\"] internal storage cvar for current player colors\n"
+         "hostname is \"Test DP\" [\"Nexuiz 2.5.2 Server\"] server message to show\n"
+         "rcon_password is \"********\" [\"\"] password to authenticate rcon commands\n"
+         "vid_x11_display is \"\" [\"\"] nexuiz-linux-*.sh will use this\n"
+         "2221 cvar(s)\n",
+         {{"_cl_color", "102"},
+          {"hostname", "Test DP"},
+          {"rcon_password", "********"},
+          {"vid_x11_display", ""}},
+         kDarkPlaces},
+        {"quotes in the value and in the description",
+         "rcon_restricted_commands is \"kick \"sv_cmd bans\" status\" [\"kick\"] allowed\n"
+         "g_weaponarena is \"0\" [\"0\"] try \"all\" or \"most\"\n",
+         {{"rcon_restricted_commands", "kick \"sv_cmd bans\" status"}, {"g_weaponarena", "0"}},
+         kDarkPlaces},
+        {"cut short before the default, and CR LF",
+         "a is \"1\" [\"1\"] x\r\nb is \"cut sh",
+         {{"a", "1"}, {"b", ""}},
+         kDarkPlaces},
+        {"a prefix listing's count and lines that are no variable",
+         "\n is \"x\" [\"\"]\nsv_cmd is a command\n0 cvars beginning with \"zz\"\n",
+         {},
+         kDarkPlaces},
+    };
+    for (const ListingCase& c : cases)
+        EXPECT_EQ(parsed(c.listing, c.type), c.rows) << c.name;
 }
 
 TEST(ConsoleVariables, NamesOrderWithoutRegardToCaseUnderscoreFirst) {

@@ -25,18 +25,25 @@ TEST(GameType, FactsOfEachGame) {
         const char* settings;
         std::uint16_t port;
         bool consoleVariables;
+        bool silentOnWrongPassword;
+        const char* name;
     };
-    const Case cases[] = {{GameType::QuakeWorld, 1, "QW", 27500, false},
-                          {GameType::Quake2, 2, "Q2", 27910, true},
-                          {GameType::Quake3, 3, "Q3", 27960, true},
-                          {GameType::Unknown, 0, "??", 0, true}};
+    const Case cases[] = {{GameType::QuakeWorld, 1, "QW", 27500, false, false, "qw"},
+                          {GameType::Quake2, 2, "Q2", 27910, true, false, "q2"},
+                          {GameType::Quake3, 3, "Q3", 27960, true, false, "q3"},
+                          {GameType::DarkPlaces, 4, "DP", 26000, true, true, "dp"},
+                          {GameType::Unknown, 0, "??", 0, true, false, "auto"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
         EXPECT_EQ(core::libraryCode(c.type), c.code);
         EXPECT_EQ(core::settingsCode(c.type), c.settings);
         EXPECT_EQ(core::defaultPort(c.type), c.port);
         EXPECT_EQ(core::hasConsoleVariables(c.type), c.consoleVariables);
+        EXPECT_EQ(core::silentOnWrongPassword(c.type), c.silentOnWrongPassword);
+        EXPECT_EQ(core::commandLineName(c.type), c.name);
     }
+    EXPECT_EQ(core::displayName(GameType::DarkPlaces), "DarkPlaces");
+    EXPECT_EQ(core::knownGameTypes().size(), 4u);
 }
 
 TEST(GameType, ASettingsCodeIsToldByItsSecondCharacterWithCase) {
@@ -47,6 +54,7 @@ TEST(GameType, ASettingsCodeIsToldByItsSecondCharacterWithCase) {
     const Case cases[] = {{"QW", GameType::QuakeWorld}, {"xW", GameType::QuakeWorld},
                           {"qw", GameType::Unknown},    {"Q2", GameType::Quake2},
                           {"Q3", GameType::Quake3},     {"Q", GameType::Unknown},
+                          {"DP", GameType::DarkPlaces}, {"dp", GameType::Unknown},
                           {"??", GameType::Unknown},    {"", GameType::Unknown}};
     for (const Case& c : cases)
         EXPECT_EQ(core::gameTypeFromSettingsCode(c.code), c.type) << c.code;
@@ -56,6 +64,7 @@ TEST(GameType, UnknownNamesAndCodesAreRefused) {
     EXPECT_EQ(core::gameTypeFromCommandLineName("auto"), GameType::Unknown);
     EXPECT_FALSE(core::gameTypeFromCommandLineName("q4"));
     EXPECT_FALSE(core::gameTypeFromCommandLineName("QW"));
+    EXPECT_FALSE(core::gameTypeFromCommandLineName("DP"));
     EXPECT_EQ(core::gameTypeFromLibraryCode(7), GameType::Unknown);
     EXPECT_EQ(core::gameTypeFromLibraryCode(-1), GameType::Unknown);
 }

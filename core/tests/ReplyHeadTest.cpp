@@ -21,6 +21,8 @@ TEST(ReplyHead, IsTakenOffOnlyWhereTheReplyBeginsWithIt) {
         {GameType::Quake3, "\xff\xff\xff\xffprin", "\xff\xff\xff\xffprin"},     // cut short
         {GameType::Quake3, "\xff\xff\xff\xffnhello", "\xff\xff\xff\xffnhello"}, // not its head
         {GameType::QuakeWorld, "plain text", "plain text"},
+        {GameType::DarkPlaces, "\xff\xff\xff\xffnhello\n", "hello\n"}, // a print packet
+        {GameType::DarkPlaces, "\xff\xff\xff\xffprint\nhello", "\xff\xff\xff\xffprint\nhello"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(core::withoutPrintHead(c.reply, c.type), c.text) << c.reply;

@@ -38,6 +38,7 @@ constexpr fw::ControlTemplate kControls[] = {
     {IDC_TYPE_Q2, ControlKind::RadioButton, TabStop, "Quake 2", 118, 27, 43, 10, kStay},
     {IDC_TYPE_Q3, ControlKind::RadioButton, TabStop, "Quake 3: Arena", 164, 27, 66, 10, kStay},
     {IDC_TYPE_AUTO, ControlKind::RadioButton, TabStop, "\"Auto-detect\"", 233, 27, 59, 10, kStay},
+    {IDC_TYPE_DP, ControlKind::RadioButton, TabStop, "DarkPlaces", 233, 39, 52, 10, kStay},
     {IDC_RCON_PASSWORD, ControlKind::Edit, TabStop | Password, "", 66, 215, 81, 12, kConsoleRow},
     {IDC_RCON_COMMAND, ControlKind::ComboBox, TabStop | VerticalScroll, "", 14, 302, 333, 98,
      kBottomWiden},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "kestrun/core/CaseBlindOrder.h"
@@ -36,6 +37,7 @@ QByteArray ServerSession::PlayerLimit() {
         name = "maxclients";
         break;
     case core::GameType::Quake3:
+    case core::GameType::DarkPlaces:
         name = "sv_maxclients";
         break;
     case core::GameType::Unknown:
@@ -74,8 +76,18 @@ void ServerSession::KeepStatus() {
     status_ = std::move(status);
 }
 
+void ServerSession::PaceStatus() {
+    std::this_thread::sleep_for(
+        pacing_.beforeStatus(serverKey_, core::RequestPacing::Clock::now()));
+}
+
+void ServerSession::PaceRcon() {
+    std::this_thread::sleep_for(pacing_.beforeRcon(serverKey_, core::RequestPacing::Clock::now()));
+}
+
 int ServerSession::ApplyNow(const Settings& settings) {
     detectionReply_ = false;
+    serverKey_ = settings.address.toStdString() + ':' + std::to_string(settings.port);
     int resolved = server_.set_address(settings.address.constData());
     server_.set_udp_port(settings.port);
     server_.set_rcon_password(settings.password.constData());
@@ -84,15 +96,23 @@ int ServerSession::ApplyNow(const Settings& settings) {
     return resolved;
 }
 
+// The first probe is a status request: a server known to be DarkPlaces gets it paced too.
 core::GameType ServerSession::DetectTypeNow() {
+    PaceStatus();
     core::GameType found = core::detectGameType(server_);
     detectionReply_ = found != core::GameType::Unknown;
+    if (detectionReply_)
+        pacing_.statusAnswered(serverKey_, found, core::RequestPacing::Clock::now());
     return found;
 }
 
 bool ServerSession::QueryStatusNow() {
-    if (!std::exchange(detectionReply_, false) && server_.get_status() == nullptr)
-        return false;
+    if (!std::exchange(detectionReply_, false)) {
+        PaceStatus();
+        if (server_.get_status() == nullptr)
+            return false;
+        pacing_.statusAnswered(serverKey_, Type(), core::RequestPacing::Clock::now());
+    }
     KeepStatus();
     return true;
 }
@@ -103,8 +123,10 @@ ServerSession::Reply ServerSession::RconNow(const QByteArray& command) {
     Reply reply;
     std::size_t length = 0;
     bool cut = false;
+    PaceRcon();
     const char* answer =
         server_.rcon(command.constData()) ? server_.get_reply(length, cut) : nullptr;
+    pacing_.rconEnded(serverKey_, Type(), core::RequestPacing::Clock::now());
     if (answer == nullptr || length == 0)
         return reply;
     reply.answered = true;
@@ -117,10 +139,12 @@ ServerSession::Variables ServerSession::ListConsoleVariablesNow() {
     detectionReply_ = false;
     std::size_t length = 0;
     bool cut = false;
+    PaceRcon();
     const char* answer = server_.rcon("cvarlist") ? server_.get_reply(length, cut) : nullptr;
+    pacing_.rconEnded(serverKey_, Type(), core::RequestPacing::Clock::now());
     if (answer == nullptr)
         return std::nullopt;
-    // Parsed at once: the handle's buffer serves its next exchange.
-    return Listing{core::parseConsoleVariables(core::withoutPrintHead({answer, length}, Type())),
-                   cut};
+    // Parsed at once: the handle's buffers serve its next exchange.
+    return Listing{
+        core::parseConsoleVariables(core::withoutPrintHead({answer, length}, Type()), Type()), cut};
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QByteArray>
@@ -17,6 +18,7 @@
 #include "kestrun/core/ConsoleVariables.h"
 #include "kestrun/core/GameType.h"
 #include "kestrun/core/Histories.h"
+#include "kestrun/core/RequestPacing.h"
 #include "session/History.h"
 
 class ServerSession {
@@ -72,14 +74,16 @@ public:
     }
     // Fills both tables and LastStatus() from one status reply; false when none came, and both
     // left as they were. Right after a detection that found the game, its reply is that status:
-    // no further request goes out.
+    // no further request goes out. A DarkPlaces server is asked no sooner than its flood block
+    // allows (the step waits for it on the worker), and so is an rcon to it.
     auto QueryStatus() {
         return worker_.Run([this] { return QueryStatusNow(); });
     }
     auto Rcon(QByteArray command) {
         return worker_.Run([this, command] { return RconNow(command); });
     }
-    // "cvarlist", read as the variables it lists; nothing when the server did not answer.
+    // "cvarlist", read as the variables it lists, the whole reply (a DarkPlaces listing is about
+    // 190 KB); nothing when the server did not answer.
     auto ListConsoleVariables() {
         return worker_.Run([this] { return ListConsoleVariablesNow(); });
     }
@@ -111,9 +115,14 @@ private:
     Variables ListConsoleVariablesNow();
 
     void KeepStatus();
+    // Waits, on the worker, until the server takes the request without dropping it.
+    void PaceStatus();
+    void PaceRcon();
 
     CQServer server_;
     Status status_;
     bool detectionReply_ = false; // the tables hold the reply of the detection just made
+    std::string serverKey_;       // address and port, as the last Apply gave them
+    kestrun::core::RequestPacing pacing_;
     fw::Worker worker_; // after the handle: it goes first, waiting for the step that uses it
 };

@@ -63,11 +63,12 @@ void Run(CRemoteApp& app, const std::function<void(CRemoteDlg&)>& work, Way way 
     QCOMPARE(answer.opened, 1);
 }
 
-void Remember(CRemoteDlg& dlg, const QByteArray& address, int port, const QByteArray& password) {
+void Remember(CRemoteDlg& dlg, const QByteArray& address, int port, const QByteArray& password,
+              int type = 2) {
     dlg.m_strAddress = address;
     dlg.m_strPassword = password;
     dlg.m_session.Server().set_udp_port(static_cast<unsigned short>(port));
-    dlg.m_session.Server().set_type(2);
+    dlg.m_session.Server().set_type(type);
     dlg.RememberServer();
 }
 
@@ -79,6 +80,7 @@ private slots:
     void settingsFileSitsBesideTheExecutable();
     void firstRunWritesOnlyTheInterval();
     void windowsWrittenFileIsReadAndKeptInPlace();
+    void passwordsLiveInTheSecretStoreAcrossRestarts_data();
     void passwordsLiveInTheSecretStoreAcrossRestarts();
     void everyWayOutWritesTheSession_data();
     void everyWayOutWritesTheSession();
@@ -157,26 +159,43 @@ void AppLifecycleTest::windowsWrittenFileIsReadAndKeptInPlace() {
     QCOMPARE(secrets.Entries().value("a.example:27500:QW"), QByteArray("legacy"));
 }
 
+void AppLifecycleTest::passwordsLiveInTheSecretStoreAcrossRestarts_data() {
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("stored"); // the line's text and the password's name
+    QTest::addColumn<int>("button");
+    QTest::newRow("Quake 2 on IPv4")
+        << QByteArray("127.0.0.1") << 27910 << 2 << QByteArray("127.0.0.1:27910:Q2") << IDC_TYPE_Q2;
+    QTest::newRow("DarkPlaces on IPv6")
+        << QByteArray("::1") << 26000 << 4 << QByteArray("[::1]:26000:DP") << IDC_TYPE_DP;
+}
+
 void AppLifecycleTest::passwordsLiveInTheSecretStoreAcrossRestarts() {
+    QFETCH(QByteArray, address);
+    QFETCH(int, port);
+    QFETCH(int, type);
+    QFETCH(QByteArray, stored);
+    QFETCH(int, button);
     QTemporaryDir dir;
     MemorySecretStore secrets;
     MessageBoxRecorder boxes;
     QString path = dir.filePath("Kestrun.INI");
     {
         CRemoteApp app(path, secrets);
-        Run(app, [](CRemoteDlg& dlg) { Remember(dlg, "127.0.0.1", 27910, "s3cr:t"); });
+        Run(app, [&](CRemoteDlg& dlg) { Remember(dlg, address, port, "s3cr:t", type); });
     }
     QByteArray file = ReadFile(path);
-    QVERIFY(file.contains("0=127.0.0.1:27910:Q2"));
+    QVERIFY(file.contains("0=" + stored + "\n"));
     QVERIFY(!file.contains("s3cr:t"));
-    QCOMPARE(secrets.Entries().value("127.0.0.1:27910:Q2"), QByteArray("s3cr:t"));
+    QCOMPARE(secrets.Entries().value(stored), QByteArray("s3cr:t"));
     {
         CRemoteApp app(path, secrets);
-        Run(app, [](CRemoteDlg& dlg) {
-            QCOMPARE(dlg.GetDlgItemText(IDC_SERVER_ADDRESS), QByteArray("127.0.0.1"));
-            QCOMPARE(dlg.GetDlgItemText(IDC_PORT), QByteArray("27910"));
+        Run(app, [&](CRemoteDlg& dlg) {
+            QCOMPARE(dlg.GetDlgItemText(IDC_SERVER_ADDRESS), address);
+            QCOMPARE(dlg.GetDlgItemText(IDC_PORT), QByteArray::number(port));
             QCOMPARE(dlg.GetDlgItemText(IDC_RCON_PASSWORD), QByteArray("s3cr:t"));
-            QVERIFY(dlg.IsDlgButtonChecked(IDC_TYPE_Q2));
+            QVERIFY(dlg.IsDlgButtonChecked(button));
         });
     }
 }

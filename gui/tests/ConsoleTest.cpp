@@ -1,5 +1,7 @@
 // The remote console against a real (test) server: sending, replies in the console, the command
 // history, "rcon Status" and the console-variable listing.
+#include <algorithm>
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -8,9 +10,11 @@
 #include <QTest>
 #include <QTime>
 
+#include "RconRequests.h"
 #include "WindowFixture.h"
 #include "framework/ComboBox.h"
 #include "framework/ReportList.h"
+#include "kestrun/core/CaseBlindOrder.h"
 #include "kestrun/testserver/TestServer.h"
 #include "resource.h"
 
@@ -18,7 +22,7 @@ namespace ts = kestrun::testserver;
 
 namespace {
 
-const char* const kTypeCodes[] = {"", "QW", "Q2", "Q3"};
+const char* const kTypeCodes[] = {"", "QW", "Q2", "Q3", "DP"};
 
 ts::Config Server(ts::Game game) {
     ts::Config config;
@@ -97,6 +101,7 @@ private slots:
     void longRepliesComeWholeOrSayTheyWereCut();
     void rconThatCannotWorkIsRefusedBeforeAnythingIsSent_data();
     void rconThatCannotWorkIsRefusedBeforeAnythingIsSent();
+    void silentServerChangesNeitherConsoleNorHistory_data();
     void silentServerChangesNeitherConsoleNorHistory();
     void failedRefreshStillRecordsTheCommand();
     void historyKeepsTwentyCommandsNewestFirst_data();
@@ -110,6 +115,7 @@ private slots:
     void listingsOfEveryLayoutShowCleanNamesInOrder();
     void longListingsComeWholeOrSayTheyWereCut_data();
     void longListingsComeWholeOrSayTheyWereCut();
+    void darkPlacesListingComesWhole();
     void alwaysConsoleVarsListsThemOnEveryRefresh_data();
     void alwaysConsoleVarsListsThemOnEveryRefresh();
 };
@@ -121,6 +127,11 @@ void ConsoleTest::missingPasswordOrCommandSendsNothing_data() {
     QTest::newRow("both empty") << QByteArray() << QByteArray() << "No rcon password!";
     QTest::newRow("no password") << QByteArray() << QByteArray("status") << "No rcon password!";
     QTest::newRow("no command") << QByteArray("secret") << QByteArray() << "No rcon command!";
+    // 8192 bytes hold "\xff\xff\xff\xffrcon secret ", the command and a zero byte.
+    QTest::newRow("one character too long")
+        << QByteArray("secret") << QByteArray(8176, 'x')
+        << "The rcon command is longer than one request can carry (8175 bytes with this "
+           "password).";
 }
 
 void ConsoleTest::missingPasswordOrCommandSendsNothing() {
@@ -144,7 +155,7 @@ void ConsoleTest::replyFollowsTheConsoleTextWithoutItsHeader_data() {
     QTest::addColumn<int>("game");
     QTest::addColumn<QByteArray>("output"); // what the server's console prints
     QTest::addColumn<QByteArray>("shown");  // what the console gains
-    for (int game = 1; game <= 3; ++game) {
+    for (int game = 1; game <= 4; ++game) {
         QByteArray name = QByteArray("game ") + kTypeCodes[game];
         QTest::newRow(name + ", header only") << game << QByteArray() << QByteArray();
         QTest::newRow(name + ", two lines")
@@ -177,8 +188,10 @@ void ConsoleTest::replyFollowsTheConsoleTextWithoutItsHeader() {
     QCOMPARE(WithoutTimes(window.Text(IDC_CONSOLE)),
              console + Separator(server, static_cast<ts::Game>(game)) + "] say it\r\n" + shown);
     // Then the refresh: its one status query, the players list, the history, the scroll.
-    QCOMPARE(server.requests().size(), size_t(2));
-    QCOMPARE(server.requests()[0], Rcon("say it"));
+    std::vector<std::string> requests = WithoutChallenges(server.requests());
+    QCOMPARE(requests.size(), size_t(2));
+    QVERIFY2(IsRcon(requests[0], static_cast<ts::Game>(game), "say it"),
+             Shown(requests[0]).c_str());
     QCOMPARE(ListColumn(window.dlg->m_playerList, 0), QList<QByteArray>{"one"});
     QCOMPARE(window.CommandItems(), QList<QByteArray>{"say it"});
     QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("say it"));
@@ -270,19 +283,41 @@ void ConsoleTest::rconThatCannotWorkIsRefusedBeforeAnythingIsSent() {
     QCOMPARE(window.dlg->m_keyList->GetItemCount(), 0);
 }
 
+void ConsoleTest::silentServerChangesNeitherConsoleNorHistory_data() {
+    QTest::addColumn<int>("game");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QString>("message");
+    const QString darkPlaces = "Server did not respond. DarkPlaces servers do not answer a wrong "
+                               "rcon password: check it.";
+    QTest::newRow("Quake 3, silent")
+        << 3 << true << QByteArray("secret") << "Server did not respond.";
+    // DarkPlaces drops a wrong password without a word: the likely cause is named.
+    QTest::newRow("DarkPlaces, wrong password") << 4 << false << QByteArray("wrong") << darkPlaces;
+    QTest::newRow("DarkPlaces, silent") << 4 << true << QByteArray("secret") << darkPlaces;
+}
+
 void ConsoleTest::silentServerChangesNeitherConsoleNorHistory() {
-    ts::TestServer server(Server(ts::Game::Quake3));
-    ts::Faults silent;
-    silent.silent = true;
-    server.setFaults(silent);
+    QFETCH(int, game);
+    QFETCH(bool, silent);
+    QFETCH(QByteArray, password);
+    QFETCH(QString, message);
+    ts::TestServer server(Server(static_cast<ts::Game>(game)));
+    ts::Faults faults;
+    faults.silent = silent;
+    server.setFaults(faults);
     WindowFixture window;
-    Open(window, server, ts::Game::Quake3, {"old"});
+    Open(window, server, static_cast<ts::Game>(game), {"old"}, password);
     QByteArray console = TypeIntoConsole(window);
     window.dlg->SetTimer(AUTO_UPDATE_TIMER, 100000);
 
     Send(window, "status");
-    QCOMPARE(window.boxes.Texts(), QStringList{"Server did not respond."});
-    QCOMPARE(server.requests(), std::vector<std::string>{Rcon("status")}); // and no refresh
+    QCOMPARE(window.boxes.Texts(), QStringList{message});
+    std::vector<std::string> requests = WithoutChallenges(server.requests());
+    QCOMPARE(requests.size(), size_t(1)); // and no refresh
+    if (password == kTestPassword)
+        QVERIFY2(IsRcon(requests[0], static_cast<ts::Game>(game), "status"),
+                 Shown(requests[0]).c_str());
     QCOMPARE(window.Text(IDC_CONSOLE), console);
     QCOMPARE(window.CommandItems(), QList<QByteArray>{"old"});
     QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("status"));
@@ -421,16 +456,28 @@ void ConsoleTest::consoleVariablesAreRefusedBeforeAnythingIsSent() {
 void ConsoleTest::listingsOfEveryLayoutShowCleanNamesInOrder_data() {
     QTest::addColumn<int>("game");
     QTest::addColumn<int>("layout");
-    QTest::newRow("Quake 2") << int(ts::Game::Quake2) << int(ts::CvarListing::Quake2);
-    QTest::newRow("Quake 3 1.32") << int(ts::Game::Quake3) << int(ts::CvarListing::Quake3_132);
-    QTest::newRow("ioquake3") << int(ts::Game::Quake3) << int(ts::CvarListing::IoQuake3);
+    QTest::addColumn<QList<QByteArray>>("listed"); // the listing's order
+    const QList<QByteArray> asSet = {"sv_hostname", "svx",       "SV_Fps", "sv2",
+                                     "Timelimit",   "timescale", "mine"};
+    QTest::newRow("Quake 2") << int(ts::Game::Quake2) << int(ts::CvarListing::Quake2) << asSet;
+    QTest::newRow("Quake 3 1.32") << int(ts::Game::Quake3) << int(ts::CvarListing::Quake3_132)
+                                  << asSet;
+    QTest::newRow("ioquake3") << int(ts::Game::Quake3) << int(ts::CvarListing::IoQuake3) << asSet;
+    // DarkPlaces lists by name, byte by byte.
+    QTest::newRow("DarkPlaces") << int(ts::Game::DarkPlaces) << int(ts::CvarListing::IoQuake3)
+                                << QList<QByteArray>{"SV_Fps",      "Timelimit", "mine",     "sv2",
+                                                     "sv_hostname", "svx",       "timescale"};
 }
 
 void ConsoleTest::listingsOfEveryLayoutShowCleanNamesInOrder() {
     QFETCH(int, game);
     QFETCH(int, layout);
+    QFETCH(QList<QByteArray>, listed);
     ts::Config config = Server(static_cast<ts::Game>(game));
     config.cvarListing = static_cast<ts::CvarListing>(layout);
+    // Only challenge-signed commands count: the listing's getchallenge, right after the command's,
+    // is answered only when the window leaves the server's half second between them.
+    config.rconSecure = 2;
     // Flags in every column the layouts have, cut to the layout's width by the server.
     config.cvars = {{"sv_hostname", "Box", "S"},    {"svx", "1", ""},
                     {"SV_Fps", "20", "SA"},         {"sv2", "two words", ""},
@@ -443,14 +490,13 @@ void ConsoleTest::listingsOfEveryLayoutShowCleanNamesInOrder() {
 
     window.Click(IDC_GET_CVARS);
     QVERIFY(window.boxes.shown.isEmpty());
-    QCOMPARE(server.requests().back(), Rcon("cvarlist"));
+    const std::string last = WithoutChallenges(server.requests()).back();
+    QVERIFY2(IsRcon(last, static_cast<ts::Game>(game), "cvarlist"), Shown(last).c_str());
     fw::ReportList* list = window.dlg->m_keyList;
     QCOMPARE(ListColumn(list, 0), (QList<QByteArray>{"mine", "sv2", "SV_Fps", "sv_hostname", "svx",
                                                      "Timelimit", "timescale"}));
     QCOMPARE(ListColumn(list, 1), (QList<QByteArray>{"5", "two words", "20", "Box", "1", "", "1"}));
     // Each row keeps the index of its line in the listing.
-    const QList<QByteArray> listed = {"sv_hostname", "svx",       "SV_Fps", "sv2",
-                                      "Timelimit",   "timescale", "mine"};
     for (int row = 0; row < list->GetItemCount(); ++row)
         QCOMPARE(list->GetItemData(row), long(listed.indexOf(list->GetItemText(row, 0))));
 }
@@ -496,25 +542,53 @@ void ConsoleTest::longListingsComeWholeOrSayTheyWereCut() {
     QCOMPARE(list->GetTopIndex(), 5);
 }
 
+// Nexuiz's 2,221 variables make about 190 KB: every one of them is listed.
+void ConsoleTest::darkPlacesListingComesWhole() {
+    ts::Config config = Server(ts::Game::DarkPlaces);
+    config.cvars = ts::generateCvars(2221);
+    ts::TestServer server(config);
+    WindowFixture window;
+    Open(window, server, ts::Game::DarkPlaces);
+
+    window.Click(IDC_GET_CVARS);
+    QVERIFY(window.boxes.shown.isEmpty());
+    std::vector<ts::Cvar> expected = config.cvars;
+    std::stable_sort(expected.begin(), expected.end(), [](const ts::Cvar& a, const ts::Cvar& b) {
+        return kestrun::core::compareNoCase(a.name, b.name) < 0;
+    });
+    fw::ReportList* list = window.dlg->m_keyList;
+    QCOMPARE(list->GetItemCount(), 2221);
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+        QCOMPARE(list->GetItemText(row, 0), QByteArray::fromStdString(expected[row].name));
+        QCOMPARE(list->GetItemText(row, 1), QByteArray::fromStdString(expected[row].value));
+    }
+}
+
 void ConsoleTest::alwaysConsoleVarsListsThemOnEveryRefresh_data() {
+    QTest::addColumn<int>("game");
     QTest::addColumn<QByteArray>("password");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QByteArray>("firstKey");
-    QTest::newRow("listed") << QByteArray("secret") << QStringList{} << QByteArray("sv_hostname");
-    // Without a password the listing is refused, and the refresh shows the keys instead.
-    QTest::newRow("refused") << QByteArray() << QStringList{"No rcon password!"}
-                             << QByteArray("mapname");
+    for (int game : {int(ts::Game::Quake2), int(ts::Game::DarkPlaces)}) {
+        QByteArray name = QByteArray("game ") + kTypeCodes[game];
+        QTest::newRow(name + ", listed")
+            << game << QByteArray("secret") << QStringList{} << QByteArray("sv_hostname");
+        // Without a password the listing is refused, and the refresh shows the keys instead.
+        QTest::newRow(name + ", refused")
+            << game << QByteArray() << QStringList{"No rcon password!"} << QByteArray("mapname");
+    }
 }
 
 void ConsoleTest::alwaysConsoleVarsListsThemOnEveryRefresh() {
+    QFETCH(int, game);
     QFETCH(QByteArray, password);
     QFETCH(QStringList, messages);
     QFETCH(QByteArray, firstKey);
-    ts::Config config = Server(ts::Game::Quake2);
+    ts::Config config = Server(static_cast<ts::Game>(game));
     config.cvars = {{"sv_hostname", "Box", "S"}};
     ts::TestServer server(config);
     WindowFixture window;
-    Open(window, server, ts::Game::Quake2, {}, password);
+    Open(window, server, static_cast<ts::Game>(game), {}, password);
     window.dlg->CheckDlgButton(IDC_ALWAYS_CVARS, true);
 
     window.Click(IDC_GET_STATS);

@@ -10,6 +10,7 @@
 
 #include "CChangeKeyDlg.h"
 #include "ModalAnswers.h"
+#include "RconRequests.h"
 #include "WindowFixture.h"
 #include "framework/ComboBox.h"
 #include "framework/ReportList.h"
@@ -20,7 +21,7 @@ namespace ts = kestrun::testserver;
 
 namespace {
 
-const char* const kTypeCodes[] = {"", "QW", "Q2", "Q3"};
+const char* const kTypeCodes[] = {"", "QW", "Q2", "Q3", "DP"};
 
 // Answers the "Change server key" dialog when it opens: notes what it showed, types a new value
 // (none: leaves it), runs `whileOpen` and presses OK or Cancel.
@@ -204,7 +205,7 @@ void KeyEditKickTest::keyCommandsByKeyAndType_data() {
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<QByteArray>(
         "changedKey"); // shows the value after the refresh; none: unchecked
-    for (int game = 1; game <= 3; ++game) {
+    for (int game = 1; game <= 4; ++game) {
         QByteArray name = QByteArray("game ") + kTypeCodes[game];
         // QuakeWorld keeps the map in "map"; "mapname" still means the map command.
         QTest::newRow(name + ", mapname")
@@ -238,7 +239,10 @@ void KeyEditKickTest::keyCommandsByKeyAndType() {
     ChangeKeyAnswer answer(true, value);
     RightClick(window, keys, CenterOf(keys, RowOf(keys, 0, key)));
     QCOMPARE(answer.opened, 1);
-    QCOMPARE(server.requests().at(0), Rcon(command.toStdString()));
+    // The value shows in the refresh right after the command: a DarkPlaces server is asked no
+    // sooner than its flood rule allows.
+    const std::string sent = WithoutChallenges(server.requests()).at(0);
+    QVERIFY2(IsRcon(sent, static_cast<ts::Game>(game), command.toStdString()), Shown(sent).c_str());
     if (!changedKey.isEmpty())
         QCOMPARE(keys->GetItemText(RowOf(keys, 0, changedKey), 1), value);
 }
@@ -348,6 +352,10 @@ void KeyEditKickTest::kickHitsTheRightClickedPlayer_data() {
     QTest::newRow("Quake 3, colour codes stay in the name")
         << 3 << QList<QByteArray>{"^1Red", "Blue"} << -1 << QByteArray("10")
         << QByteArray("kick \"^1Red\"") << QList<QByteArray>{"20"};
+    // Nexuiz's kick takes the name as the server has it, colour codes and all, case ignored.
+    QTest::newRow("DarkPlaces, colour codes and a blank stay in the name")
+        << 4 << QList<QByteArray>{"^1Big ^7Bob", "[BOT]Eureka"} << 0 << QByteArray("10")
+        << QByteArray("kick \"^1Big ^7Bob\"") << QList<QByteArray>{"20"};
     QTest::newRow("Quake 2, quoted name")
         << 2 << QList<QByteArray>{"Bob", "Al"} << 2 << QByteArray("10")
         << QByteArray("kick \"Bob\"") << QList<QByteArray>{"20"};
@@ -401,8 +409,10 @@ void KeyEditKickTest::kickHitsTheRightClickedPlayer() {
     QCOMPARE(menu.title, QStringLiteral("Player Action"));
     QCOMPARE(menu.items, QStringList{"Kick!"});
     QCOMPARE(menu.at, list->viewport()->mapToGlobal(point));
-    QCOMPARE(server.requests().size(), size_t(2)); // the kick, then the refresh
-    QCOMPARE(server.requests()[0], Rcon(command.toStdString()));
+    std::vector<std::string> requests = WithoutChallenges(server.requests());
+    QCOMPARE(requests.size(), size_t(2)); // the kick, then the refresh
+    QVERIFY2(IsRcon(requests[0], static_cast<ts::Game>(game), command.toStdString()),
+             Shown(requests[0]).c_str());
     QCOMPARE(ListColumn(list, 1), pointsLeft);
     QCOMPARE(window.CommandItems().value(0), command);
     QVERIFY(window.boxes.shown.isEmpty());

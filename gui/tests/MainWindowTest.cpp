@@ -258,17 +258,17 @@ void MainWindowTest::windowGrowsWithItsListsAndConsole() {
     QCOMPARE(dlg->GetDlgItem(id)->geometry(), before);
 }
 
-// Tab and Shift+Tab visit every tab stop of the template in its order: each of the four type
+// Tab and Shift+Tab visit every tab stop of the template in its order: each of the five type
 // buttons, the console, both lists; a disabled field is passed over.
 void MainWindowTest::tabVisitsEveryTabStopInTheTemplatesOrder() {
     WindowFixture window;
     window.Open();
     QCOMPARE(window.dlg->focusWidget(), window.dlg->GetDlgItem(IDC_SERVER_ADDRESS));
     const QList<int> stops = {
-        IDC_SERVER_ADDRESS, IDC_PORT,          IDC_TYPE_QW,      IDC_TYPE_Q2,     IDC_TYPE_Q3,
-        IDC_TYPE_AUTO,      IDC_RCON_PASSWORD, IDC_RCON_COMMAND, IDC_GET_STATS,   IDC_SEND,
-        IDC_CONSOLE,        IDC_SERVER_INFOS,  IDC_PLAYERS,      IDC_RCON_STATUS, IDC_GET_CVARS,
-        IDC_DEFAULT_PORT,   IDC_ALWAYS_CVARS,  IDC_AUTO_UPDATE};
+        IDC_SERVER_ADDRESS, IDC_PORT,         IDC_TYPE_QW,       IDC_TYPE_Q2,      IDC_TYPE_Q3,
+        IDC_TYPE_AUTO,      IDC_TYPE_DP,      IDC_RCON_PASSWORD, IDC_RCON_COMMAND, IDC_GET_STATS,
+        IDC_SEND,           IDC_CONSOLE,      IDC_SERVER_INFOS,  IDC_PLAYERS,      IDC_RCON_STATUS,
+        IDC_GET_CVARS,      IDC_DEFAULT_PORT, IDC_ALWAYS_CVARS,  IDC_AUTO_UPDATE};
     auto focused = [&] {
         for (int id : stops) {
             QWidget* control = window.dlg->GetDlgItem(id);

@@ -70,6 +70,13 @@ void ServerSelectionTest::entryFieldsApplyUpToTheFirstBadOne_data() {
                                            << QByteArray("1") << QByteArray("pass") << IDC_TYPE_QW;
     QTest::newRow("password with colons") << QByteArray("h:1:Q2:a:b") << QByteArray("h")
                                           << QByteArray("1") << QByteArray("a:b") << IDC_TYPE_Q2;
+    QTest::newRow("DarkPlaces") << QByteArray("h:26000:DP:pw") << QByteArray("h")
+                                << QByteArray("26000") << QByteArray("pw") << IDC_TYPE_DP;
+    // Brackets keep the colons of an IPv6 address apart from the entry's.
+    QTest::newRow("IPv6 entry") << QByteArray("[::1]:27910:Q2:pw") << QByteArray("::1")
+                                << QByteArray("27910") << QByteArray("pw") << IDC_TYPE_Q2;
+    QTest::newRow("bare IPv6 address") << QByteArray("::1") << QByteArray("::1")
+                                       << QByteArray("1111") << QByteArray("old") << IDC_TYPE_Q3;
 }
 
 void ServerSelectionTest::entryFieldsApplyUpToTheFirstBadOne() {
@@ -80,11 +87,12 @@ void ServerSelectionTest::entryFieldsApplyUpToTheFirstBadOne() {
     QFETCH(int, type);
     WindowFixture window;
     window.Open({"old:1111:Q3:old"});
+    window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS, entry); // as typed
     QVERIFY(window.dlg->LoadServerEntry(entry));
     QCOMPARE(window.Text(IDC_SERVER_ADDRESS), address);
     QCOMPARE(window.Text(IDC_PORT), port);
     QCOMPARE(window.Text(IDC_RCON_PASSWORD), password);
-    for (int id : {IDC_TYPE_QW, IDC_TYPE_Q2, IDC_TYPE_Q3, IDC_TYPE_AUTO})
+    for (int id : {IDC_TYPE_QW, IDC_TYPE_Q2, IDC_TYPE_Q3, IDC_TYPE_DP, IDC_TYPE_AUTO})
         QCOMPARE(window.Checked(id), id == type);
     QCOMPARE(window.Enabled(IDC_GET_CVARS), type != IDC_TYPE_QW);
     QCOMPARE(window.Enabled(IDC_ALWAYS_CVARS), type != IDC_TYPE_QW);
@@ -223,6 +231,8 @@ void ServerSelectionTest::typeButtonsApplyDefaultPorts_data() {
                                 << false;
     QTest::newRow("Quake 3") << IDC_TYPE_Q3 << true << QByteArray("1") << QByteArray("27960")
                              << true;
+    QTest::newRow("DarkPlaces") << IDC_TYPE_DP << true << QByteArray("1") << QByteArray("26000")
+                                << true;
     QTest::newRow("auto-detect") << IDC_TYPE_AUTO << true << QByteArray("1") << QByteArray("1")
                                  << true;
 }
@@ -248,6 +258,7 @@ void ServerSelectionTest::detectsEachGame_data() {
     QTest::addColumn<int>("button");
     QTest::addColumn<int>("probes");
     QTest::newRow("Quake 3") << int(ts::Game::Quake3) << IDC_TYPE_Q3 << 1;
+    QTest::newRow("DarkPlaces") << int(ts::Game::DarkPlaces) << IDC_TYPE_DP << 1;
     QTest::newRow("Quake 2") << int(ts::Game::Quake2) << IDC_TYPE_Q2 << 2;
     QTest::newRow("QuakeWorld") << int(ts::Game::QuakeWorld) << IDC_TYPE_QW << 2;
 }

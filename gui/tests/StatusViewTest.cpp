@@ -15,6 +15,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+const char* const kTypeCodes[] = {"", "QW", "Q2", "Q3", "DP"};
+
 ts::Config Server(ts::Game game, std::vector<ts::Player> players) {
     ts::Config config;
     config.game = game;
@@ -44,6 +46,13 @@ void Query(WindowFixture& window, const ts::TestServer& server, const char* type
     window.Click(IDC_GET_STATS);
 }
 
+ts::Player Team(const std::string& name, const std::string& score, int team) {
+    ts::Player player = P(name, 0, 40);
+    player.scoreText = score;
+    player.team = team;
+    return player;
+}
+
 } // namespace
 
 class StatusViewTest : public QObject {
@@ -64,6 +73,10 @@ private slots:
     void keyListKeepsItsScrollPosition();
     void silentServerIsReportedAndChangesNothing();
     void typedEntryIsQueriedAndRemembered();
+    void darkPlacesTeamLinesAndModScores();
+    void darkPlacesRefreshesAreSpacedByItsFloodRule();
+    void ipv6ServersAreQueriedAndRemembered_data();
+    void ipv6ServersAreQueriedAndRemembered();
 };
 
 void StatusViewTest::emptyAndFullServers_data() {
@@ -79,6 +92,8 @@ void StatusViewTest::emptyAndFullServers_data() {
         << int(ts::Game::QuakeWorld) << 70 << 70 << QByteArray("Players (70/16) Infos:");
     QTest::newRow("Quake 3, 200") << int(ts::Game::Quake3) << 200 << 200
                                   << QByteArray("Players (200/12) Infos:");
+    QTest::newRow("DarkPlaces, 8")
+        << int(ts::Game::DarkPlaces) << 8 << 8 << QByteArray("Players (8/12) Infos:");
 }
 
 void StatusViewTest::emptyAndFullServers() {
@@ -89,8 +104,7 @@ void StatusViewTest::emptyAndFullServers() {
     ts::TestServer server(Server(static_cast<ts::Game>(game), ts::generatePlayers(players)));
     WindowFixture window;
     window.Open();
-    const char* codes[] = {"", "QW", "Q2", "Q3"};
-    Query(window, server, codes[game]);
+    Query(window, server, kTypeCodes[game]);
     QVERIFY(window.boxes.shown.isEmpty());
     QCOMPARE(window.dlg->m_playerList->GetItemCount(), rows);
     QCOMPARE(window.Text(IDC_PLAYERS_LABEL), label);
@@ -159,6 +173,8 @@ void StatusViewTest::namesAreCleanedForTheirGame_data() {
                                            << QByteArray("A\x1b"
                                                          "B")
                                            << QByteArray("A");
+    QTest::newRow("DP colour codes kept")
+        << 4 << QByteArray("^1Red^x0F0Baron\xe9") << QByteArray("^1Red^x0F0Baron\xe9");
     QTest::newRow("Q2 as sent") << 2
                                 << QByteArray("\xc1^1\x1b"
                                               "b")
@@ -170,11 +186,10 @@ void StatusViewTest::namesAreCleanedForTheirGame() {
     QFETCH(int, type);
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, shown);
-    static const char* codes[] = {"", "QW", "Q2", "Q3"};
     ts::TestServer server(Server(static_cast<ts::Game>(type), {P(name.toStdString(), 1, 1, 7)}));
     WindowFixture window;
     window.Open();
-    Query(window, server, codes[type]);
+    Query(window, server, kTypeCodes[type]);
     QCOMPARE(window.dlg->m_playerList->GetItemText(0, 0), shown);
     // Cleaned on a copy: the handle's table keeps what the server sent, for its other readers.
     QCOMPARE(QByteArray(window.dlg->m_session.Server().players[0].name), name);
@@ -408,6 +423,81 @@ void StatusViewTest::typedEntryIsQueriedAndRemembered() {
     QCOMPARE(box->GetLBText(0), "127.0.0.1:" + port + ":Q2:secret");
     QCOMPARE(box->GetLBText(10), QByteArray("10.0.0.9")); // still the last item
     QCOMPARE(box->GetLBText(9), QByteArray("10.0.0.8:1:Q2:p"));
+}
+
+// A team game's lines carry the team before the name, and a mod may put a float or a text where
+// the score stands: every player is listed, a float by its integer part, a text as 0.
+void StatusViewTest::darkPlacesTeamLinesAndModScores() {
+    ts::TestServer server(
+        Server(ts::Game::DarkPlaces, {Team("Red", "12", 1), Team("Blue", "7.5", 2),
+                                      Team("Spec", "-666", 0), Team("Ready", "ready", 1)}));
+    WindowFixture window;
+    window.Open();
+    Query(window, server, "DP");
+    QVERIFY(window.boxes.shown.isEmpty());
+    QCOMPARE(ListColumn(window.dlg->m_playerList, 0),
+             (QList<QByteArray>{"Red", "Blue", "Ready", "Spec"}));
+    QCOMPARE(ListColumn(window.dlg->m_playerList, 1), (QList<QByteArray>{"12", "7", "0", "-666"}));
+    QCOMPARE(window.Text(IDC_PLAYERS_LABEL), QByteArray("Players (4/12) Infos:"));
+}
+
+// The server drops a status request that comes within a second of the last one it answered: the
+// window waits instead of reporting a silence, however fast the refreshes come, detection
+// included, and asks once per refresh.
+void StatusViewTest::darkPlacesRefreshesAreSpacedByItsFloodRule() {
+    ts::Config config = Server(ts::Game::DarkPlaces, {P("one", 1, 1)});
+    config.keys.push_back({"gameversion", "20000"});
+    ts::TestServer server(config);
+    WindowFixture window;
+    window.Open();
+    Query(window, server, "??"); // detected from the probe, whose reply is the refresh
+    QVERIFY(window.Checked(IDC_TYPE_DP));
+    QCOMPARE(server.requests().size(), size_t(1));
+    window.Click(IDC_GET_STATS);
+    window.Click(IDC_GET_STATS);
+    window.dlg->CheckDlgButton(IDC_TYPE_DP, false);
+    window.dlg->CheckDlgButton(IDC_TYPE_AUTO, true);
+    window.Click(IDC_GET_STATS); // a detection's probe is a status request too
+    QVERIFY(window.boxes.shown.isEmpty());
+    QCOMPARE(server.requests(),
+             std::vector<std::string>(4, "\xff\xff\xff\xffgetstatus" + std::string(1, '\0')));
+    QCOMPARE(ListColumn(window.dlg->m_playerList, 0), QList<QByteArray>{"one"});
+}
+
+void StatusViewTest::ipv6ServersAreQueriedAndRemembered_data() {
+    QTest::addColumn<QByteArray>("typed");   // PORT: the server's
+    QTest::addColumn<QByteArray>("earlier"); // an entry of the same server in the history
+    QTest::newRow("bare address, port and type in their fields")
+        << QByteArray("::1") << QByteArray("[::1]:PORT:Q3:old");
+    QTest::newRow("whole entry") << QByteArray("[::1]:PORT:Q3:secret")
+                                 << QByteArray("[::1]:PORT:Q3:old");
+    QTest::newRow("DarkPlaces entry")
+        << QByteArray("[::1]:PORT:DP:secret") << QByteArray("[::1]:PORT:DP:");
+}
+
+// Only the server's own address answers: a test server on ::1 cannot be reached over IPv4.
+void StatusViewTest::ipv6ServersAreQueriedAndRemembered() {
+    QFETCH(QByteArray, typed);
+    QFETCH(QByteArray, earlier);
+    ts::Game game = typed.contains(":DP:") ? ts::Game::DarkPlaces : ts::Game::Quake3;
+    ts::TestServer server(Server(game, {P("six", 6, 6)}), 0, "::1");
+    QByteArray port = QByteArray::number(server.port());
+    WindowFixture window;
+    window.Open({earlier.replace("PORT", port), "10.0.0.1:1:Q2:p"});
+    window.dlg->SetDlgItemText(IDC_PORT, port);
+    window.dlg->SetDlgItemText(IDC_RCON_PASSWORD, "secret");
+    window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS, typed.replace("PORT", port));
+    window.Click(IDC_GET_STATS);
+    QVERIFY(window.boxes.shown.isEmpty());
+    QCOMPARE(ListColumn(window.dlg->m_playerList, 0), QList<QByteArray>{"six"});
+    QCOMPARE(QByteArray(window.dlg->m_session.Server().get_ip_address()), QByteArray("::1"));
+    QCOMPARE(window.Text(IDC_SERVER_ADDRESS), QByteArray("::1"));
+    // The earlier entry of the same server gives way: brackets keep the address's colons apart.
+    QByteArray code = game == ts::Game::DarkPlaces ? "DP" : "Q3";
+    QCOMPARE(window.AddressItems(),
+             (QList<QByteArray>{"[::1]:" + port + ":" + code + ":secret", "10.0.0.1:1:Q2:p"}));
+    QCOMPARE(window.dlg->m_addressBox->itemText(0),
+             QString::fromLatin1("[::1]:" + port + ":" + code));
 }
 
 QTEST_MAIN(StatusViewTest)

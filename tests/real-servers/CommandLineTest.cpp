@@ -1,5 +1,5 @@
 // The built kestrun-query, run as a child process against real dedicated servers: OpenArena
-// (ioquake3) and mvdsv with ktx.
+// (ioquake3) over IPv4 and IPv6, mvdsv with ktx, and Nexuiz's server (DarkPlaces).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,26 +34,43 @@ std::string Latin1(const Json* value) {
     return value ? query::test::latin1(*value) : "<missing>";
 }
 
+const char* TypeName(Game game) {
+    switch (game) {
+    case Game::OpenArena:
+        return "q3";
+    case Game::QuakeWorld:
+        return "qw";
+    case Game::DarkPlaces:
+        break;
+    }
+    return "dp";
+}
+
 class StatusJson : public OnRealServer {};
 
 // Without --type the client detects the game itself.
 TEST_P(StatusJson, NamesTheGameTheKeysAndThePlayers) {
-    struct Expected {
-        const char* type;
-        std::vector<std::pair<std::string, std::string>> keys;
-        std::vector<std::string> players;
-    };
-    const Expected expected =
-        GetParam() == Game::OpenArena
-            ? Expected{"q3",
-                       {{"sv_hostname", openarena::kHostname},
-                        {"mapname", openarena::kMap},
-                        {"sv_maxclients", openarena::kMaxClients}},
-                       {openarena::kBots.begin(), openarena::kBots.end()}}
-            : Expected{"qw", {{"hostname", quakeworld::kHostname}, {"map", quakeworld::kMap}}, {}};
+    std::vector<std::pair<std::string, std::string>> keys;
+    std::vector<std::string> players;
+    switch (TheGame()) {
+    case Game::OpenArena:
+        keys = {{"sv_hostname", openarena::kHostname},
+                {"mapname", openarena::kMap},
+                {"sv_maxclients", openarena::kMaxClients}};
+        players = {openarena::kBots.begin(), openarena::kBots.end()};
+        break;
+    case Game::QuakeWorld:
+        keys = {{"hostname", quakeworld::kHostname}, {"map", quakeworld::kMap}};
+        break;
+    case Game::DarkPlaces:
+        keys = {{"hostname", darkplaces::kHostname},
+                {"mapname", darkplaces::kMap},
+                {"sv_maxclients", darkplaces::kMaxClients}};
+        break;
+    }
 
     Server().Pace(2); // mvdsv is asked twice: getstatus goes unanswered
-    ChildResult result = Query({"--json", Server().Address(), "status"}, kRconPassword);
+    ChildResult result = Query({"--json", Address(), "status"}, kRconPassword);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.err, "");
     std::string error;
@@ -61,63 +78,79 @@ TEST_P(StatusJson, NamesTheGameTheKeysAndThePlayers) {
     ASSERT_TRUE(json.has_value()) << error << "\n" << result.out;
     ASSERT_TRUE(json->is_object());
 
-    EXPECT_EQ(Latin1(query::test::member(*json, "type")), expected.type);
-    EXPECT_EQ(Latin1(query::test::member(*json, "address")), "127.0.0.1");
+    EXPECT_EQ(Latin1(query::test::member(*json, "type")), TypeName(TheGame()));
+    EXPECT_EQ(Latin1(query::test::member(*json, "address")), Host());
     const Json* port = query::test::member(*json, "port");
     ASSERT_TRUE(port != nullptr && port->is_number());
     EXPECT_EQ(port->get<int>(), Server().port());
 
-    const Json* keys = query::test::member(*json, "keys");
-    ASSERT_TRUE(keys != nullptr && keys->is_array());
+    const Json* shownKeys = query::test::member(*json, "keys");
+    ASSERT_TRUE(shownKeys != nullptr && shownKeys->is_array());
     std::vector<std::pair<std::string, std::string>> shown;
-    for (const Json& pair : *keys)
+    for (const Json& pair : *shownKeys)
         shown.emplace_back(Latin1(query::test::member(pair, "key")),
                            Latin1(query::test::member(pair, "value")));
-    for (const auto& key : expected.keys)
+    for (const auto& key : keys)
         EXPECT_NE(std::find(shown.begin(), shown.end(), key), shown.end())
             << key.first << " = " << key.second << " missing from:\n"
             << result.out;
 
-    const Json* players = query::test::member(*json, "players");
-    ASSERT_TRUE(players != nullptr && players->is_array());
+    const Json* shownPlayers = query::test::member(*json, "players");
+    ASSERT_TRUE(shownPlayers != nullptr && shownPlayers->is_array());
     std::vector<std::string> names;
-    for (const Json& player : *players)
+    for (const Json& player : *shownPlayers)
         names.push_back(Latin1(query::test::member(player, "name")));
-    EXPECT_EQ(names, expected.players);
+    if (TheGame() == Game::DarkPlaces) {
+        // Named at random by the game.
+        EXPECT_EQ(names.size(), static_cast<std::size_t>(darkplaces::kBots)) << result.out;
+        for (const std::string& name : names)
+            EXPECT_EQ(name.rfind("[BOT]", 0), 0u) << name;
+    } else {
+        EXPECT_EQ(names, players);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(RealServers, StatusJson,
-                         ::testing::Values(Game::OpenArena, Game::QuakeWorld), ParamName);
+                         ::testing::Values(Target{Game::OpenArena}, Target{Game::QuakeWorld},
+                                           Target{Game::DarkPlaces}, Target{Game::OpenArena, true},
+                                           Target{Game::DarkPlaces, true}),
+                         ParamName);
 
 struct RconCase {
     const char* name;
-    Game game;
+    Target target;
     const char* password;
     std::vector<std::string> parts; // in the reply; "ADDRESS": the server's address and port
     const char* whole;              // the whole output, when known
+    int exitStatus = 0;
+    const char* error = ""; // what follows "kestrun-query: " on standard error
 };
 
 class RconText : public ::testing::TestWithParam<RconCase> {
 protected:
     void TearDown() override {
         if (HasFailure() && ServersEnvironment::servers != nullptr)
-            std::cerr << ServersEnvironment::servers->Of(GetParam().game).Problem();
+            std::cerr << ServersEnvironment::servers->Of(GetParam().target.game).Problem();
     }
 };
 
-// The server refusing the password is a reply too: the client exits 0 and prints it.
-TEST_P(RconText, PrintsTheReplyAndExitsZero) {
+// The server refusing the password is a reply too: the client exits 0 and prints it. Nexuiz says
+// nothing to a wrong password, and the client says what that silence likely means.
+TEST_P(RconText, PrintsTheReplyOrTheSilence) {
     const RconCase& c = GetParam();
     ASSERT_NE(ServersEnvironment::servers, nullptr);
-    RealServer& server = ServersEnvironment::servers->Of(c.game);
+    RealServer& server = ServersEnvironment::servers->Of(c.target.game);
     ASSERT_TRUE(server.Ready()) << server.Problem();
+    const std::string address = c.target.ipv6 ? server.Address6() : server.Address();
 
     server.Pace();
-    ChildResult result = Query(
-        {"--type", c.game == Game::OpenArena ? "q3" : "qw", server.Address(), "rcon", "status"},
-        c.password);
-    EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(result.err, "");
+    ChildResult result =
+        Query({"--type", TypeName(c.target.game), address, "rcon", "status"}, c.password);
+    EXPECT_EQ(result.exitStatus, c.exitStatus) << result.err;
+    std::string error = c.error;
+    if (const std::size_t at = error.find("ADDRESS"); at != std::string::npos)
+        error.replace(at, 7, address);
+    EXPECT_EQ(result.err, error.empty() ? "" : "kestrun-query: " + error + "\n");
     if (c.whole != nullptr) {
         EXPECT_EQ(result.out, c.whole);
     }
@@ -135,16 +168,78 @@ std::vector<std::string> OpenArenaStatusParts() {
     return parts;
 }
 
+const std::vector<std::string> kNexuizStatusParts = {
+    "host:     " + std::string(darkplaces::kHostname), "map:      " + std::string(darkplaces::kMap),
+    "botclient"};
+
 INSTANTIATE_TEST_SUITE_P(
     RealServers, RconText,
     ::testing::Values(
-        RconCase{"OpenArena", Game::OpenArena, kRconPassword, OpenArenaStatusParts(), nullptr},
-        RconCase{"mvdsv", Game::QuakeWorld, kRconPassword, {"ADDRESS"}, nullptr},
+        RconCase{"OpenArena", {Game::OpenArena}, kRconPassword, OpenArenaStatusParts(), nullptr},
+        RconCase{"mvdsv", {Game::QuakeWorld}, kRconPassword, {"ADDRESS"}, nullptr},
+        RconCase{"Nexuiz", {Game::DarkPlaces}, kRconPassword, kNexuizStatusParts, nullptr},
+        RconCase{"OpenArenaIpv6",
+                 {Game::OpenArena, true},
+                 kRconPassword,
+                 OpenArenaStatusParts(),
+                 nullptr},
         RconCase{
-            "OpenArenaWrongPassword", Game::OpenArena, kWrongPassword, {}, "Bad rconpassword.\n"},
+            "NexuizIpv6", {Game::DarkPlaces, true}, kRconPassword, kNexuizStatusParts, nullptr},
         RconCase{
-            "mvdsvWrongPassword", Game::QuakeWorld, kWrongPassword, {}, "Bad rcon_password.\n"}),
+            "OpenArenaWrongPassword", {Game::OpenArena}, kWrongPassword, {}, "Bad rconpassword.\n"},
+        RconCase{
+            "mvdsvWrongPassword", {Game::QuakeWorld}, kWrongPassword, {}, "Bad rcon_password.\n"},
+        RconCase{"NexuizWrongPassword",
+                 {Game::DarkPlaces},
+                 kWrongPassword,
+                 {},
+                 "",
+                 1,
+                 "no reply from ADDRESS (DarkPlaces servers do not answer a wrong rcon password: "
+                 "check it)"}),
     [](const ::testing::TestParamInfo<RconCase>& info) { return std::string(info.param.name); });
+
+class Nexuiz : public OnRealServer {
+protected:
+    // The reply of one run; each run is a socket of its own, so no challenge block holds.
+    std::string Rcon(const std::string& command) {
+        ChildResult result = Query({"--type", "dp", Address(), "rcon", command}, kRconPassword);
+        EXPECT_EQ(result.exitStatus, 0) << command << ": " << result.err;
+        return result.out;
+    }
+};
+
+// Secure rcon works at every level, switched over it to the strictest, to plain rcon and back.
+TEST_P(Nexuiz, SecureRconAtEveryLevel) {
+    for (const char* level : {"2", "0", "1"}) {
+        SCOPED_TRACE(level);
+        EXPECT_EQ(Rcon("rcon_secure " + std::string(level)), "");
+        EXPECT_EQ(Rcon("rcon_secure"),
+                  "\"rcon_secure\" is \"" + std::string(level) + "\" [\"1\"]\n");
+        EXPECT_EQ(Rcon("hostname"), "\"hostname\" is \"" + std::string(darkplaces::kHostname) +
+                                        "\" [\"Nexuiz 2.5.2 Server\"]\n");
+    }
+}
+
+// The whole listing, about 190 KB, comes through: no 8191-character limit, nothing cut.
+TEST_P(Nexuiz, CvarlistComesWhole) {
+    ChildResult result =
+        Query({"--type", "dp", "--json", Address(), "rcon", "cvarlist"}, kRconPassword);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    std::optional<Json> json = query::test::parseJson(result.out);
+    ASSERT_TRUE(json.has_value());
+    const std::string reply = Latin1(query::test::member(*json, "reply"));
+    const Json* cut = query::test::member(*json, "cut");
+    ASSERT_TRUE(cut != nullptr && cut->is_boolean());
+    EXPECT_FALSE(cut->get<bool>());
+    std::cout << "Nexuiz through kestrun-query: cvarlist of " << reply.size() << " characters\n";
+    EXPECT_GT(reply.size(), 150000u);
+    EXPECT_TRUE(
+        reply.ends_with("\n" + std::to_string(darkplaces::kConsoleVariables) + " cvar(s)\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(RealServers, Nexuiz, ::testing::Values(Target{Game::DarkPlaces}),
+                         ParamName);
 
 } // namespace
 } // namespace kestrun::realservers

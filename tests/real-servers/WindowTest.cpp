@@ -1,5 +1,6 @@
-// The window against real dedicated servers: OpenArena (ioquake3) and mvdsv with ktx, driven
-// through its buttons, its change-key dialog and its pop-up menu as an operator would.
+// The window against real dedicated servers: OpenArena (ioquake3) over IPv4 and IPv6, mvdsv with
+// ktx and Nexuiz's server (DarkPlaces), driven through its buttons, its change-key dialog and its
+// pop-up menu as an operator would.
 #include <algorithm>
 #include <iostream>
 
@@ -24,24 +25,48 @@ namespace {
 constexpr int kRefresh = 1;
 constexpr int kSend = 1 + kRefresh; // the command, then the refresh
 
-QByteArray Entry(const RealServer& server, const char* typeCode,
-                 const char* password = kRconPassword) {
-    return "127.0.0.1:" + QByteArray::number(server.port()) + ":" + typeCode + ":" + password;
+const char* TypeCode(Game game) {
+    switch (game) {
+    case Game::OpenArena:
+        return "Q3";
+    case Game::QuakeWorld:
+        return "QW";
+    case Game::DarkPlaces:
+        break;
+    }
+    return "DP";
 }
 
-const char* TypeCode(Game game) {
-    return game == Game::OpenArena ? "Q3" : "QW";
+QByteArray Entry(const RealServer& server, const char* typeCode,
+                 const char* password = kRconPassword, bool ipv6 = false) {
+    QByteArray host = ipv6 ? "[::1]" : "127.0.0.1";
+    return host + ":" + QByteArray::number(server.port()) + ":" + typeCode + ":" + password;
 }
 
 // The window with the server as its latest history entry: its address, port, password and type
 // are in the controls, and nothing has been sent yet.
-void Open(WindowFixture& window, const RealServer& server, const char* password = kRconPassword) {
-    window.Open({Entry(server, TypeCode(server.game()), password)}, {}, 15, 2);
+void Open(WindowFixture& window, const RealServer& server, const char* password = kRconPassword,
+          bool ipv6 = false) {
+    window.Open({Entry(server, TypeCode(server.game()), password, ipv6)}, {}, 15, 2);
 }
 
 void Click(WindowFixture& window, RealServer& server, int id, int requests) {
     server.Pace(requests);
     window.Click(id);
+    server.ClickEnded();
+}
+
+void RightClick(WindowFixture& window, RealServer& server, fw::ReportList* list, int row) {
+    server.Pace(kSend);
+    QPoint point = list->visualItemRect(list->topLevelItem(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, point);
+    window.WaitIdle(); // a kick arrives after the menu has gone
+    server.ClickEnded();
+}
+
+void Send(WindowFixture& window, RealServer& server, const QByteArray& command) {
+    window.dlg->SetDlgItemText(IDC_RCON_COMMAND, command);
+    Click(window, server, IDC_SEND, kSend);
 }
 
 int RowOf(fw::ReportList* list, const QByteArray& name) {
@@ -54,18 +79,18 @@ QByteArray ValueOf(fw::ReportList* list, const QByteArray& name) {
     return row < 0 ? QByteArray() : list->GetItemText(row, 1);
 }
 
-// Waits until what the click started has ended; a kick arrives after the menu has gone.
-void RightClick(WindowFixture& window, fw::ReportList* list, int row) {
-    QPoint point = list->visualItemRect(list->topLevelItem(row)).center();
-    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, point);
-    window.WaitIdle();
-}
-
 QList<QByteArray> Bots() {
     QList<QByteArray> bots;
     for (const char* bot : openarena::kBots)
         bots << bot;
     return bots;
+}
+
+// Nexuiz names its bots at random, "[BOT]" and a name.
+bool NexuizBots(const QList<QByteArray>& names) {
+    return names.size() == darkplaces::kBots &&
+           std::all_of(names.begin(), names.end(),
+                       [](const QByteArray& name) { return name.startsWith("[BOT]"); });
 }
 
 // The names of ioquake3's "cvarlist" as it prints them: nine flag columns and a blank, then the
@@ -112,6 +137,7 @@ private slots:
     void cleanup();
     void cleanupTestCase();
 
+    void publicStatsShowTheBotsTheKeysAndTheirCount_data();
     void publicStatsShowTheBotsTheKeysAndTheirCount();
     void autoDetectionFindsTheGame_data();
     void autoDetectionFindsTheGame();
@@ -120,9 +146,13 @@ private slots:
     void aWrongPasswordBringsTheServersRefusal_data();
     void aWrongPasswordBringsTheServersRefusal();
     void consoleVariablesShowCleanNames();
+    void darkPlacesListsAllItsConsoleVariables();
+    void darkPlacesTakesSecureRconAtEveryLevel();
+    void aKeyChangedInTheDialogShowsInTheNextRefresh_data();
     void aKeyChangedInTheDialogShowsInTheNextRefresh();
     // Last: the bot stays away.
     void aBotKickedFromThePopUpMenuIsGone();
+    void aDarkPlacesBotKickedFromThePopUpMenuIsDropped();
 
 private:
     RealServer& Server(Game game) { return servers_.Of(game); }
@@ -133,11 +163,13 @@ void RealServerWindowTest::initTestCase() {
     servers_ = RealServers::Start();
     QVERIFY2(servers_.openArena->Ready(), servers_.openArena->Problem().c_str());
     QVERIFY2(servers_.quakeWorld->Ready(), servers_.quakeWorld->Problem().c_str());
+    QVERIFY2(servers_.darkPlaces->Ready(), servers_.darkPlaces->Problem().c_str());
 }
 
 void RealServerWindowTest::cleanup() {
     if (QTest::currentTestFailed()) {
-        std::cerr << servers_.openArena->Problem() << servers_.quakeWorld->Problem();
+        std::cerr << servers_.openArena->Problem() << servers_.quakeWorld->Problem()
+                  << servers_.darkPlaces->Problem();
     }
 }
 
@@ -145,29 +177,65 @@ void RealServerWindowTest::cleanupTestCase() {
     servers_ = {};
 }
 
+void RealServerWindowTest::publicStatsShowTheBotsTheKeysAndTheirCount_data() {
+    QTest::addColumn<int>("game");
+    QTest::addColumn<bool>("ipv6");
+    QTest::addColumn<QByteArray>("hostnameKey");
+    QTest::addColumn<QByteArray>("hostname");
+    QTest::addColumn<QByteArray>("map");
+    QTest::addColumn<QByteArray>("maxClients");
+    QTest::newRow("OpenArena") << int(Game::OpenArena) << false << QByteArray("sv_hostname")
+                               << QByteArray(openarena::kHostname) << QByteArray(openarena::kMap)
+                               << QByteArray(openarena::kMaxClients);
+    QTest::newRow("OpenArena over IPv6")
+        << int(Game::OpenArena) << true << QByteArray("sv_hostname")
+        << QByteArray(openarena::kHostname) << QByteArray(openarena::kMap)
+        << QByteArray(openarena::kMaxClients);
+    QTest::newRow("Nexuiz") << int(Game::DarkPlaces) << false << QByteArray("hostname")
+                            << QByteArray(darkplaces::kHostname) << QByteArray(darkplaces::kMap)
+                            << QByteArray(darkplaces::kMaxClients);
+}
+
 void RealServerWindowTest::publicStatsShowTheBotsTheKeysAndTheirCount() {
-    RealServer& server = Server(Game::OpenArena);
+    QFETCH(int, game);
+    QFETCH(bool, ipv6);
+    QFETCH(QByteArray, hostnameKey);
+    QFETCH(QByteArray, hostname);
+    QFETCH(QByteArray, map);
+    QFETCH(QByteArray, maxClients);
+    RealServer& server = Server(static_cast<Game>(game));
     WindowFixture window;
-    Open(window, server);
+    Open(window, server, kRconPassword, ipv6);
     Click(window, server, IDC_GET_STATS, kRefresh);
 
-    QCOMPARE(ListColumn(window.dlg->m_playerList, 0), Bots());
+    QList<QByteArray> players = ListColumn(window.dlg->m_playerList, 0);
+    if (game == int(Game::DarkPlaces))
+        QVERIFY2(NexuizBots(players), players.join(", ").constData());
+    else
+        QCOMPARE(players, Bots());
     fw::ReportList* keys = window.dlg->m_keyList;
-    // Every key of the reply (OpenArena sends more than the handle's table keeps), whole.
-    const std::vector<std::string> status = server.Exchange("getstatus");
-    QVERIFY(!status.empty());
-    QList<QByteArray> sent = InfoPairs(status[0]);
-    QList<QByteArray> shown = Rows(keys);
-    std::cout << "OpenArena: " << sent.size() << " keys sent, " << shown.size() << " shown\n";
-    QVERIFY(sent.size() > 31);
-    std::sort(sent.begin(), sent.end());
-    std::sort(shown.begin(), shown.end());
-    QCOMPARE(shown, sent);
-    QCOMPARE(ValueOf(keys, "sv_hostname"), QByteArray(openarena::kHostname));
-    QCOMPARE(ValueOf(keys, "mapname"), QByteArray(openarena::kMap));
-    QCOMPARE(ValueOf(keys, "sv_maxclients"), QByteArray(openarena::kMaxClients));
-    QCOMPARE(window.Text(IDC_PLAYERS_LABEL), "Players (" + QByteArray::number(Bots().size()) + "/" +
-                                                 openarena::kMaxClients + ") Infos:");
+    if (game == int(Game::OpenArena) && !ipv6) {
+        // Every key of the reply (OpenArena sends more than the handle's table keeps), whole.
+        const std::vector<std::string> status = server.Exchange("getstatus");
+        QVERIFY(!status.empty());
+        QList<QByteArray> sent = InfoPairs(status[0]);
+        QList<QByteArray> shown = Rows(keys);
+        std::cout << "OpenArena: " << sent.size() << " keys sent, " << shown.size() << " shown\n";
+        QVERIFY(sent.size() > 31);
+        std::sort(sent.begin(), sent.end());
+        std::sort(shown.begin(), shown.end());
+        QCOMPARE(shown, sent);
+    }
+    QCOMPARE(ValueOf(keys, hostnameKey), hostname);
+    QCOMPARE(ValueOf(keys, "mapname"), map);
+    QCOMPARE(ValueOf(keys, "sv_maxclients"), maxClients);
+    QCOMPARE(window.Text(IDC_PLAYERS_LABEL),
+             "Players (" + QByteArray::number(players.size()) + "/" + maxClients + ") Infos:");
+    QCOMPARE(QByteArray(window.dlg->m_session.Server().get_ip_address()),
+             QByteArray(ipv6 ? "::1" : "127.0.0.1"));
+    QCOMPARE(window.Text(IDC_SERVER_ADDRESS), QByteArray(ipv6 ? "::1" : "127.0.0.1"));
+    QCOMPARE(window.AddressItems(),
+             QList<QByteArray>{Entry(server, TypeCode(server.game()), kRconPassword, ipv6)});
     QCOMPARE(window.boxes.Texts(), QStringList());
 }
 
@@ -182,6 +250,9 @@ void RealServerWindowTest::autoDetectionFindsTheGame_data() {
                                << QByteArray(openarena::kHostname) << 1;
     QTest::newRow("mvdsv") << int(Game::QuakeWorld) << IDC_TYPE_QW << QByteArray("hostname")
                            << QByteArray(quakeworld::kHostname) << 2;
+    // A second status request within a second would go unanswered.
+    QTest::newRow("Nexuiz") << int(Game::DarkPlaces) << IDC_TYPE_DP << QByteArray("hostname")
+                            << QByteArray(darkplaces::kHostname) << 1;
 }
 
 void RealServerWindowTest::autoDetectionFindsTheGame() {
@@ -206,19 +277,26 @@ void RealServerWindowTest::autoDetectionFindsTheGame() {
 
 void RealServerWindowTest::rconStatusPutsTheServersListingInTheConsole_data() {
     QTest::addColumn<int>("game");
+    QTest::addColumn<bool>("ipv6");
     QTest::addColumn<QList<QByteArray>>("parts"); // "ADDRESS": the server's address and port
-    QTest::newRow("OpenArena") << int(Game::OpenArena)
-                               << (QList<QByteArray>{"map: " + QByteArray(openarena::kMap)} +
-                                   Bots());
-    QTest::newRow("mvdsv") << int(Game::QuakeWorld) << QList<QByteArray>{"ADDRESS"};
+    const QList<QByteArray> openArena =
+        QList<QByteArray>{"map: " + QByteArray(openarena::kMap)} + Bots();
+    QTest::newRow("OpenArena") << int(Game::OpenArena) << false << openArena;
+    QTest::newRow("OpenArena over IPv6") << int(Game::OpenArena) << true << openArena;
+    QTest::newRow("mvdsv") << int(Game::QuakeWorld) << false << QList<QByteArray>{"ADDRESS"};
+    QTest::newRow("Nexuiz") << int(Game::DarkPlaces) << false
+                            << QList<QByteArray>{"host:     " + QByteArray(darkplaces::kHostname),
+                                                 "map:      " + QByteArray(darkplaces::kMap),
+                                                 "botclient"};
 }
 
 void RealServerWindowTest::rconStatusPutsTheServersListingInTheConsole() {
     QFETCH(int, game);
+    QFETCH(bool, ipv6);
     QFETCH(QList<QByteArray>, parts);
     RealServer& server = Server(static_cast<Game>(game));
     WindowFixture window;
-    Open(window, server);
+    Open(window, server, kRconPassword, ipv6);
 
     Click(window, server, IDC_RCON_STATUS, kSend);
     const QByteArray console = window.Text(IDC_CONSOLE);
@@ -235,28 +313,39 @@ void RealServerWindowTest::rconStatusPutsTheServersListingInTheConsole() {
 void RealServerWindowTest::aWrongPasswordBringsTheServersRefusal_data() {
     QTest::addColumn<int>("game");
     QTest::addColumn<QByteArray>("console");
-    QTest::newRow("OpenArena") << int(Game::OpenArena) << QByteArray("Bad rconpassword.\r\n");
-    QTest::newRow("mvdsv") << int(Game::QuakeWorld) << QByteArray("Bad rcon_password.\r\n");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("OpenArena") << int(Game::OpenArena) << QByteArray("Bad rconpassword.\r\n")
+                               << QStringList();
+    QTest::newRow("mvdsv") << int(Game::QuakeWorld) << QByteArray("Bad rcon_password.\r\n")
+                           << QStringList();
+    // Nexuiz says nothing at all: the window names the likely cause.
+    QTest::newRow("Nexuiz") << int(Game::DarkPlaces) << QByteArray()
+                            << QStringList{"Server did not respond. DarkPlaces servers do not "
+                                           "answer a wrong rcon password: check it."};
 }
 
 void RealServerWindowTest::aWrongPasswordBringsTheServersRefusal() {
     QFETCH(int, game);
     QFETCH(QByteArray, console);
+    QFETCH(QStringList, messages);
     RealServer& server = Server(static_cast<Game>(game));
     WindowFixture window;
     Open(window, server, kWrongPassword);
 
     Click(window, server, IDC_RCON_STATUS, kSend);
-    // Behind the line that names the server and the echoed command.
+    // Behind the line that names the server and the echoed command, when the server said anything.
     const QByteArray shown = window.Text(IDC_CONSOLE);
-    QVERIFY2(shown.endsWith("\r\n] status\r\n" + console), shown.constData());
-    QCOMPARE(window.boxes.Texts(), QStringList());
+    if (console.isEmpty())
+        QCOMPARE(shown, QByteArray());
+    else
+        QVERIFY2(shown.endsWith("\r\n] status\r\n" + console), shown.constData());
+    QCOMPARE(window.boxes.Texts(), messages);
 }
 
 void RealServerWindowTest::consoleVariablesShowCleanNames() {
     RealServer& server = Server(Game::OpenArena);
     const QList<QByteArray> listed =
-        ListedNames(server.Exchange("rcon " + std::string(kRconPassword) + " cvarlist"));
+        ListedNames(server.Exchange("rcon " + std::string(kRconPassword) + " cvarlist", 400));
     QVERIFY(!listed.isEmpty());
     WindowFixture window;
     Open(window, server);
@@ -278,17 +367,62 @@ void RealServerWindowTest::consoleVariablesShowCleanNames() {
     QCOMPARE(window.boxes.Texts(), QStringList());
 }
 
+// About 190 KB in 137 datagrams, every variable listed, values read before their defaults.
+void RealServerWindowTest::darkPlacesListsAllItsConsoleVariables() {
+    RealServer& server = Server(Game::DarkPlaces);
+    WindowFixture window;
+    Open(window, server);
+
+    Click(window, server, IDC_GET_CVARS, 1);
+    fw::ReportList* list = window.dlg->m_keyList;
+    QCOMPARE(list->GetItemCount(), darkplaces::kConsoleVariables);
+    QCOMPARE(ValueOf(list, "hostname"), QByteArray(darkplaces::kHostname));
+    QCOMPARE(ValueOf(list, "rcon_password"), QByteArray("********")); // the server hides it
+    QVERIFY(ValueOf(list, "rcon_restricted_commands").contains("\"sv_cmd bans\""));
+    QCOMPARE(window.boxes.Texts(), QStringList());
+}
+
+// The window's challenge-signed rcon works at every level of rcon_secure; the server is switched
+// over it to the strictest, to plain rcon, and back to its shipped level.
+void RealServerWindowTest::darkPlacesTakesSecureRconAtEveryLevel() {
+    RealServer& server = Server(Game::DarkPlaces);
+    WindowFixture window;
+    Open(window, server);
+    for (const char* level : {"2", "0", "1"}) {
+        Send(window, server, "rcon_secure " + QByteArray(level));
+        Send(window, server, "rcon_secure");
+        QVERIFY2(window.Text(IDC_CONSOLE)
+                     .endsWith("\"rcon_secure\" is \"" + QByteArray(level) + "\" [\"1\"]\r\n"),
+                 window.Text(IDC_CONSOLE).constData());
+    }
+    QVERIFY(NexuizBots(ListColumn(window.dlg->m_playerList, 0)));
+    QCOMPARE(window.boxes.Texts(), QStringList());
+}
+
+void RealServerWindowTest::aKeyChangedInTheDialogShowsInTheNextRefresh_data() {
+    QTest::addColumn<int>("game");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("OpenArena") << int(Game::OpenArena) << QByteArray("timelimit")
+                               << QByteArray(openarena::kTimeLimit) << QByteArray("20");
+    QTest::newRow("Nexuiz") << int(Game::DarkPlaces) << QByteArray("hostname")
+                            << QByteArray(darkplaces::kHostname) << QByteArray("Kestrun Two");
+}
+
 void RealServerWindowTest::aKeyChangedInTheDialogShowsInTheNextRefresh() {
-    const QByteArray newLimit = "20";
-    QVERIFY(newLimit != openarena::kTimeLimit);
-    RealServer& server = Server(Game::OpenArena);
+    QFETCH(int, game);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    RealServer& server = Server(static_cast<Game>(game));
     WindowFixture window;
     Open(window, server);
     Click(window, server, IDC_GET_STATS, kRefresh);
     fw::ReportList* keys = window.dlg->m_keyList;
-    int row = RowOf(keys, "timelimit");
+    int row = RowOf(keys, key);
     QVERIFY(row >= 0);
-    QCOMPARE(keys->GetItemText(row, 1), QByteArray(openarena::kTimeLimit));
+    QCOMPARE(keys->GetItemText(row, 1), before);
 
     QByteArray shownKey;
     DialogAnswer dialog([&](fw::Dialog& answered) {
@@ -297,18 +431,17 @@ void RealServerWindowTest::aKeyChangedInTheDialogShowsInTheNextRefresh() {
         shownKey = open->GetDlgItemText(IDC_KEY_NAME);
         auto* edit = open->Item<QLineEdit>(IDC_NEW_VALUE);
         edit->selectAll();
-        QTest::keyClicks(edit, QString::fromLatin1(newLimit));
+        QTest::keyClicks(edit, QString::fromLatin1(after));
         open->Item<QPushButton>(IDOK)->click();
     });
-    server.Pace(kSend);
-    RightClick(window, keys, row);
+    RightClick(window, server, keys, row);
     QCOMPARE(dialog.opened, 1);
-    QCOMPARE(shownKey, QByteArray("timelimit"));
-    QCOMPARE(window.CommandItems().value(0), "set timelimit \"" + newLimit + "\"");
-    QCOMPARE(ValueOf(keys, "timelimit"), newLimit);
+    QCOMPARE(shownKey, key);
+    QCOMPARE(window.CommandItems().value(0), "set " + key + " \"" + after + "\"");
+    QCOMPARE(ValueOf(keys, key), after);
 
     Click(window, server, IDC_GET_STATS, kRefresh);
-    QCOMPARE(ValueOf(keys, "timelimit"), newLimit);
+    QCOMPARE(ValueOf(keys, key), after);
     QCOMPARE(window.boxes.Texts(), QStringList());
 }
 
@@ -328,8 +461,7 @@ void RealServerWindowTest::aBotKickedFromThePopUpMenuIsGone() {
         QAction* kick = open.actions().value(0);
         QTest::mouseClick(&open, Qt::RightButton, {}, open.actionGeometry(kick).center());
     });
-    server.Pace(kSend);
-    RightClick(window, players, RowOf(players, kicked));
+    RightClick(window, server, players, RowOf(players, kicked));
     QCOMPARE(menu.opened, 1);
     QCOMPARE(window.CommandItems().value(0), "kick \"" + kicked + "\"");
     std::cout << "OpenArena's reply to the kick:\n" << window.Text(IDC_CONSOLE).constData();
@@ -337,6 +469,34 @@ void RealServerWindowTest::aBotKickedFromThePopUpMenuIsGone() {
 
     Click(window, server, IDC_GET_STATS, kRefresh);
     QCOMPARE(ListColumn(players, 0), staying);
+    QCOMPARE(window.boxes.Texts(), QStringList());
+}
+
+// Nexuiz keeps its number of bots: another one, named at random, joins at once in the kicked
+// one's place, so the server's reply tells that the kick hit.
+void RealServerWindowTest::aDarkPlacesBotKickedFromThePopUpMenuIsDropped() {
+    RealServer& server = Server(Game::DarkPlaces);
+    WindowFixture window;
+    Open(window, server);
+    Click(window, server, IDC_GET_STATS, kRefresh);
+    fw::ReportList* players = window.dlg->m_playerList;
+    const QList<QByteArray> before = ListColumn(players, 0);
+    QVERIFY(NexuizBots(before));
+    const QByteArray kicked = before[1];
+
+    MenuAnswer menu([](QMenu& open) {
+        QAction* kick = open.actions().value(0);
+        QTest::mouseClick(&open, Qt::RightButton, {}, open.actionGeometry(kick).center());
+    });
+    RightClick(window, server, players, RowOf(players, kicked));
+    QCOMPARE(menu.opened, 1);
+    QCOMPARE(window.CommandItems().value(0), "kick \"" + kicked + "\"");
+    const QByteArray console = window.Text(IDC_CONSOLE);
+    std::cout << "Nexuiz's reply to the kick:\n" << console.constData();
+    // Behind the line that names the server and the echoed command.
+    QVERIFY2(console.contains("] kick \"" + kicked + "\"\r\nClient \"" + kicked + "\" dropped\r\n"),
+             console.constData());
+    QVERIFY(NexuizBots(ListColumn(players, 0)));
     QCOMPARE(window.boxes.Texts(), QStringList());
 }
 

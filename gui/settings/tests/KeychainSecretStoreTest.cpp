@@ -175,6 +175,7 @@ void KeychainSecretStoreTest::settingsRoundTrip() {
     Histories histories;
     histories.servers[0] = "round.example.net:27960:Q3:rcon pass";
     histories.servers[1] = "trip.example.net:27500:QW:";
+    histories.servers[2] = "[::1]:26000:DP:six"; // brackets keep the address's colons apart
     histories.commands[0] = "status";
     KeychainSecretStore saving;
 
@@ -191,6 +192,7 @@ void KeychainSecretStoreTest::settingsRoundTrip() {
 
     QCOMPARE(loaded.secretStoreError, QString());
     QCOMPARE(loaded.histories.servers, histories.servers);
+    QCOMPARE(Search("[::1]:26000:DP").secrets, QByteArrayList{"six"});
 
     // The server moves to another port: the password of the old entry leaves the keyring.
     histories.servers[0] = "round.example.net:27961:Q3:rcon pass";

@@ -32,8 +32,9 @@ constexpr char kOutOfBand[] = "\xff\xff\xff\xff";
 // DarkPlaces answers one getstatus or getinfo a second from an address and drops the others.
 const RequestPacer kOneASecond(1, std::chrono::milliseconds(1100), std::chrono::milliseconds(0));
 
-// A port that was free a moment ago: the kernel's pick for a socket bound to port 0.
-unsigned short FreeUdpPort(bool ipv6) {
+// Whether a socket can be bound to the loopback address at `port` (0: the kernel picks one), and
+// the port it got.
+unsigned short BindLoopback(bool ipv6, unsigned short wanted) {
     int fd = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return 0;
@@ -43,11 +44,13 @@ unsigned short FreeUdpPort(bool ipv6) {
         auto& in6 = reinterpret_cast<sockaddr_in6&>(address);
         in6.sin6_family = AF_INET6;
         in6.sin6_addr = in6addr_loopback;
+        in6.sin6_port = htons(wanted);
         size = sizeof in6;
     } else {
         auto& in4 = reinterpret_cast<sockaddr_in&>(address);
         in4.sin_family = AF_INET;
         in4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        in4.sin_port = htons(wanted);
         size = sizeof in4;
     }
     unsigned short port = 0;
@@ -57,6 +60,15 @@ unsigned short FreeUdpPort(bool ipv6) {
                           : reinterpret_cast<sockaddr_in&>(address).sin_port);
     close(fd);
     return port;
+}
+
+// A port that was free a moment ago: the kernel's pick for a socket bound to port 0.
+unsigned short FreeUdpPort(bool ipv6) {
+    return BindLoopback(ipv6, 0);
+}
+
+bool UdpPortFree(unsigned short port, bool ipv6) {
+    return BindLoopback(ipv6, port) == port;
 }
 
 std::vector<char*> Pointers(std::vector<std::string>& strings) {
@@ -105,6 +117,14 @@ void RequestPacer::Reserve(int requests) {
     lastSent_ = Clock::now();
 }
 
+void RequestPacer::Sent() {
+    const Clock::time_point now = Clock::now();
+    level_ = std::max(0.0, level_ - std::chrono::duration<double>(now - drained_) / leak_);
+    drained_ = now;
+    level_ = std::min(burst_, level_ + 1);
+    lastSent_ = now;
+}
+
 RealServer::RealServer(Game game, LaunchOptions setup) : game_(game), setup_(setup) {
     if (game == Game::DarkPlaces)
         pacer_ = kOneASecond;
@@ -125,6 +145,16 @@ std::string RealServer::Address() const {
     return (host == "::1" ? "[::1]" : host) + ":" + std::to_string(port_);
 }
 
+std::string RealServer::Host6() const {
+    bool served =
+        game_ == Game::DarkPlaces || (game_ == Game::OpenArena && (setup_.ipv6 || setup_.ipv6Too));
+    return served ? "::1" : "";
+}
+
+std::string RealServer::Address6() const {
+    return Host6().empty() ? "" : "[::1]:" + std::to_string(port_);
+}
+
 bool RealServer::Launch() {
     const char* prefix = game_ == Game::OpenArena    ? "kestrunoa.XXXXXX"
                          : game_ == Game::QuakeWorld ? "kestrunqw.XXXXXX"
@@ -137,6 +167,11 @@ bool RealServer::Launch() {
     dir_ = pattern;
     const fs::path dir(dir_);
     port_ = FreeUdpPort(game_ == Game::OpenArena && setup_.ipv6);
+    // Serving on both, the port must be free on both.
+    for (int tries = 0;
+         tries < 10 && port_ != 0 && !Host6().empty() && !setup_.ipv6 && !UdpPortFree(port_, true);
+         ++tries)
+        port_ = FreeUdpPort(false);
     if (port_ == 0) {
         problem_ = "no free UDP port";
         return false;
@@ -208,6 +243,15 @@ bool RealServer::Answers() {
         for (const char* bot : openarena::kBots) {
             if (!Contains(reply[0], "\"" + std::string(bot) + "\""))
                 return false;
+        }
+        if (setup_.ipv6Too) { // and on its second socket
+            Pace();
+            try {
+                RawClient client(Host6());
+                return !client.Ask(port_, kOutOfBand + std::string("getstatus") + '\0').empty();
+            } catch (const std::exception&) {
+                return false;
+            }
         }
         return true;
     }
@@ -293,11 +337,26 @@ void RealServer::Stop() {
 
 RealServers RealServers::Start() {
     RealServers servers;
-    servers.openArena = std::make_unique<RealServer>(Game::OpenArena);
+    servers.openArena =
+        std::make_unique<RealServer>(Game::OpenArena, LaunchOptions{.ipv6Too = true});
     servers.quakeWorld = std::make_unique<RealServer>(Game::QuakeWorld);
+    servers.darkPlaces = std::make_unique<RealServer>(Game::DarkPlaces);
     servers.quakeWorld->WaitUntilReady();
+    servers.darkPlaces->WaitUntilReady();
     servers.openArena->WaitUntilReady();
     return servers;
+}
+
+RealServer& RealServers::Of(Game game) const {
+    switch (game) {
+    case Game::OpenArena:
+        return *openArena;
+    case Game::QuakeWorld:
+        return *quakeWorld;
+    case Game::DarkPlaces:
+        break;
+    }
+    return *darkPlaces;
 }
 
 } // namespace kestrun::realservers

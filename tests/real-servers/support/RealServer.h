@@ -19,8 +19,10 @@ namespace kestrun::realservers {
 enum class Game { OpenArena, QuakeWorld, DarkPlaces };
 
 struct LaunchOptions {
-    // OpenArena: serve on ::1 only. Nexuiz always serves on both 127.0.0.1 and ::1.
+    // OpenArena: serve on ::1 only, or on ::1 as well as on 127.0.0.1, at the same port. Nexuiz
+    // always serves on both.
     bool ipv6 = false;
+    bool ipv6Too = false;
     int rconSecure = 1; // Nexuiz's rcon_secure
 };
 
@@ -48,7 +50,9 @@ inline constexpr char kMap[] = "box";
 namespace darkplaces {
 inline constexpr char kHostname[] = "Test DP";
 inline constexpr char kMap[] = "basement";
-inline constexpr int kBots = 3; // named at random by the game, "[BOT]..."
+inline constexpr char kMaxClients[] = "8";     // the game's own
+inline constexpr int kBots = 3;                // named at random by the game, "[BOT]..."
+inline constexpr int kConsoleVariables = 2221; // what Nexuiz 2.5.2's "cvarlist" counts
 } // namespace darkplaces
 
 // ioquake3 answers one address with a burst of 10 requests, then with one a second (a leaky
@@ -65,6 +69,9 @@ public:
 
     // Waits until the server takes `requests` more (at most the burst) and counts them as sent.
     void Reserve(int requests = 1);
+    // Counts one request as sent just now, without waiting: one that went out later than its
+    // reservation.
+    void Sent();
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -93,12 +100,21 @@ public:
     unsigned short port() const { return port_; }
     std::string Host() const;    // "127.0.0.1", or "::1" for OpenArena on IPv6
     std::string Address() const; // "127.0.0.1:PORT", "[::1]:PORT"
+    // Where it answers over IPv6: "::1" and "[::1]:PORT", or empty when it does not.
+    std::string Host6() const;
+    std::string Address6() const;
     bool Ready() const { return ready_; }
     // Why it is not ready, and the end of what it printed.
     std::string Problem() const;
     std::string LogTail(std::size_t lines = 30) const;
 
     void Pace(int requests = 1) { pacer_.Reserve(requests); }
+    // The window paces its own status requests to a DarkPlaces server, so one can go out up to a
+    // second after the click that was paced here: the block counts from the click's end.
+    void ClickEnded() {
+        if (game_ == Game::DarkPlaces)
+            pacer_.Sent();
+    }
 
     // Sends "\xff\xff\xff\xff" + `text` + a zero byte from a socket of its own to Host(), after
     // pacing, and returns the datagrams that come back: the first within 2 seconds, each further
@@ -126,13 +142,21 @@ private:
     RequestPacer pacer_;
 };
 
-// Both servers, started side by side so that their start-up times overlap.
+// The three servers, started side by side so that their start-up times overlap: OpenArena on
+// 127.0.0.1 and ::1, mvdsv, and Nexuiz at its shipped rcon_secure 1.
 struct RealServers {
     std::unique_ptr<RealServer> openArena;
     std::unique_ptr<RealServer> quakeWorld;
+    std::unique_ptr<RealServer> darkPlaces;
 
     static RealServers Start();
-    RealServer& Of(Game game) const { return game == Game::OpenArena ? *openArena : *quakeWorld; }
+    RealServer& Of(Game game) const;
+};
+
+// A server as a case reaches it: its game, over IPv4 or over IPv6.
+struct Target {
+    Game game;
+    bool ipv6 = false;
 };
 
 const char* Name(Game game);

@@ -82,6 +82,12 @@ bool RealServer::LaunchOpenArena(std::string& program, std::vector<std::string>&
         settings.insert(
             settings.end(),
             {{"net_enabled", "2"}, {"net_ip6", "::1"}, {"net_port6", std::to_string(port_)}});
+    } else if (setup_.ipv6Too) {
+        settings.insert(settings.end(), {{"net_enabled", "3"},
+                                         {"net_ip", "127.0.0.1"},
+                                         {"net_port", std::to_string(port_)},
+                                         {"net_ip6", "::1"},
+                                         {"net_port6", std::to_string(port_)}});
     } else {
         settings.insert(
             settings.end(),

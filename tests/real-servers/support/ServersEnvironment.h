@@ -28,12 +28,14 @@ private:
     RealServers owned_;
 };
 
-// A case run on one of the servers; a failure shows what that server printed last.
-class OnRealServer : public ::testing::TestWithParam<Game> {
+// A case run on one of the servers, over IPv4 or IPv6; a failure shows what that server printed
+// last.
+class OnRealServer : public ::testing::TestWithParam<Target> {
 protected:
     void SetUp() override {
         ASSERT_NE(ServersEnvironment::servers, nullptr);
         ASSERT_TRUE(Server().Ready()) << Server().Problem();
+        ASSERT_FALSE(Host().empty()) << Name(TheGame()) << " serves no IPv6";
     }
 
     void TearDown() override {
@@ -41,11 +43,15 @@ protected:
             std::cerr << Server().Problem();
     }
 
-    RealServer& Server() { return ServersEnvironment::servers->Of(GetParam()); }
+    kestrun::realservers::Game TheGame() const { return GetParam().game; }
+    RealServer& Server() { return ServersEnvironment::servers->Of(TheGame()); }
+    // The address the case talks to: "127.0.0.1" or "::1", "127.0.0.1:PORT" or "[::1]:PORT".
+    std::string Host() { return GetParam().ipv6 ? Server().Host6() : Server().Host(); }
+    std::string Address() { return GetParam().ipv6 ? Server().Address6() : Server().Address(); }
 };
 
-inline std::string ParamName(const ::testing::TestParamInfo<Game>& info) {
-    return Name(info.param);
+inline std::string ParamName(const ::testing::TestParamInfo<Target>& info) {
+    return std::string(Name(info.param.game)) + (info.param.ipv6 ? "Ipv6" : "");
 }
 
 } // namespace kestrun::realservers

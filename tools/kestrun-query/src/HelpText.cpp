@@ -8,22 +8,33 @@ std::string_view helpText() {
        kestrun-query [OPTIONS] HOST[:PORT] rcon COMMAND...
        kestrun-query --help
 
-Queries a QuakeWorld, Quake 2 or Quake 3: Arena dedicated server over UDP through libkestrun.
+Queries a QuakeWorld, Quake 2, Quake 3: Arena or DarkPlaces (Xonotic, Nexuiz) dedicated
+server over UDP through libkestrun.
 
 Commands:
   status          Prints the server's keys (its info string, sorted by key) and its players
-                  (score, ping and name; userid too for QuakeWorld).
+                  (score, ping and name; userid too for QuakeWorld, team too for the players
+                  of a DarkPlaces team game). A DarkPlaces server answers one status query
+                  a second from an address and drops the others without a word: ask it at
+                  most once a second.
   rcon COMMAND... Sends the words of COMMAND, joined by single blanks, as a remote console
                   command and prints the server's reply without the game's reply head.
                   Every word after "rcon" belongs to the command, even one starting with "-".
+                  On DarkPlaces the password never travels: the command goes signed with it
+                  (secure rcon, HMAC-MD4 over a challenge the server hands out, or over the
+                  time when it hands out none), as its servers demand by default.
 
-HOST is an IPv4 address or a host name; PORT is 1 to 65535 in decimal digits. Without PORT
-the default of the game type is used: qw 27500, q2 27910, q3 27960 (27960 for auto).
+HOST is an IPv4 address, an IPv6 address or a host name (which may resolve to either); PORT
+is 1 to 65535 in decimal digits. An IPv6 address takes a port in brackets: [::1]:27960.
+Without PORT the default of the game type is used: qw 27500, q2 27910, q3 27960, dp 26000
+(27960 for auto).
 
 Options (before HOST):
-  --type qw|q2|q3|auto  The game (default auto). auto probes as Quake 3 (getstatus), then as
-                        Quake 2/QuakeWorld (status, told apart by the reply); each probe that
-                        gets no reply waits 2 seconds.
+  --type qw|q2|q3|dp|auto
+                        The game (default auto). auto probes as Quake 3 (getstatus), whose
+                        reply tells DarkPlaces by its keys, then as Quake 2/QuakeWorld
+                        (status, told apart by the reply); each probe that gets no reply
+                        waits 2 seconds.
   --json                Prints one JSON object on one line instead of text.
   --password-file FILE  Reads the rcon password from the first line of FILE (without its
                         line end, LF or CR LF).
@@ -33,8 +44,8 @@ Options (before HOST):
 Rcon password:
   Never taken from the command line. It is the first line of the --password-file FILE when
   given, else the value of the environment variable KESTRUN_RCON_PASSWORD, else empty (the
-  server then refuses, and its own message is the reply). At most 63 bytes. It is never
-  printed, not in errors and not in JSON.
+  server then refuses, and its own message is the reply; a DarkPlaces server stays silent).
+  At most 63 bytes. It is never printed, not in errors and not in JSON.
 
 Output:
   Text output prints names, values and replies as the server sent their bytes, except that
@@ -47,17 +58,22 @@ Output:
   loses nothing. The shapes are:
     status: {"type": "q3", "address": "127.0.0.1", "port": 27960,
              "keys": [{"key": "...", "value": "..."}, ...],
-             "players": [{"name": "...", "score": N, "ping": N, "userid": N}, ...]}
-            type is qw, q2 or q3 (the one detected with auto); address is the dotted IPv4
-            address queried; keys come in table order; "userid" appears for QuakeWorld only.
+             "players": [{"name": "...", "score": N, "ping": N, "userid": N,
+                          "team": N}, ...]}
+            type is qw, q2, q3 or dp (the one detected with auto); address is the numeric
+            IPv4 or IPv6 address queried; keys come in table order; "userid" appears for
+            QuakeWorld only, "team" only for a player whose line has one (DarkPlaces' team
+            games). A DarkPlaces score that is a float reads as its integer part, a text as 0.
     rcon:   {"reply": "...", "cut": false}  (the whole reply without its head; "cut" is true
             when it was longer than 262144 bytes, which are kept; text output then says so
             in a last line)
 
 Exit status:
   0  the server replied (also when it refused the rcon password)
-  1  no reply from the server, or HOST does not resolve
-  2  bad usage, or the password file cannot be read or holds an unusable password
+  1  no reply from the server, or HOST does not resolve; a DarkPlaces server gives no reply
+     to a wrong rcon password, and the message says so
+  2  bad usage, the password file cannot be read or holds an unusable password, or the rcon
+     command is too long to be sent whole (about 8 KB)
 Every failure prints one line starting with "kestrun-query: " on standard error.
 )";
 }

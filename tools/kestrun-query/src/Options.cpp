@@ -57,11 +57,11 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
         bool missing = false;
         if (valueOption("--type", arguments, index, value, missing)) {
             if (missing)
-                return failure("option --type needs a value (qw, q2, q3 or auto)");
+                return failure("option --type needs a value (qw, q2, q3, dp or auto)");
             std::optional<GameType> type = core::gameTypeFromCommandLineName(*value);
             if (!type)
                 return failure("unknown game type '" + terminalSafe(*value) +
-                               "' (use qw, q2, q3 or auto)");
+                               "' (use qw, q2, q3, dp or auto)");
             options.type = *type;
             continue;
         }

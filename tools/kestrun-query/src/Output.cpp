@@ -5,6 +5,7 @@
 #include "Json.h"
 #include "Terminal.h"
 #include "kestrun/CQServer.h"
+#include "kestrun/core/HostPort.h"
 #include "kestrun/core/PlayerNames.h"
 
 namespace kestrun::query {
@@ -39,7 +40,7 @@ std::string renderStatusText(const StatusSnapshot& status) {
     std::string out;
     out += core::displayName(status.type);
     out += " server at ";
-    out += status.address;
+    out += core::bracketedHost(status.address);
     out += ':';
     out += std::to_string(status.port);
     out += "\n\nKeys:";
@@ -66,17 +67,23 @@ std::string renderStatusText(const StatusSnapshot& status) {
     out += '\n';
     if (status.players.empty())
         return out;
+    const bool teams = std::any_of(status.players.begin(), status.players.end(),
+                                   [](const PlayerEntry& player) { return player.team >= 0; });
     std::vector<Column> columns;
     if (status.type == GameType::QuakeWorld)
         columns.push_back({"userid", {}});
     columns.push_back({"score", {}});
     columns.push_back({"ping", {}});
+    if (teams)
+        columns.push_back({"team", {}});
     for (const PlayerEntry& player : status.players) {
         std::size_t column = 0;
         if (status.type == GameType::QuakeWorld)
             columns[column++].cells.push_back(std::to_string(player.userid));
         columns[column++].cells.push_back(std::to_string(player.score));
         columns[column++].cells.push_back(std::to_string(player.ping));
+        if (teams)
+            columns[column++].cells.push_back(player.team >= 0 ? std::to_string(player.team) : "");
     }
     for (Column& column : columns) {
         column.width = column.title.size();
@@ -135,6 +142,10 @@ std::string renderStatusJson(const StatusSnapshot& status) {
         if (status.type == GameType::QuakeWorld) {
             out += ", \"userid\": ";
             out += std::to_string(player.userid);
+        }
+        if (player.team >= 0) {
+            out += ", \"team\": ";
+            out += std::to_string(player.team);
         }
         out += '}';
     }

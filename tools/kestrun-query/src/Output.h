@@ -20,22 +20,23 @@ struct PlayerEntry {
     int score = 0;
     int ping = 0;
     int userid = 0; // QuakeWorld only
+    int team = -1;  // DarkPlaces' team games; -1 when the line has none
 };
 
 // The tables of one status query, copied out of the handle.
 struct StatusSnapshot {
     GameType type = GameType::Quake3; // never Unknown
-    std::string address;              // dotted
+    std::string address;              // numeric, IPv4 or IPv6
     std::uint16_t port = 0;
     std::vector<KeyEntry> keys;       // in table order
     std::vector<PlayerEntry> players; // in reply order
 };
 
 // The readable listing: a title, the keys aligned, then the players (with userid for
-// QuakeWorld). Ends with a newline.
+// QuakeWorld, and team when a player has one). Ends with a newline.
 std::string renderStatusText(const StatusSnapshot& status);
 
-// One JSON object on one line, followed by a newline.
+// One JSON object on one line, followed by a newline; a player's "team" only when it has one.
 std::string renderStatusJson(const StatusSnapshot& status);
 
 // What a server printed in reply to a console command, and whether the handle had to cut it.

@@ -34,7 +34,7 @@ StatusSnapshot statusSnapshot(CQServer& server, GameType type) {
     StatusPlayer player;
     while (server.next_status_player(cursor, player) == 0)
         status.players.push_back({std::string(player.name, player.name_length), player.score,
-                                  player.ping, player.userid});
+                                  player.ping, player.userid, player.team});
     return status;
 }
 

@@ -64,9 +64,20 @@ int run(const Options& options, const std::string& password) {
         write(stdout, options.json ? renderStatusJson(*status) : renderStatusText(*status));
         return kExitReply;
     }
+    // Now that the game is known: DarkPlaces' secure request has less room for the command.
+    if (std::string problem =
+            kestrun::core::rconCommandProblem(password, options.rconCommand, type);
+        !problem.empty())
+        return fail(kExitUsage, problem);
     std::optional<RconReply> reply = queryRcon(server, type, options.rconCommand);
-    if (!reply)
+    if (!reply) {
+        // Silence is all such a server gives for a wrong password.
+        if (kestrun::core::silentOnWrongPassword(type))
+            return fail(kExitNoReply,
+                        noReply + " (" + std::string(kestrun::core::displayName(type)) +
+                            " servers do not answer a wrong rcon password: check it)");
         return fail(kExitNoReply, noReply);
+    }
     write(stdout, options.json ? renderRconJson(*reply) : renderRconText(*reply));
     return kExitReply;
 }

@@ -58,6 +58,11 @@ TEST(Options, ParsesGoodCommandLines) {
         {{"--type", "q3", "h:1234", "status"},
          expected("h", 1234, Command::Status, GameType::Quake3)},
         {{"--type", "auto", "h:27500", "status"}, expected("h", 27500)},
+        {{"--type", "dp", "h", "status"},
+         expected("h", 26000, Command::Status, GameType::DarkPlaces)},
+        {{"--type", "dp", "[::1]:27961", "status"},
+         expected("::1", 27961, Command::Status, GameType::DarkPlaces)},
+        {{"::1", "status"}, expected("::1", 27960)},
         {{"--json", "--type", "q3", "10.0.0.1:1", "status"}, json},
         {{"h:65535", "status"}, expected("h", 65535)},
         {{"h:00080", "status"}, expected("h", 80)},
@@ -144,14 +149,32 @@ TEST(Options, APortLeftOutIsTheGamesOwnOrQuake3sWhenDetecting) {
     EXPECT_EQ(portOf(GameType::QuakeWorld), 27500);
     EXPECT_EQ(portOf(GameType::Quake2), 27910);
     EXPECT_EQ(portOf(GameType::Quake3), 27960);
+    EXPECT_EQ(portOf(GameType::DarkPlaces), 26000);
     EXPECT_EQ(portOf(GameType::Unknown), 27960);
 }
 
 TEST(Options, HelpTextCoversTheContract) {
     const std::string text(helpText());
-    for (const char* needle : {"status", "rcon COMMAND", "--type qw|q2|q3|auto", "--json",
-                               "--password-file FILE", "KESTRUN_RCON_PASSWORD", "27500", "27910",
-                               "27960", "Exit status", "\"reply\"", "\"userid\"", "'?'", "Latin-1"})
+    for (const char* needle : {"status",
+                               "rcon COMMAND",
+                               "--type qw|q2|q3|dp|auto",
+                               "--json",
+                               "--password-file FILE",
+                               "KESTRUN_RCON_PASSWORD",
+                               "27500",
+                               "27910",
+                               "27960",
+                               "dp 26000",
+                               "[::1]:27960",
+                               "Exit status",
+                               "\"reply\"",
+                               "\"userid\"",
+                               "\"team\"",
+                               "'?'",
+                               "Latin-1",
+                               "secure rcon",
+                               "wrong rcon password",
+                               "once a second"})
         EXPECT_NE(text.find(needle), std::string::npos) << needle;
 }
 

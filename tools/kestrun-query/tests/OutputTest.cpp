@@ -82,6 +82,29 @@ TEST(Output, StatusJsonWithUseridForQuakeWorldOnly) {
     EXPECT_TRUE(test::parseJson(empty).has_value()) << empty;
 }
 
+// Only DarkPlaces' team games give a team; a player without one shows none.
+TEST(Output, TeamsShowWhereTheLinesHaveThem) {
+    StatusSnapshot status;
+    status.type = GameType::DarkPlaces;
+    status.address = "::1";
+    status.port = 26000;
+    status.players = {{"Red", 12, 40, 0, 1}, {"Blue", -666, 5, 0, 2}, {"Spec", 0, 9, 0, -1}};
+    EXPECT_EQ(renderStatusText(status), "DarkPlaces server at [::1]:26000\n"
+                                        "\n"
+                                        "Keys: none\n"
+                                        "\n"
+                                        "Players: 3\n"
+                                        "  score  ping  team  name\n"
+                                        "     12    40     1  Red\n"
+                                        "   -666     5     2  Blue\n"
+                                        "      0     9        Spec\n");
+    EXPECT_EQ(renderStatusJson(status),
+              "{\"type\": \"dp\", \"address\": \"::1\", \"port\": 26000, \"keys\": [], "
+              "\"players\": [{\"name\": \"Red\", \"score\": 12, \"ping\": 40, \"team\": 1}, "
+              "{\"name\": \"Blue\", \"score\": -666, \"ping\": 5, \"team\": 2}, "
+              "{\"name\": \"Spec\", \"score\": 0, \"ping\": 9}]}\n");
+}
+
 TEST(Output, RconTextAddsTheMissingNewline) {
     EXPECT_EQ(renderRconText({"hello\nworld"}), "hello\nworld\n");
     EXPECT_EQ(renderRconText({"hello\n"}), "hello\n");

@@ -10,7 +10,7 @@
 
 namespace kestrun::core {
 
-enum class GameType { Unknown = 0, QuakeWorld = 1, Quake2 = 2, Quake3 = 3 };
+enum class GameType { Unknown = 0, QuakeWorld = 1, Quake2 = 2, Quake3 = 3, DarkPlaces = 4 };
 
 // Every known game, in the order the window's type buttons show them.
 std::span<const GameType> knownGameTypes();
@@ -19,23 +19,27 @@ std::span<const GameType> knownGameTypes();
 int libraryCode(GameType type);
 GameType gameTypeFromLibraryCode(int code);
 
-// "QuakeWorld", "Quake 2", "Quake 3: Arena"; "unknown" for Unknown.
+// "QuakeWorld", "Quake 2", "Quake 3: Arena", "DarkPlaces"; "unknown" for Unknown.
 std::string_view displayName(GameType type);
 
-// The type field of a remembered server: "QW", "Q2", "Q3", and "??" for Unknown.
+// The type field of a remembered server: "QW", "Q2", "Q3", "DP", and "??" for Unknown.
 std::string_view settingsCode(GameType type);
-// A type field is told by its second character alone ('W', '2', '3'), compared with case; a field
-// of one character, or any other second character, means Unknown.
+// A type field is told by its second character alone ('W', '2', '3', 'P'), compared with case; a
+// field of one character, or any other second character, means Unknown.
 GameType gameTypeFromSettingsCode(std::string_view code);
 
-// "qw", "q2", "q3" as kestrun-query spells them; "auto" for Unknown.
+// "qw", "q2", "q3", "dp" as kestrun-query spells them; "auto" for Unknown.
 std::string_view commandLineName(GameType type);
 std::optional<GameType> gameTypeFromCommandLineName(std::string_view name);
 
-// 27500, 27910, 27960; 0 for Unknown.
+// 27500, 27910, 27960, 26000; 0 for Unknown.
 std::uint16_t defaultPort(GameType type);
 
 // QuakeWorld servers have no "cvarlist" to list.
 bool hasConsoleVariables(GameType type);
+
+// DarkPlaces servers drop an rcon request with a wrong password without a word, so that no reply
+// is the only sign of it; the others answer with a refusal.
+bool silentOnWrongPassword(GameType type);
 
 } // namespace kestrun::core

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "kestrun/core/GameType.h"
+
 namespace kestrun::core {
 
 // What a CQServer handle keeps of a password; a longer one would be cut and so never match.
@@ -23,6 +25,9 @@ inline constexpr std::size_t kMaxRconRequestLength = 8191;
 // Why `command` cannot go out whole in one rcon request with `password`, in one line for the
 // operator (no capital, no full stop, never the password); empty when it can. A cut command would
 // do something nobody typed.
-std::string rconCommandProblem(std::string_view password, std::string_view command);
+// `type` tells the request's form (DarkPlaces' secure one is longer); Unknown, before the game is
+// known, takes the plain form.
+std::string rconCommandProblem(std::string_view password, std::string_view command,
+                               GameType type = GameType::Unknown);
 
 } // namespace kestrun::core

@@ -11,8 +11,8 @@ namespace kestrun::core {
 
 inline constexpr std::string_view kOutOfBand = "\xff\xff\xff\xff";
 
-// The head of a console (rcon) reply: "\xff\xff\xff\xffn" for QuakeWorld, "\xff\xff\xff\xffprint\n"
-// for the others.
+// The head of a console (rcon) reply: "\xff\xff\xff\xffn" for QuakeWorld and DarkPlaces (whose
+// print packets are QuakeWorld's), "\xff\xff\xff\xffprint\n" for the others.
 std::string_view printHead(GameType type);
 
 // `reply` without the console head of its game, when it begins with it.

@@ -1,0 +1,19 @@
+// How long a console command can be and still reach a server whole. A CQServer handle builds its
+// request in an 8192-byte buffer and cuts what does not fit, so a longer command would go out as
+// another one; the programs refuse it instead.
+#pragma once
+
+#include <cstddef>
+
+#include "kestrun/core/GameType.h"
+
+namespace kestrun::core {
+
+// The longest command a handle sends whole for a server of `type` with a password of
+// `passwordLength` bytes. The plain request is "\xff\xff\xff\xffrcon PASSWORD COMMAND" and a
+// closing zero byte. DarkPlaces' secure request never carries the password but a digest and a
+// salt, "\xff\xff\xff\xffsrcon HMAC-MD4 CHALLENGE DIGEST SALT COMMAND" without the zero byte, the
+// salt a challenge of up to 64 characters or the time; the rule allows for the longest of them.
+std::size_t longestRconCommand(GameType type, std::size_t passwordLength);
+
+} // namespace kestrun::core

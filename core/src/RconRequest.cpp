@@ -1,0 +1,28 @@
+#include "kestrun/core/RconRequest.h"
+
+#include <string_view>
+
+namespace kestrun::core {
+namespace {
+
+// libkestrun's request buffer, its closing zero byte taken off.
+constexpr std::size_t kRequestRoom = 8192 - 1;
+
+constexpr std::size_t kPlainHead = std::string_view("\xff\xff\xff\xffrcon ").size();
+constexpr std::size_t kSecureHead = std::string_view("\xff\xff\xff\xffsrcon HMAC-MD4 ").size();
+constexpr std::size_t kLongestMode = std::string_view("CHALLENGE").size();
+constexpr std::size_t kDigest = 16;
+constexpr std::size_t kLongestSalt = 64; // the longest challenge a handle takes
+constexpr std::size_t kSecureFixed =
+    kSecureHead + kLongestMode + 1 + kDigest + 1 + kLongestSalt + 1;
+
+} // namespace
+
+std::size_t longestRconCommand(GameType type, std::size_t passwordLength) {
+    if (type == GameType::DarkPlaces)
+        return kRequestRoom - kSecureFixed;
+    std::size_t fixed = kPlainHead + passwordLength + 1;
+    return fixed < kRequestRoom ? kRequestRoom - fixed : 0;
+}
+
+} // namespace kestrun::core

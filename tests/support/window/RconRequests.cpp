@@ -1,0 +1,37 @@
+#include "RconRequests.h"
+
+#include <algorithm>
+
+namespace {
+
+const std::string kOutOfBand = "\xff\xff\xff\xff";
+
+} // namespace
+
+std::vector<std::string> WithoutChallenges(const std::vector<std::string>& requests) {
+    std::vector<std::string> kept;
+    std::copy_if(requests.begin(), requests.end(), std::back_inserter(kept),
+                 [](const std::string& request) {
+                     return !request.starts_with(kOutOfBand + "getchallenge");
+                 });
+    return kept;
+}
+
+bool IsRcon(const std::string& request, kestrun::testserver::Game game,
+            const std::string& command) {
+    if (game != kestrun::testserver::Game::DarkPlaces)
+        return request == kOutOfBand + "rcon " + kTestPassword + " " + command + '\0';
+    // Signed with the time only when no challenge came.
+    bool secure = request.starts_with(kOutOfBand + "srcon HMAC-MD4 CHALLENGE ") ||
+                  request.starts_with(kOutOfBand + "srcon HMAC-MD4 TIME ");
+    return secure && request.ends_with(" " + command) &&
+           request.find(kTestPassword) == std::string::npos;
+}
+
+std::string Shown(const std::string& request) {
+    std::string text;
+    for (char c : request)
+        text += (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) ? '.'
+                                                                                               : c;
+    return text;
+}
