@@ -17,7 +17,7 @@ trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # The window's tab stops, counted from the address field.
 tabs_to() {
-    local stops=(address port qw q2 q3 auto password command stats send console keys players
+    local stops=(address port qw q2 q3 auto dp password command stats send console keys players
                  status cvars defaultport alwayscvars autoupdate interval)
     for i in "${!stops[@]}"; do [[ ${stops[$i]} == "$1" ]] && echo "$i" && return; done
 }
