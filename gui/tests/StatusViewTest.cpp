@@ -430,13 +430,13 @@ void StatusViewTest::typedEntryIsQueriedAndRemembered() {
 void StatusViewTest::darkPlacesTeamLinesAndModScores() {
     ts::TestServer server(
         Server(ts::Game::DarkPlaces, {Team("Red", "12", 1), Team("Blue", "7.5", 2),
-                                      Team("Spec", "-666", 0), Team("Ready", "ready", 1)}));
+                                      Team("Idle", "-666", 0), Team("Ready", "ready", 1)}));
     WindowFixture window;
     window.Open();
     Query(window, server, "DP");
     QVERIFY(window.boxes.shown.isEmpty());
     QCOMPARE(ListColumn(window.dlg->m_playerList, 0),
-             (QList<QByteArray>{"Red", "Blue", "Ready", "Spec"}));
+             (QList<QByteArray>{"Red", "Blue", "Ready", "Idle"}));
     QCOMPARE(ListColumn(window.dlg->m_playerList, 1), (QList<QByteArray>{"12", "7", "0", "-666"}));
     QCOMPARE(window.Text(IDC_PLAYERS_LABEL), QByteArray("Players (4/12) Infos:"));
 }

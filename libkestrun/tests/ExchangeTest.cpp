@@ -267,15 +267,22 @@ void PrintTo(const ScriptCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class ScriptedReplies : public Exchange, public testing::WithParamInterface<ScriptCase> {};
+// A Quake 3 test server that answers the next request with the case's datagrams.
+class Scripted : public Exchange, public testing::WithParamInterface<ScriptCase> {
+protected:
+    void SetUp() override {
+        start(ts::Game::Quake3);
+        handle.set_type(GetParam().type);
+        std::vector<ts::Datagram> datagrams;
+        for (const std::string& bytes : GetParam().datagrams)
+            datagrams.push_back({bytes});
+        server->scriptReplies(datagrams);
+    }
+};
+
+class ScriptedReplies : public Scripted {};
 
 TEST_P(ScriptedReplies, FollowTheResultRule) {
-    start(ts::Game::Quake3);
-    handle.set_type(GetParam().type);
-    std::vector<ts::Datagram> datagrams;
-    for (const std::string& bytes : GetParam().datagrams)
-        datagrams.push_back({bytes});
-    server->scriptReplies(datagrams);
     EXPECT_EQ(text(handle.rcon("x")), GetParam().expected);
 }
 
@@ -305,15 +312,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A status exchange takes only a datagram that begins like a status reply: anything else from the
 // server (the late tail of an rcon reply, say) is dropped like a foreign datagram.
-class ScriptedStatus : public Exchange, public testing::WithParamInterface<ScriptCase> {};
+class ScriptedStatus : public Scripted {};
 
 TEST_P(ScriptedStatus, TakesOnlyAStatusReply) {
-    start(ts::Game::Quake3);
-    handle.set_type(GetParam().type);
-    std::vector<ts::Datagram> datagrams;
-    for (const std::string& bytes : GetParam().datagrams)
-        datagrams.push_back({bytes});
-    server->scriptReplies(datagrams);
     EXPECT_EQ(text(handle.status()), GetParam().expected);
 }
 

@@ -50,24 +50,10 @@ class StatusJson : public OnRealServer {};
 
 // Without --type the client detects the game itself.
 TEST_P(StatusJson, NamesTheGameTheKeysAndThePlayers) {
-    std::vector<std::pair<std::string, std::string>> keys;
+    const auto keys = SetUpKeys(TheGame());
     std::vector<std::string> players;
-    switch (TheGame()) {
-    case Game::OpenArena:
-        keys = {{"sv_hostname", openarena::kHostname},
-                {"mapname", openarena::kMap},
-                {"sv_maxclients", openarena::kMaxClients}};
+    if (TheGame() == Game::OpenArena)
         players = {openarena::kBots.begin(), openarena::kBots.end()};
-        break;
-    case Game::QuakeWorld:
-        keys = {{"hostname", quakeworld::kHostname}, {"map", quakeworld::kMap}};
-        break;
-    case Game::DarkPlaces:
-        keys = {{"hostname", darkplaces::kHostname},
-                {"mapname", darkplaces::kMap},
-                {"sv_maxclients", darkplaces::kMaxClients}};
-        break;
-    }
 
     Server().Pace(2); // mvdsv is asked twice: getstatus goes unanswered
     ChildResult result = Query({"--json", Address(), "status"}, kRconPassword);
@@ -90,9 +76,11 @@ TEST_P(StatusJson, NamesTheGameTheKeysAndThePlayers) {
     for (const Json& pair : *shownKeys)
         shown.emplace_back(Latin1(query::test::member(pair, "key")),
                            Latin1(query::test::member(pair, "value")));
-    for (const auto& key : keys)
-        EXPECT_NE(std::find(shown.begin(), shown.end(), key), shown.end())
-            << key.first << " = " << key.second << " missing from:\n"
+    for (const auto& [key, value] : keys)
+        EXPECT_NE(
+            std::find(shown.begin(), shown.end(), std::pair<std::string, std::string>(key, value)),
+            shown.end())
+            << key << " = " << value << " missing from:\n"
             << result.out;
 
     const Json* shownPlayers = query::test::member(*json, "players");

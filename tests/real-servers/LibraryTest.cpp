@@ -91,24 +91,10 @@ void ExpectNexuizBots(const std::vector<std::string>& names) {
 class Status : public WithHandle {};
 
 TEST_P(Status, ListsThePlayersAndTheKeysTheServerWasSetUpWith) {
-    std::vector<std::pair<const char*, const char*>> keys;
+    const auto keys = SetUpKeys(TheGame());
     std::vector<std::string> players;
-    switch (TheGame()) {
-    case Game::OpenArena:
-        keys = {{"sv_hostname", openarena::kHostname},
-                {"mapname", openarena::kMap},
-                {"sv_maxclients", openarena::kMaxClients}};
+    if (TheGame() == Game::OpenArena)
         players = {openarena::kBots.begin(), openarena::kBots.end()};
-        break;
-    case Game::QuakeWorld:
-        keys = {{"hostname", quakeworld::kHostname}, {"map", quakeworld::kMap}};
-        break;
-    case Game::DarkPlaces:
-        keys = {{"hostname", darkplaces::kHostname},
-                {"mapname", darkplaces::kMap},
-                {"sv_maxclients", darkplaces::kMaxClients}};
-        break;
-    }
 
     Server().Pace();
     ASSERT_EQ(handle_.get_players(), 0);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -54,6 +55,23 @@ inline constexpr char kMaxClients[] = "8";     // the game's own
 inline constexpr int kBots = 3;                // named at random by the game, "[BOT]..."
 inline constexpr int kConsoleVariables = 2221; // what Nexuiz 2.5.2's "cvarlist" counts
 } // namespace darkplaces
+
+// The keys each server was set up with, as its status reply shows them.
+inline std::vector<std::pair<const char*, const char*>> SetUpKeys(Game game) {
+    switch (game) {
+    case Game::OpenArena:
+        return {{"sv_hostname", openarena::kHostname},
+                {"mapname", openarena::kMap},
+                {"sv_maxclients", openarena::kMaxClients}};
+    case Game::QuakeWorld:
+        return {{"hostname", quakeworld::kHostname}, {"map", quakeworld::kMap}};
+    case Game::DarkPlaces:
+        return {{"hostname", darkplaces::kHostname},
+                {"mapname", darkplaces::kMap},
+                {"sv_maxclients", darkplaces::kMaxClients}};
+    }
+    return {};
+}
 
 // ioquake3 answers one address with a burst of 10 requests, then with one a second (a leaky
 // bucket that getstatus and rcon share), and drops the rest without a word. This keeps a copy of

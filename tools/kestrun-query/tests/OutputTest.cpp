@@ -88,7 +88,7 @@ TEST(Output, TeamsShowWhereTheLinesHaveThem) {
     status.type = GameType::DarkPlaces;
     status.address = "::1";
     status.port = 26000;
-    status.players = {{"Red", 12, 40, 0, 1}, {"Blue", -666, 5, 0, 2}, {"Spec", 0, 9, 0, -1}};
+    status.players = {{"Red", 12, 40, 0, 1}, {"Blue", -666, 5, 0, 2}, {"Idle", 0, 9, 0, -1}};
     EXPECT_EQ(renderStatusText(status), "DarkPlaces server at [::1]:26000\n"
                                         "\n"
                                         "Keys: none\n"
@@ -97,12 +97,12 @@ TEST(Output, TeamsShowWhereTheLinesHaveThem) {
                                         "  score  ping  team  name\n"
                                         "     12    40     1  Red\n"
                                         "   -666     5     2  Blue\n"
-                                        "      0     9        Spec\n");
+                                        "      0     9        Idle\n");
     EXPECT_EQ(renderStatusJson(status),
               "{\"type\": \"dp\", \"address\": \"::1\", \"port\": 26000, \"keys\": [], "
               "\"players\": [{\"name\": \"Red\", \"score\": 12, \"ping\": 40, \"team\": 1}, "
               "{\"name\": \"Blue\", \"score\": -666, \"ping\": 5, \"team\": 2}, "
-              "{\"name\": \"Spec\", \"score\": 0, \"ping\": 9}]}\n");
+              "{\"name\": \"Idle\", \"score\": 0, \"ping\": 9}]}\n");
 }
 
 TEST(Output, RconTextAddsTheMissingNewline) {
