@@ -16,7 +16,6 @@
 #include "framework/Text.h"
 #include "framework/WaitCursor.h"
 #include "framework/Worker.h"
-#include "kestrun/core/ColourCodes.h"
 #include "kestrun/core/ConsoleVariables.h"
 #include "kestrun/core/Histories.h"
 #include "kestrun/core/HostPort.h"
@@ -107,7 +106,7 @@ fw::Task<void> CRemoteDlg::OnSend() {
     // colour codes are the console's to draw.
     if (m_session.Type() == core::GameType::QuakeWorld)
         text = fw::Bytes(core::quakeWorldText(fw::View(text)));
-    m_console->SetColourDialect(core::colourDialectOf(m_session.Server()));
+    m_console->SetColourDialect(m_session.Colours());
     text.replace("\n", "\r\n"); // CR LF becomes CR CR LF, which the console shows as one line end
     if (reply.cut) {
         if (!text.isEmpty() && !text.endsWith('\n'))

@@ -48,8 +48,8 @@ fw::Task<int> CRemoteDlg::OnGetPublicStats() {
     // filled them. A copy (a cheap one), since the listing below waits for the network.
     const ServerSession::Status status = m_session.LastStatus();
     // Names and values keep their colour codes; the lists draw them, read as this server writes
-    // them (its keys tell DarkPlaces from ioquake3).
-    m_playerList->SetColourDialect(core::colourDialectOf(m_session.Server()));
+    // them (its reply tells DarkPlaces from ioquake3).
+    m_playerList->SetColourDialect(m_session.Colours());
     m_keyList->SetColourDialect(m_playerList->GetColourDialect());
     m_keyList->SetQuakeWorldCharacters(m_session.Type() == GameType::QuakeWorld);
     m_playerList->DeleteAllItems();

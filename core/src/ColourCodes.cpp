@@ -3,6 +3,7 @@
 #include <array>
 
 #include "kestrun/CQServer.h"
+#include "kestrun/core/Detection.h"
 
 namespace kestrun::core {
 namespace {
@@ -96,8 +97,7 @@ ColourDialect colourDialectOf(CQServer& server) {
     if (server.get_type() == kDarkPlacesCode)
         return ColourDialect::DarkPlaces;
     ColourDialect dialect = colourDialectOf(gameTypeFromLibraryCode(server.get_type()));
-    if (dialect == ColourDialect::Quake3 && server.get_key("modname") != nullptr &&
-        server.get_key("gameversion") != nullptr)
+    if (dialect == ColourDialect::Quake3 && isDarkPlacesStatus(server))
         return ColourDialect::DarkPlaces;
     return dialect;
 }

@@ -7,11 +7,9 @@
 #include "kestrun/core/ReplyHead.h"
 
 namespace kestrun::core {
-namespace {
 
-// DarkPlaces answers getstatus in Quake 3's layout, but its info string always carries its own
-// "gameversion", and Nexuiz's and Xonotic's game code adds "qcstatus". "gamename" alone tells
-// nothing: Quake 3's game module sends it too ("baseq3", OpenArena's "baseoa").
+// "gamename" alone tells nothing: Quake 3's game module sends it too ("baseq3", OpenArena's
+// "baseoa"). The whole reply is read, not the key table, which may have cut the key off.
 bool isDarkPlacesStatus(CQServer& server) {
     int cursor = 0;
     StatusPair pair;
@@ -22,8 +20,6 @@ bool isDarkPlacesStatus(CQServer& server) {
     }
     return false;
 }
-
-} // namespace
 
 GameType detectGameType(CQServer& server) {
     server.set_type(libraryCode(GameType::Quake3));

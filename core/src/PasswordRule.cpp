@@ -4,8 +4,6 @@
 
 #include "kestrun/core/RconRequest.h"
 
-#include <algorithm>
-
 namespace kestrun::core {
 
 std::string passwordProblem(std::string_view password) {

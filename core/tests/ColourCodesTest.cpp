@@ -1,16 +1,18 @@
 // Colour codes read as each game reads them.
 #include "kestrun/core/ColourCodes.h"
 
-#include <cstring>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "kestrun/CQServer.h"
+#include "kestrun/testserver/TestServer.h"
 
 namespace {
 
 namespace core = kestrun::core;
+namespace ts = kestrun::testserver;
 using core::ColourDialect;
 using core::Rgba;
 
@@ -58,28 +60,33 @@ TEST(ColourCodes, Quake3AndDarkPlacesServersHaveTheirOwn) {
     EXPECT_EQ(core::colourDialectOf(core::GameType::Quake2), ColourDialect::None);
 }
 
-TEST(ColourCodes, DarkPlacesIsToldByTheKeysItAddsToEveryStatus) {
+// A DarkPlaces server queried as Quake 3 still gets its own codes, told by its status reply;
+// without a reply the handle's type alone decides.
+TEST(ColourCodes, DarkPlacesIsToldByItsStatusReply) {
     struct Case {
         int type;
-        std::vector<const char*> keys; // sorted as the handle keeps them
+        std::optional<ts::Game> answering; // the server that replied, if any
         ColourDialect dialect;
     };
     const Case cases[] = {
-        {3, {"gameversion", "modname", "sv_maxclients"}, ColourDialect::DarkPlaces},
-        {3, {"gamename", "modname", "sv_hostname"}, ColourDialect::Quake3},
-        {3, {}, ColourDialect::Quake3},
-        {4, {}, ColourDialect::DarkPlaces},
-        {2, {"gameversion", "modname"}, ColourDialect::None},
-        {1, {"gameversion", "modname"}, ColourDialect::None},
+        {3, ts::Game::DarkPlaces, ColourDialect::DarkPlaces},
+        {3, ts::Game::Quake3, ColourDialect::Quake3},
+        {4, ts::Game::DarkPlaces, ColourDialect::DarkPlaces},
+        {3, std::nullopt, ColourDialect::Quake3},
+        {4, std::nullopt, ColourDialect::DarkPlaces},
+        {2, std::nullopt, ColourDialect::None},
+        {1, std::nullopt, ColourDialect::None},
     };
     for (const Case& c : cases) {
         CQServer server(c.type, "127.0.0.1", 27960, "");
-        for (std::size_t i = 0; i < c.keys.size(); ++i) {
-            std::strcpy(server.keys[i].key, c.keys[i]);
-            std::strcpy(server.keys[i].value, "1");
+        std::optional<ts::TestServer> answering;
+        if (c.answering) {
+            answering.emplace(ts::demoConfig(*c.answering));
+            server.set_udp_port(answering->port());
+            ASSERT_NE(server.get_status(), nullptr);
         }
-        server.keys[c.keys.size()].key[0] = '\0';
-        EXPECT_EQ(core::colourDialectOf(server), c.dialect) << c.type << ' ' << c.keys.size();
+        EXPECT_EQ(core::colourDialectOf(server), c.dialect)
+            << c.type << ' ' << (c.answering ? "answered" : "no reply");
     }
 }
 

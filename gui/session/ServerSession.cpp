@@ -29,6 +29,14 @@ core::GameType ServerSession::Type() {
     return core::gameTypeFromLibraryCode(server_.get_type());
 }
 
+core::ColourDialect ServerSession::Colours() {
+    core::ColourDialect byType = core::colourDialectOf(Type());
+    if (byType == core::ColourDialect::Quake3 && statusServer_ == serverKey_ &&
+        status_.colours == core::ColourDialect::DarkPlaces)
+        return core::ColourDialect::DarkPlaces;
+    return byType;
+}
+
 QByteArray ServerSession::PlayerLimit() {
     const char* name = nullptr;
     switch (Type()) {
@@ -73,7 +81,9 @@ void ServerSession::KeepStatus() {
         player.name = QByteArray(line.name, static_cast<qsizetype>(line.name_length));
         status.players.append(player);
     }
+    status.colours = core::colourDialectOf(server_);
     status_ = std::move(status);
+    statusServer_ = serverKey_;
 }
 
 void ServerSession::PaceStatus() {

@@ -15,6 +15,7 @@
 
 #include "framework/Worker.h"
 #include "kestrun/CQServer.h"
+#include "kestrun/core/ColourCodes.h"
 #include "kestrun/core/ConsoleVariables.h"
 #include "kestrun/core/GameType.h"
 #include "kestrun/core/Histories.h"
@@ -57,6 +58,9 @@ public:
     struct Status {
         QList<Key> keys;       // by key, case ignored (reply order among equal keys)
         QList<Player> players; // in reply order
+        // How its texts are coloured: by the reply itself, which tells a DarkPlaces server
+        // queried as Quake 3.
+        kestrun::core::ColourDialect colours = kestrun::core::ColourDialect::None;
     };
 
     ServerSession();
@@ -97,6 +101,9 @@ public:
     // Read on the window's thread only while !Busy().
     CQServer& Server() { return server_; }
     kestrun::core::GameType Type();
+    // How the current server's texts are coloured: by its last status reply, when that came from
+    // this server, else by the handle's type. Valid between exchanges, as LastStatus() is.
+    kestrun::core::ColourDialect Colours();
     const Status& LastStatus() const { return status_; }
     // The status shown belongs to another server now.
     void ForgetStatus() { status_ = {}; }
@@ -123,6 +130,7 @@ private:
     Status status_;
     bool detectionReply_ = false; // the tables hold the reply of the detection just made
     std::string serverKey_;       // address and port, as the last Apply gave them
+    std::string statusServer_;    // serverKey_ when status_ was kept
     kestrun::core::RequestPacing pacing_;
     fw::Worker worker_; // after the handle: it goes first, waiting for the step that uses it
 };

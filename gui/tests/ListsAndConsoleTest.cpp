@@ -134,6 +134,7 @@ private slots:
     void keyColumnFitsItsLongestKeyOnTheFirstFillOnly();
     void playersHeaderShowsTheSortArrow();
     void consoleDrawsCodesInColourAndCopiesWhatItShows();
+    void consoleReadsADarkPlacesServerByItsStatusWhateverItsType();
     void quakeWorldConsoleReadsAsTheGameDrawsIt();
     void consoleClearsFromItsContextMenu();
     void consoleEchoesEachCommandAndNamesEachServerOnce();
@@ -342,6 +343,22 @@ void ListsAndConsoleTest::consoleDrawsCodesInColourAndCopiesWhatItShows() {
     console->selectAll();
     console->copy();
     QVERIFY(QApplication::clipboard()->text().contains("Red and plain\nnext line"));
+}
+
+// A DarkPlaces server queried as Quake 3 told itself by its status reply; its console output is
+// read by its codes too, though the rcon reply in between has replaced that status in the handle.
+void ListsAndConsoleTest::consoleReadsADarkPlacesServerByItsStatusWhateverItsType() {
+    ts::Config config = ts::demoConfig(ts::Game::Quake3);
+    config.keys.push_back({"gameversion", "20000"});
+    config.consoleReplies = {{"say hi", "^xF80Orange and ^^caret\n"}};
+    ts::TestServer server(config);
+    WindowFixture window;
+    OpenAndRefresh(window, server, ts::Game::Quake3);
+    window.dlg->SetDlgItemText(IDC_RCON_COMMAND, "say hi");
+    window.Click(IDC_SEND);
+    QVERIFY(window.boxes.shown.isEmpty());
+    QVERIFY2(window.dlg->m_console->toPlainText().contains("Orange and ^caret\n"),
+             qPrintable(window.dlg->m_console->toPlainText()));
 }
 
 void ListsAndConsoleTest::quakeWorldConsoleReadsAsTheGameDrawsIt() {

@@ -33,10 +33,9 @@ struct ColouredRun {
 
 ColourDialect colourDialectOf(GameType type);
 
-// The codes of the server the handle last heard from, by its type and its key table: DarkPlaces'
-// (Nexuiz, Xonotic) for a handle set to speak DarkPlaces, and for a Quake 3 server whose status
-// carries "modname" and "gameversion", which DarkPlaces puts in every status reply and ioquake3
-// never does.
+// The codes of the server the handle last heard from, by its type and its last status reply:
+// DarkPlaces' (Nexuiz, Xonotic) for a handle set to speak DarkPlaces, and for a server queried as
+// Quake 3 whose reply is a DarkPlaces server's (isDarkPlacesStatus).
 ColourDialect colourDialectOf(CQServer& server);
 
 // `text` as runs of one colour each, the codes taken out; empty runs are left out.

@@ -14,4 +14,9 @@ namespace kestrun::core {
 // them. Leaves the handle set to the game found, or to type 0 and Unknown when nothing answered.
 GameType detectGameType(CQServer& server);
 
+// Whether the handle's last status reply came from a DarkPlaces server, whatever type the handle
+// was set to: DarkPlaces answers getstatus in Quake 3's layout, but its info string always
+// carries its own "gameversion", and Nexuiz's and Xonotic's game code adds "qcstatus".
+bool isDarkPlacesStatus(CQServer& server);
+
 } // namespace kestrun::core
