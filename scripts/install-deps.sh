@@ -15,7 +15,6 @@ packages=(
     fonts-dejavu-core                          # the dialog font
     gnome-keyring dbus libsecret-tools         # a real secret service for the tests
     desktop-file-utils                         # checks the desktop entry
-    nettle-dev                                 # HMAC-MD4 for DarkPlaces' secure rcon
     openarena-server mvdsv ktx nexuiz-server   # real game servers for tests/real-servers
 )
 
