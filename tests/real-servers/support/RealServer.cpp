@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 #include <utility>
 
@@ -62,9 +63,18 @@ unsigned short BindLoopback(bool ipv6, unsigned short wanted) {
     return port;
 }
 
-// A port that was free a moment ago: the kernel's pick for a socket bound to port 0.
+// A port that was free a moment ago, below the kernel's range for sockets bound to port 0 (32768
+// and up on Linux). A port from that range could be handed to another suite's client socket
+// before the server binds it, and a game then quietly takes another port instead.
 unsigned short FreeUdpPort(bool ipv6) {
-    return BindLoopback(ipv6, 0);
+    static std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<int> below(20000, 32767);
+    for (int tries = 0; tries < 100; ++tries) {
+        const auto port = static_cast<unsigned short>(below(random));
+        if (BindLoopback(ipv6, port) == port)
+            return port;
+    }
+    return 0;
 }
 
 bool UdpPortFree(unsigned short port, bool ipv6) {
