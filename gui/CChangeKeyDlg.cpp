@@ -24,6 +24,8 @@ CChangeKeyDlg::CChangeKeyDlg(QByteArray keyName, QByteArray value, QWidget* pare
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
                                          Qt::Vertical, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QLatin1String(IDOK));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QLatin1String(IDCANCEL));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -37,6 +39,7 @@ CChangeKeyDlg::CChangeKeyDlg(QByteArray keyName, QByteArray value, QWidget* pare
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     m_newValue->selectAll();
+    m_newValue->setFocus();
 }
 
 int CChangeKeyDlg::DoModal() {

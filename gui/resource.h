@@ -37,6 +37,8 @@ inline constexpr char IDC_CONSOLE_SPLITTER[] = "consoleSplitter";
 // "Change server key".
 inline constexpr char IDC_KEY_NAME[] = "keyName";
 inline constexpr char IDC_NEW_VALUE[] = "newValue";
+inline constexpr char IDOK[] = "ok";
+inline constexpr char IDCANCEL[] = "cancel";
 
 // The menu bar's commands.
 inline constexpr char ID_GET_STATS[] = "actionGetPublicStats";
