@@ -244,6 +244,17 @@ void CRemoteDlg::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+// Tab enters the type buttons at the checked one, as radio groups take the focus on the desktops;
+// Qt would enter at the first.
+bool CRemoteDlg::focusNextPrevChild(bool next) {
+    const bool moved = QDialog::focusNextPrevChild(next);
+    auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+    QAbstractButton* checked = m_ui.typeButtons->checkedButton();
+    if (button && button->group() == m_ui.typeButtons && checked && button != checked)
+        checked->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return moved;
+}
+
 void CRemoteDlg::reject() {
     // Only Escape asks for this; see keyPressEvent.
 }

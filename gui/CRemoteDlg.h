@@ -151,6 +151,7 @@ protected:
     virtual void OnClose();
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

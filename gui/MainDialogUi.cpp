@@ -83,7 +83,7 @@ void MainDialogUi::Build(QDialog* window) {
         Named(serverMenu->addAction(QObject::tr("Get &Console Variables")), ID_GET_CVARS);
     serverMenu->addSeparator();
     quitAction = Named(serverMenu->addAction(QObject::tr("&Quit")), ID_APP_EXIT);
-    quitAction->setShortcut(QKeySequence::Quit);
+    quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q)); // on every desktop, as it says
     QMenu* consoleMenu = menuBar->addMenu(QObject::tr("&Console"));
     findAction = Named(consoleMenu->addAction(QObject::tr("&Find...")), ID_CONSOLE_FIND);
     findAction->setShortcut(QKeySequence::Find);
