@@ -76,7 +76,8 @@ ServerIdentity CRemoteDlg::NamedServer() const {
     const QByteArray text = fw::FromWidget(m_addressBox->currentText());
     core::ServerEntryFields fields = core::scanServerEntry(fw::View(text));
     ServerIdentity named;
-    named.address = fw::Bytes(fields.address);
+    // A bare IPv6 address is no entry: the field's text is the address, as SetupServer takes it.
+    named.address = fields.address.empty() ? text : fw::Bytes(fields.address);
     const QByteArray port =
         fields.port.empty() ? fw::FromWidget(m_ui.port->text()) : fw::Bytes(fields.port);
     named.port = core::parsePort(fw::View(port)).value_or(0);

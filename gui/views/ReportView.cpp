@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 
@@ -31,13 +32,39 @@ void ReportView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (key == Qt::Key_Menu || (key == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
-        if (current.isValid()) {
-            QRect row = visualRect(current);
-            emit customContextMenuRequested(QPoint(row.left() + row.height() / 2, row.center().y()));
-        }
+        RightClickFromKeyboard(key == Qt::Key_Menu ? event->timestamp() : 0);
         return;
     }
     QTreeView::keyPressEvent(event);
+}
+
+// A context menu asked for from the keyboard is for the current row, wherever the pointer is.
+bool ReportView::FromKeyboard(QEvent* event) {
+    if (event->type() != QEvent::ContextMenu)
+        return false;
+    auto* menu = static_cast<QContextMenuEvent*>(event);
+    if (menu->reason() != QContextMenuEvent::Keyboard)
+        return false;
+    RightClickFromKeyboard(menu->timestamp());
+    return true;
+}
+
+bool ReportView::event(QEvent* event) {
+    return FromKeyboard(event) || QTreeView::event(event);
+}
+
+bool ReportView::viewportEvent(QEvent* event) {
+    return FromKeyboard(event) || QTreeView::viewportEvent(event);
+}
+
+void ReportView::RightClickFromKeyboard(unsigned long timestamp) {
+    if (timestamp != 0 && std::exchange(menuKeyTime_, timestamp) == timestamp)
+        return;
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    QRect row = visualRect(current);
+    emit customContextMenuRequested(QPoint(row.left() + row.height() / 2, row.center().y()));
 }
 
 void ReportView::FitColumnOnFirstFill(int column) {

@@ -27,11 +27,19 @@ public:
     void SetSortArrow(int column, int direction);
 
 protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
 
 private:
+    // Some platforms send the Menu key both as a key press and as a context-menu event, each with
+    // the key's time: the one that comes second finds the menu already asked for.
+    void RightClickFromKeyboard(unsigned long timestamp);
+    bool FromKeyboard(QEvent* event);
+
     fw::ColourDelegate* delegate_;
     int fitColumn_ = -1;
     bool widthsSet_ = false;
+    unsigned long menuKeyTime_ = 0; // of the Menu key that last asked for the menu
 };

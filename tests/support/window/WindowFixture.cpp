@@ -153,6 +153,12 @@ QList<QByteArray> Entries(const QComboBox* box) {
 
 } // namespace
 
+void WindowFixture::ChooseServer(int index) const {
+    auto* box = Find<QComboBox>(IDC_SERVER_ADDRESS);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
 QList<QByteArray> WindowFixture::AddressItems() const {
     return Entries(Find<QComboBox>(IDC_SERVER_ADDRESS));
 }

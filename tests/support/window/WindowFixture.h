@@ -77,6 +77,8 @@ struct WindowFixture {
     void DoubleClickRow(const char* list, int row) const;
     void ClickColumn(const char* list, int column) const;
 
+    // Chooses the history's entry at `index` from the address list, as a click in it does.
+    void ChooseServer(int index) const;
     // The history lists' whole entries, passwords included.
     QList<QByteArray> AddressItems() const;
     QList<QByteArray> CommandItems() const;
