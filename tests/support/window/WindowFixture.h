@@ -3,6 +3,8 @@
 // found by their object names (resource.h).
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <type_traits>
 
 #include <QByteArray>
@@ -25,14 +27,24 @@ inline constexpr int kHandlerLimitMs = 20000;
 // Runs the event loop until a handler has ended (bounded) and returns its result.
 template <typename T>
 T Await(fw::Task<T> task) {
-    if (!QTest::qWaitFor([&] { return task.Done(); }, kHandlerLimitMs)) {
-        QTest::qFail("the handler did not end", __FILE__, __LINE__);
-        if constexpr (!std::is_void_v<T>)
-            return T{};
-        else
-            return;
+    // Shared with the continuation, which may outlive a test that gave up waiting.
+    struct State {
+        bool done = false;
+        std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> result{};
+    };
+    auto state = std::make_shared<State>();
+    if constexpr (std::is_void_v<T>) {
+        static_cast<void>(task.then([state] { state->done = true; }));
+    } else {
+        static_cast<void>(task.then([state](T value) {
+            state->result = std::move(value);
+            state->done = true;
+        }));
     }
-    return task.Result();
+    if (!QTest::qWaitFor([&] { return state->done; }, kHandlerLimitMs))
+        QTest::qFail("the handler did not end", __FILE__, __LINE__);
+    if constexpr (!std::is_void_v<T>)
+        return state->result.value_or(T{});
 }
 
 // The texts of one column of a list, top to bottom as shown, as the server sent them (colour
