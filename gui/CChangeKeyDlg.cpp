@@ -22,8 +22,8 @@ CChangeKeyDlg::CChangeKeyDlg(QByteArray keyName, QByteArray value, QWidget* pare
     m_newValue->setAccessibleName(QStringLiteral("New value of ") + m_keyName->text());
     m_newValue->setMinimumWidth(m_newValue->fontMetrics().averageCharWidth() * 40);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
-                                         Qt::Vertical, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QLatin1String(IDOK));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QLatin1String(IDCANCEL));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

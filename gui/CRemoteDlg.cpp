@@ -21,6 +21,7 @@
 
 #include "CRemoteApp.h"
 #include "framework/MessageBox.h"
+#include "framework/ModalDialog.h"
 #include "framework/Text.h"
 #include "framework/WaitCursor.h"
 #include "framework/Worker.h"
@@ -71,6 +72,7 @@ CRemoteDlg::~CRemoteDlg() {
     // Controls still report (a lost focus, say) while they are being destroyed.
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
+    disconnect(qApp, nullptr, this, nullptr);
     m_session.Stop();
 }
 
@@ -91,15 +93,15 @@ void CRemoteDlg::ConnectMessageMap() {
     connect(m_playerList->header(), &QHeaderView::sectionClicked, this,
             &CRemoteDlg::OnColumnClickPlayers);
     connect(m_ui.getCvars, &QPushButton::clicked, this, [=, this] { start(OnGetConsoleVars()); });
-    connect(m_ui.port, &StepField::Stepped, this, [this](int steps) { OnDeltaPosPortSpin(-steps); });
+    connect(m_ui.port, &StepField::Stepped, this,
+            [this](int steps) { OnDeltaPosPortSpin(-steps); });
     connect(m_ui.typeQw, &QRadioButton::clicked, this, &CRemoteDlg::OnTypeQw);
     connect(m_ui.typeQ2, &QRadioButton::clicked, this, &CRemoteDlg::OnTypeQ2);
     connect(m_ui.typeQ3, &QRadioButton::clicked, this, &CRemoteDlg::OnTypeQ3);
     connect(m_ui.typeDp, &QRadioButton::clicked, this, &CRemoteDlg::OnTypeDp);
     connect(m_ui.typeAuto, &QRadioButton::clicked, this, &CRemoteDlg::OnTypeAuto);
-    connect(m_playerList, &QWidget::customContextMenuRequested, this, [this](QPoint point) {
-        OnRClickPlayers(m_playerList->indexAt(point).row(), point);
-    });
+    connect(m_playerList, &QWidget::customContextMenuRequested, this,
+            [this](QPoint point) { OnRClickPlayers(m_playerList->indexAt(point).row(), point); });
     connect(m_ui.autoUpdateSeconds, &StepField::Stepped, this,
             [this](int steps) { OnDeltaPosAutoUpdateSpin(-steps); });
     connect(m_ui.autoUpdate, &QCheckBox::clicked, this, &CRemoteDlg::OnAutoUpdate);
@@ -110,8 +112,7 @@ void CRemoteDlg::ConnectMessageMap() {
 
     // Whatever makes the controls name another server, typing included.
     connect(m_addressBox, &QComboBox::editTextChanged, this, &CRemoteDlg::OnServerControlsChanged);
-    connect(m_ui.port->Edit(), &QLineEdit::textChanged, this,
-            &CRemoteDlg::OnServerControlsChanged);
+    connect(m_ui.port->Edit(), &QLineEdit::textChanged, this, &CRemoteDlg::OnServerControlsChanged);
     connect(m_ui.typeButtons, &QButtonGroup::buttonToggled, this,
             &CRemoteDlg::OnServerControlsChanged);
     // A password typed is for the server the controls name as it is typed.
@@ -121,10 +122,8 @@ void CRemoteDlg::ConnectMessageMap() {
     });
 
     connect(&m_keyModel, &KeyListModel::ContentChanged, this, &CRemoteDlg::ShowKeyListHeading);
-    connect(&m_keyFilter, &QAbstractItemModel::rowsInserted, this,
-            &CRemoteDlg::ShowKeyListHeading);
-    connect(&m_keyFilter, &QAbstractItemModel::rowsRemoved, this,
-            &CRemoteDlg::ShowKeyListHeading);
+    connect(&m_keyFilter, &QAbstractItemModel::rowsInserted, this, &CRemoteDlg::ShowKeyListHeading);
+    connect(&m_keyFilter, &QAbstractItemModel::rowsRemoved, this, &CRemoteDlg::ShowKeyListHeading);
     connect(m_ui.keyFilter, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_keyFilter.setFilterFixedString(text);
         ShowKeyListHeading();
@@ -151,7 +150,7 @@ void CRemoteDlg::ConnectMessageMap() {
 
 int CRemoteDlg::DoModal() {
     Initialize();
-    return exec();
+    return fw::RunModal(*this);
 }
 
 void CRemoteDlg::Initialize() {

@@ -81,8 +81,7 @@ ServerIdentity CRemoteDlg::NamedServer() const {
     const QByteArray port =
         fields.port.empty() ? fw::FromWidget(m_ui.port->text()) : fw::Bytes(fields.port);
     named.port = core::parsePort(fw::View(port)).value_or(0);
-    named.type =
-        fields.type.empty() ? CheckedType() : core::gameTypeFromSettingsCode(fields.type);
+    named.type = fields.type.empty() ? CheckedType() : core::gameTypeFromSettingsCode(fields.type);
     return named;
 }
 

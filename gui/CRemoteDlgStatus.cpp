@@ -157,9 +157,9 @@ void CRemoteDlg::ShowKeyListHeading() {
     const int all = m_keyModel.Count();
     const int shown = m_keyFilter.rowCount() - (m_keyModel.rowCount() - all); // less a notice
     const QLocale locale;
-    const QString count = shown == all ? locale.toString(all)
-                                       : locale.toString(shown) + QStringLiteral(" of ") +
-                                             locale.toString(all);
+    const QString count =
+        shown == all ? locale.toString(all)
+                     : locale.toString(shown) + QStringLiteral(" of ") + locale.toString(all);
     switch (m_keyModel.Shows()) {
     case KeyListModel::Content::Nothing:
         m_ui.serverInfosLabel->setText(QStringLiteral("Server Infos:"));

@@ -127,12 +127,12 @@ void MainDialogUi::Build(QDialog* window) {
     typeRow->addWidget(defaultPort);
 
     // The options row.
-    alwaysCvars = Named(new QCheckBox(QStringLiteral("Always console vars"), window),
-                        IDC_ALWAYS_CVARS);
+    alwaysCvars =
+        Named(new QCheckBox(QStringLiteral("Always console vars"), window), IDC_ALWAYS_CVARS);
     alwaysCvars->setLayoutDirection(Qt::RightToLeft); // its text left of its box
     autoUpdate = Named(new QCheckBox(QStringLiteral("Auto-update every"), window), IDC_AUTO_UPDATE);
-    autoUpdateSeconds = Named(new StepField(window), IDC_AUTO_UPDATE_SECONDS,
-                              QStringLiteral("Auto-update every"));
+    autoUpdateSeconds =
+        Named(new StepField(window), IDC_AUTO_UPDATE_SECONDS, QStringLiteral("Auto-update every"));
     autoUpdateSeconds->setAccessibleDescription(QStringLiteral("seconds"));
     autoUpdateSeconds->SetDigitsOnly();
     autoUpdateSeconds->SetWidthFor(QStringLiteral("0000"));
@@ -151,7 +151,6 @@ void MainDialogUi::Build(QDialog* window) {
     serverInfos->header()->setSectionsClickable(false);
     keyFilter = Named(new QLineEdit(window), IDC_KEY_FILTER, QStringLiteral("Filter keys"));
     keyFilter->setPlaceholderText(QStringLiteral("Filter"));
-    keyFilter->setClearButtonEnabled(true);
     serverInfosLabel = Named(LabelFor(QStringLiteral("Server Infos:"), serverInfos, window),
                              IDC_SERVER_INFOS_LABEL);
     auto* keysHead = new QHBoxLayout;
@@ -187,20 +186,20 @@ void MainDialogUi::Build(QDialog* window) {
     listsSplitter->setChildrenCollapsible(false);
 
     // The remote console.
-    remoteConsole = Named(new QGroupBox(QStringLiteral("Remote Console"), window),
-                          IDC_REMOTE_CONSOLE);
-    rconPassword = Named(new QLineEdit(remoteConsole), IDC_RCON_PASSWORD,
-                         QStringLiteral("rcon password"));
+    remoteConsole =
+        Named(new QGroupBox(QStringLiteral("Remote Console"), window), IDC_REMOTE_CONSOLE);
+    rconPassword =
+        Named(new QLineEdit(remoteConsole), IDC_RCON_PASSWORD, QStringLiteral("rcon password"));
     rconPassword->setEchoMode(QLineEdit::Password);
     getCvars = Named(new QPushButton(QStringLiteral("Get Console Variables"), remoteConsole),
                      IDC_GET_CVARS);
-    rconStatus = Named(new QPushButton(QStringLiteral("rcon Status"), remoteConsole),
-                       IDC_RCON_STATUS);
+    rconStatus =
+        Named(new QPushButton(QStringLiteral("rcon Status"), remoteConsole), IDC_RCON_STATUS);
     console = Named(new Console(remoteConsole), IDC_CONSOLE, QStringLiteral("Console output"));
     console->setFont(ConsoleFont());
     findBar = new FindBar(console, remoteConsole);
-    rconCommand = Named(HistoryBox(remoteConsole), IDC_RCON_COMMAND,
-                        QStringLiteral("Console command"));
+    rconCommand =
+        Named(HistoryBox(remoteConsole), IDC_RCON_COMMAND, QStringLiteral("Console command"));
     send = Named(new QPushButton(QStringLiteral("Send"), remoteConsole), IDC_SEND);
     auto* passwordRow = new QHBoxLayout;
     passwordRow->addWidget(LabelFor(QStringLiteral("rcon password:"), rconPassword, remoteConsole));
@@ -227,7 +226,7 @@ void MainDialogUi::Build(QDialog* window) {
     // The status line.
     status = Named(new QLabel(window), IDC_STATUS, QStringLiteral("Status"));
     status->setTextFormat(Qt::PlainText);
-    lastRefresh = Named(new QLabel(window), IDC_LAST_REFRESH);
+    lastRefresh = Named(new QLabel(window), IDC_LAST_REFRESH, QStringLiteral("Last refresh"));
     lastRefresh->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* statusRow = new QHBoxLayout;
     statusRow->addWidget(LabelFor(QStringLiteral("Status:"), status, window));
@@ -243,11 +242,12 @@ void MainDialogUi::Build(QDialog* window) {
     layout->addLayout(statusRow);
 
     // Reading order: the server, its type, the options, the lists, then the console's controls.
-    QWidget* order[] = {serverAddress, port,      getStats,    typeQw,       typeQ2,
-                        typeQ3,        typeAuto,  typeDp,      defaultPort,  alwaysCvars,
-                        autoUpdate,    autoUpdateSeconds,      keyFilter,    serverInfos,
-                        players,       rconPassword,           getCvars,     rconStatus,
-                        console,       findBar->Field(),       rconCommand,  send};
+    QWidget* order[] = {serverAddress, port,        getStats,   typeQw,
+                        typeQ2,        typeQ3,      typeAuto,   typeDp,
+                        defaultPort,   alwaysCvars, autoUpdate, autoUpdateSeconds,
+                        keyFilter,     serverInfos, players,    rconPassword,
+                        getCvars,      rconStatus,  console,    findBar->Field(),
+                        rconCommand,   send};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }

@@ -17,8 +17,8 @@ trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # The window's tab stops, counted from the address field.
 tabs_to() {
-    local stops=(address port qw q2 q3 auto dp password command stats send console keys players
-                 status cvars defaultport alwayscvars autoupdate interval)
+    local stops=(address port stats type defaultport alwayscvars autoupdate filter keys players
+                 password cvars status console command send)
     for i in "${!stops[@]}"; do [[ ${stops[$i]} == "$1" ]] && echo "$i" && return; done
 }
 
@@ -84,6 +84,10 @@ home status
 press cvars space
 shot console-variables 1
 home cvars
+press filter s v underscore           # the filter narrows the variables as it is typed
+shot console-variables-filtered 1
+xdotool key ctrl+a BackSpace
+home filter
 press keys Home s v underscore h Return # type-ahead finds sv_hostname; Enter edits it
 shot change-key
 xdotool key Escape

@@ -19,7 +19,7 @@ int RunModal(QDialog& dialog) {
             if (std::function<void(QDialog&)> hook = Hook())
                 hook(dialog);
             if (dialog.isVisible())
-                dialog.reject();
+                dialog.close(); // as its close box does
         });
     }
     return dialog.exec();

@@ -12,7 +12,8 @@ int RunModal(QDialog& dialog);
 
 // Answers dialogs instead of the user, for tests: each dialog that RunModal shows calls the hook
 // from inside its own event loop once it is open; the hook ends it as a user would, and one still
-// open afterwards is cancelled. An empty hook leaves dialogs to the user again.
+// open afterwards is closed as its close box closes it. An empty hook leaves dialogs to the user
+// again.
 void SetDialogHook(std::function<void(QDialog&)> hook);
 
 } // namespace fw

@@ -60,12 +60,12 @@ QVariant KeyListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     // A notice is the program's own text, never the server's: no codes to read in it.
-    const core::ColourDialect dialect = IsNotice(index.row()) ? core::ColourDialect::None : dialect_;
+    const core::ColourDialect dialect =
+        IsNotice(index.row()) ? core::ColourDialect::None : dialect_;
     switch (role) {
     case Qt::DisplayRole:
-        return fw::ToWidget(
-            fw::Bytes(core::withoutColourCodes(fw::View(Shown(index.row(), index.column())),
-                                               dialect)));
+        return fw::ToWidget(fw::Bytes(
+            core::withoutColourCodes(fw::View(Shown(index.row(), index.column())), dialect)));
     case ListRoles::ShownBytes:
         return Shown(index.row(), index.column());
     case ListRoles::ColourDialect:

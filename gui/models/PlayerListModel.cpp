@@ -40,10 +40,12 @@ QVariant PlayerListModel::data(const QModelIndex& index, int role) const {
             return {};
         }
     case ListRoles::ShownBytes:
-        return index.column() == NameColumn ? row.name
-                                            : fw::FromWidget(data(index, Qt::DisplayRole).toString());
+        return index.column() == NameColumn
+                   ? row.name
+                   : fw::FromWidget(data(index, Qt::DisplayRole).toString());
     case ListRoles::ColourDialect:
-        return index.column() == NameColumn ? int(dialect_) : int(kestrun::core::ColourDialect::None);
+        return index.column() == NameColumn ? int(dialect_)
+                                            : int(kestrun::core::ColourDialect::None);
     case Qt::TextAlignmentRole:
         return index.column() == NameColumn ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                                             : QVariant(Qt::AlignRight | Qt::AlignVCenter);

@@ -17,9 +17,9 @@ struct ServerIdentity {
     // The same address (host names ignore case) and port: where a datagram goes.
     bool SameEndpoint(const ServerIdentity& other) const {
         return port == other.port &&
-               kestrun::core::compareNoCase({address.constData(), std::size_t(address.size())},
-                                            {other.address.constData(),
-                                             std::size_t(other.address.size())}) == 0;
+               kestrun::core::compareNoCase(
+                   {address.constData(), std::size_t(address.size())},
+                   {other.address.constData(), std::size_t(other.address.size())}) == 0;
     }
 
     // The same endpoint, and no game that contradicts the other's: a game not known yet (the

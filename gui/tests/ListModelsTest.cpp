@@ -59,19 +59,16 @@ void ListModelsTest::playersSortByTheirTypedValues_data() {
     QTest::addColumn<QList<QByteArray>>("names");
     // Points 9 above 10 as text, -2 above -10; names without their codes, case ignored; equal
     // values keep the reply's order.
-    QTest::newRow("points, highest first") << 1 << -1
-                                           << QList<QByteArray>{"^1Zed", "bob", "alice", "Carl",
-                                                                "dora"};
-    QTest::newRow("points, lowest first") << 1 << 1
-                                          << QList<QByteArray>{"dora", "alice", "Carl", "bob",
-                                                               "^1Zed"};
-    QTest::newRow("ping, lowest first") << 2 << 1
-                                        << QList<QByteArray>{"Carl", "dora", "^1Zed", "bob",
-                                                             "alice"};
-    QTest::newRow("names, A to Z") << 0 << 1
-                                   << QList<QByteArray>{"alice", "bob", "Carl", "dora", "^1Zed"};
-    QTest::newRow("names, Z to A") << 0 << -1
-                                   << QList<QByteArray>{"^1Zed", "dora", "Carl", "bob", "alice"};
+    QTest::newRow("points, highest first")
+        << 1 << -1 << QList<QByteArray>{"^1Zed", "bob", "alice", "Carl", "dora"};
+    QTest::newRow("points, lowest first")
+        << 1 << 1 << QList<QByteArray>{"dora", "alice", "Carl", "bob", "^1Zed"};
+    QTest::newRow("ping, lowest first")
+        << 2 << 1 << QList<QByteArray>{"Carl", "dora", "^1Zed", "bob", "alice"};
+    QTest::newRow("names, A to Z")
+        << 0 << 1 << QList<QByteArray>{"alice", "bob", "Carl", "dora", "^1Zed"};
+    QTest::newRow("names, Z to A")
+        << 0 << -1 << QList<QByteArray>{"^1Zed", "dora", "Carl", "bob", "alice"};
 }
 
 void ListModelsTest::playersSortByTheirTypedValues() {
@@ -88,9 +85,9 @@ void ListModelsTest::playersSortByTheirTypedValues() {
         const PlayerListModel::Row& x = model.At(a);
         const PlayerListModel::Row& y = model.At(b);
         auto compare = [](auto p, auto q) { return (p > q) - (p < q); };
-        int result = column == 0   ? QString::fromLatin1(x.plainName)
-                                         .compare(QString::fromLatin1(y.plainName),
-                                                  Qt::CaseInsensitive)
+        int result = column == 0
+                         ? QString::fromLatin1(x.plainName)
+                               .compare(QString::fromLatin1(y.plainName), Qt::CaseInsensitive)
                      : column == 1 ? compare(x.player.score, y.player.score)
                                    : compare(x.player.ping, y.player.ping);
         return result * direction;
@@ -130,13 +127,12 @@ void ListModelsTest::aRefreshChangesRowsInPlace() {
 void ListModelsTest::theFilterReadsKeysAndValuesWithoutCodes_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QList<QByteArray>>("keys");
-    QTest::newRow("nothing typed") << QString()
-                                   << QList<QByteArray>{"g_gametype", "sv_hostname",
-                                                        "sv_maxclients", "[cut]"};
-    QTest::newRow("a key, any case") << "SV_" << QList<QByteArray>{"sv_hostname", "sv_maxclients",
-                                                                   "[cut]"};
-    QTest::newRow("a value without its codes") << "redarena"
-                                               << QList<QByteArray>{"sv_hostname", "[cut]"};
+    QTest::newRow("nothing typed")
+        << QString() << QList<QByteArray>{"g_gametype", "sv_hostname", "sv_maxclients", "[cut]"};
+    QTest::newRow("a key, any case")
+        << "SV_" << QList<QByteArray>{"sv_hostname", "sv_maxclients", "[cut]"};
+    QTest::newRow("a value without its codes")
+        << "redarena" << QList<QByteArray>{"sv_hostname", "[cut]"};
     QTest::newRow("a code is no text") << "^1" << QList<QByteArray>{"[cut]"};
 }
 
@@ -145,11 +141,9 @@ void ListModelsTest::theFilterReadsKeysAndValuesWithoutCodes() {
     QFETCH(QList<QByteArray>, keys);
     KeyListModel model;
     QSignalSpy content(&model, &KeyListModel::ContentChanged);
-    model.ShowConsoleVariables(kServer, ColourDialect::Quake3,
-                               {{"g_gametype", "0"},
-                                {"sv_hostname", "^1Red^7Arena"},
-                                {"sv_maxclients", "12"}},
-                               "[cut]");
+    model.ShowConsoleVariables(
+        kServer, ColourDialect::Quake3,
+        {{"g_gametype", "0"}, {"sv_hostname", "^1Red^7Arena"}, {"sv_maxclients", "12"}}, "[cut]");
     QCOMPARE(content.size(), 1);
     QCOMPARE(model.Shows(), KeyListModel::Content::ConsoleVariables);
     QCOMPARE(model.Count(), 3);

@@ -65,13 +65,14 @@ private:
 QList<QWidget*> VisibleControls(QWidget* window) {
     QList<QWidget*> controls;
     for (QWidget* child : window->findChildren<QWidget*>()) {
-        const bool control = qobject_cast<QLabel*>(child) || qobject_cast<QAbstractButton*>(child) ||
-                             qobject_cast<QLineEdit*>(child) || qobject_cast<QComboBox*>(child) ||
-                             qobject_cast<QAbstractSpinBox*>(child) ||
-                             qobject_cast<QAbstractScrollArea*>(child);
+        const bool control =
+            qobject_cast<QLabel*>(child) || qobject_cast<QAbstractButton*>(child) ||
+            qobject_cast<QLineEdit*>(child) || qobject_cast<QComboBox*>(child) ||
+            qobject_cast<QAbstractSpinBox*>(child) || qobject_cast<QAbstractScrollArea*>(child);
         // Parts of another control (a combo box's field, a spin box's field) go with it.
         QWidget* parent = child->parentWidget();
-        const bool part = qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent) ||
+        const bool part = qobject_cast<QComboBox*>(parent) ||
+                          qobject_cast<QAbstractSpinBox*>(parent) ||
                           qobject_cast<QAbstractScrollArea*>(parent) ||
                           (parent && qobject_cast<QAbstractScrollArea*>(parent->parentWidget()));
         if (control && !part && child->isVisibleTo(window))
@@ -235,7 +236,8 @@ void MainWindowTest::noTextIsCutOrCoveredWhateverTheStyle_data() {
     QTest::newRow("Windows") << "Windows" << QString() << false << false;
     QTest::newRow("Fusion, dark") << "Fusion" << QString() << true << false;
     QTest::newRow("dark, framed labels")
-        << "Fusion" << "QLabel { border: 2px solid gray; padding: 6px; }" << true << false;
+        << "Fusion"
+        << "QLabel { border: 2px solid gray; padding: 6px; }" << true << false;
     QTest::newRow("large texts") << QString() << "QLabel, QAbstractButton { font-size: 12pt; }"
                                  << false << false;
     QTest::newRow("padded buttons, after the window shows")
@@ -374,17 +376,18 @@ void MainWindowTest::everyControlHasTheNameOfItsLabel() {
 }
 
 // Tab goes as the window reads: the server row, the type buttons (at the checked one; the arrow
-// keys move among them, as in any group of radio buttons), the options, the lists, then the console's password, buttons,
-// output, command and Send; a disabled field is passed over. Shift+Tab goes back the same way.
+// keys move among them, as in any group of radio buttons), the options, the lists, then the
+// console's password, buttons, output, command and Send; a disabled field is passed over. Shift+Tab
+// goes back the same way.
 void MainWindowTest::tabFollowsTheReadingOrder() {
     WindowFixture window;
     window.Open();
     QCOMPARE(QApplication::focusWidget(), window.Widget(IDC_SERVER_ADDRESS));
     const QList<QByteArray> stops = {
-        IDC_SERVER_ADDRESS, IDC_PORT,          IDC_GET_STATS,    IDC_TYPE_AUTO,
-        IDC_DEFAULT_PORT,   IDC_ALWAYS_CVARS,  IDC_AUTO_UPDATE,  IDC_KEY_FILTER,
-        IDC_SERVER_INFOS,   IDC_PLAYERS,       IDC_RCON_PASSWORD, IDC_GET_CVARS,
-        IDC_RCON_STATUS,    IDC_CONSOLE,       IDC_RCON_COMMAND, IDC_SEND};
+        IDC_SERVER_ADDRESS, IDC_PORT,         IDC_GET_STATS,     IDC_TYPE_AUTO,
+        IDC_DEFAULT_PORT,   IDC_ALWAYS_CVARS, IDC_AUTO_UPDATE,   IDC_KEY_FILTER,
+        IDC_SERVER_INFOS,   IDC_PLAYERS,      IDC_RCON_PASSWORD, IDC_GET_CVARS,
+        IDC_RCON_STATUS,    IDC_CONSOLE,      IDC_RCON_COMMAND,  IDC_SEND};
     auto focused = [&]() -> QByteArray {
         for (const QByteArray& name : stops) {
             QWidget* control = window.Widget(name);

@@ -107,8 +107,8 @@ void Console::Clear() {
 bool Console::Find(const QString& text, bool backwards) {
     if (text.isEmpty())
         return false;
-    QTextDocument::FindFlags flags = backwards ? QTextDocument::FindBackward
-                                               : QTextDocument::FindFlags();
+    QTextDocument::FindFlags flags =
+        backwards ? QTextDocument::FindBackward : QTextDocument::FindFlags();
     if (find(text, flags))
         return true;
     // Round the end to the other end.

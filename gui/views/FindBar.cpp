@@ -11,11 +11,11 @@
 FindBar::FindBar(Console* console, QWidget* parent)
     : QWidget(parent), console_(console), field_(new QLineEdit(this)), result_(new QLabel(this)) {
     setObjectName(QStringLiteral("consoleFindBar"));
+    setAccessibleName(tr("Find in console"));
     auto* label = new QLabel(tr("&Find:"), this);
     label->setBuddy(field_);
     field_->setObjectName(QStringLiteral("consoleFind"));
     field_->setAccessibleName(tr("Find in console output"));
-    field_->setClearButtonEnabled(true);
     auto* previous = new QToolButton(this);
     previous->setArrowType(Qt::UpArrow);
     previous->setToolTip(tr("Previous (Shift+F3)"));
@@ -29,6 +29,7 @@ FindBar::FindBar(Console* console, QWidget* parent)
     close->setToolTip(tr("Close (Escape)"));
     close->setAccessibleName(tr("Close find bar"));
     result_->setObjectName(QStringLiteral("consoleFindResult"));
+    result_->setAccessibleName(tr("Find result"));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
