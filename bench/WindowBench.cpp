@@ -58,6 +58,21 @@ private slots:
         QCOMPARE(dlg_->m_keyList->model()->rowCount(), 31);
     }
 
+    // The same when every player's ping changes from one reply to the next, as on a live server:
+    // every row is drawn again. The server's configuration is set between the queries.
+    void getPublicStatsEveryPingChanged() {
+        const ts::Config still = server_.config();
+        ts::Config moved = still;
+        for (ts::Player& player : moved.players)
+            player.ping += 1;
+        bool flip = false;
+        QBENCHMARK {
+            server_.setConfig((flip = !flip) ? moved : still);
+            QCOMPARE(fw::Wait(dlg_->OnGetPublicStats()), 0);
+        }
+        server_.setConfig(still);
+    }
+
     // The same, and the two lists drawn afresh, so that the names' colours are paid for too, in a
     // window tall enough to show most rows.
     void getPublicStatsAndDraw() {

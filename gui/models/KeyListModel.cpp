@@ -29,7 +29,13 @@ void KeyListModel::Show(Content content, const ServerIdentity& source, core::Col
         for (const Pair& pair : pairs)
             shownValues << fw::Bytes(core::quakeWorldText(fw::View(pair.value)));
     }
-    ReplaceRows(rowCount(), rows, [&] {
+    auto differs = [&](int row) {
+        if (dialect != dialect_ || row >= Count() || row >= pairs.size())
+            return true; // a notice row, or one that becomes one or stops being one
+        return pairs_[row].key != pairs[row].key || pairs_[row].value != pairs[row].value ||
+               source.type != source_.type;
+    };
+    ReplaceRows(rowCount(), rows, differs, [&] {
         pairs_ = std::move(pairs);
         shownValues_ = std::move(shownValues);
         notice_ = notice;

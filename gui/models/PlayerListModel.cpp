@@ -6,13 +6,22 @@
 void PlayerListModel::Fill(const ServerIdentity& source, kestrun::core::ColourDialect dialect,
                            QList<Row> rows) {
     source_ = source;
-    dialect_ = dialect;
-    ReplaceRows(Count(), static_cast<int>(rows.size()), [&] { rows_ = std::move(rows); });
+    const bool recoloured = dialect != dialect_;
+    auto differs = [&](int row) {
+        const ServerSession::Player& was = rows_[row].player;
+        const ServerSession::Player& is = rows[row].player;
+        return recoloured || rows_[row].name != rows[row].name || was.score != is.score ||
+               was.ping != is.ping;
+    };
+    ReplaceRows(Count(), static_cast<int>(rows.size()), differs, [&] {
+        rows_ = std::move(rows);
+        dialect_ = dialect;
+    });
 }
 
 void PlayerListModel::Clear() {
     source_ = {};
-    ReplaceRows(Count(), 0, [&] { rows_.clear(); });
+    ReplaceRows(Count(), 0, {}, [&] { rows_.clear(); });
 }
 
 int PlayerListModel::rowCount(const QModelIndex& parent) const {
