@@ -5,8 +5,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -61,12 +59,12 @@ QComboBox* HistoryBox(QWidget* parent) {
     return box;
 }
 
+// "Courier New" where it is installed, else the desktop's fixed-pitch font: the hint makes the font
+// matching fall back to one, without a lookup of its own before the window shows.
 QFont ConsoleFont() {
     QFont font(QStringLiteral("Courier New"), 9);
-    if (QFontInfo(font).family() != font.family()) {
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPointSize(9);
-    }
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
     return font;
 }
 

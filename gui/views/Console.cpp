@@ -144,7 +144,7 @@ void Console::contextMenuEvent(QContextMenuEvent* event) {
 // run by run, without putting the text in again.
 void Console::changeEvent(QEvent* event) {
     QPlainTextEdit::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange && !IsEmpty())
         Recolour();
 }
 
