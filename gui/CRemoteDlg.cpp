@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 
 #include "CRemoteApp.h"
@@ -214,6 +215,11 @@ bool CRemoteDlg::OnInitDialog() {
     });
 #endif
 
+    // Room for a score of players and of console lines, unless the window was left otherwise.
+    QSize roomy(fontMetrics().averageCharWidth() * 130, fontMetrics().height() * 48);
+    if (const QScreen* shown = screen())
+        roomy = roomy.boundedTo(shown->availableGeometry().size() * 9 / 10);
+    resize(sizeHint().expandedTo(roomy));
     RestoreWindowState(app->m_windowState);
     return true;
 }
@@ -294,13 +300,23 @@ void CRemoteDlg::SetStatus(const QByteArray& text) {
 
 void CRemoteDlg::UpdateActions() {
     const bool idle = !Busy();
-    for (QPushButton* button : {m_ui.getStats, m_ui.send, m_ui.rconStatus})
-        button->setEnabled(idle);
-    m_ui.getCvars->setEnabled(idle && m_cvarsAllowed);
+    QWidget* focus = focusWidget();
+    for (QPushButton* button : {m_ui.getStats, m_ui.send, m_ui.rconStatus, m_ui.getCvars})
+        button->setEnabled(idle && (button != m_ui.getCvars || m_cvarsAllowed));
     m_ui.alwaysCvars->setEnabled(m_cvarsAllowed);
     m_ui.getStatsAction->setEnabled(idle);
     m_ui.rconStatusAction->setEnabled(idle);
     m_ui.getCvarsAction->setEnabled(idle && m_cvarsAllowed);
+
+    // A greyed button gives its focus away; pressed from the keyboard, it takes it back after.
+    if (!idle && focus && !focus->isEnabled()) {
+        m_focusBeforeExchange = focus;
+        m_focusDuringExchange = focusWidget();
+    } else if (idle && m_focusBeforeExchange) {
+        if (focusWidget() == m_focusDuringExchange && m_focusBeforeExchange->isEnabled())
+            m_focusBeforeExchange->setFocus(Qt::OtherFocusReason);
+        m_focusBeforeExchange = nullptr;
+    }
 }
 
 bool CRemoteDlg::SomethingOpen() const {

@@ -204,6 +204,10 @@ private:
     bool m_closing = false;
     ServerIdentity m_appliedServer;  // what the last set-up applied to the handle
     ServerIdentity m_passwordServer; // whom the password in its field is for; empty: not known
+    // The button that had the focus when an exchange greyed it, and where the focus went then: it
+    // comes back once the exchange has ended, unless the user has moved it meanwhile.
+    QPointer<QWidget> m_focusBeforeExchange;
+    QPointer<QWidget> m_focusDuringExchange;
     QPointer<HelpDialog> m_help;
     QByteArray m_consoleServer; // "address:port" of the server whose output the console last got
 };

@@ -131,6 +131,7 @@ private slots:
     void enterPressesTheButtonOfTheFocusedField_data();
     void enterPressesTheButtonOfTheFocusedField();
     void typingGoesOnWhileAnExchangeWaits();
+    void aButtonPressedFromTheKeyboardHasTheFocusAgainAfter();
     void f5RefreshesF1HelpsCtrlFFinds();
     void helpIsTheReadmesUsagePart_data();
     void helpIsTheReadmesUsagePart();
@@ -629,6 +630,29 @@ void MainWindowTest::typingGoesOnWhileAnExchangeWaits() {
     QCOMPARE(window.Text(IDC_SERVER_INFOS_LABEL),
              QByteArray("Server Infos (1 of ") +
                  QByteArray::number(window.dlg->m_keyModel.Count()) + "):");
+}
+
+// A greyed button loses the focus while its exchange runs; pressed with Space, it has it again
+// afterwards, so that the keyboard goes on from where it was. Unless the user moved on meanwhile.
+void MainWindowTest::aButtonPressedFromTheKeyboardHasTheFocusAgainAfter() {
+    ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
+    ts::Faults slow;
+    slow.delay = 300ms;
+    server.setFaults(slow);
+    WindowFixture window;
+    window.Open({"127.0.0.1:" + QByteArray::number(server.port()) + ":Q3:secret"}, {}, 15, 2);
+    for (bool moveOn : {false, true}) {
+        QWidget* getStats = window.Widget(IDC_GET_STATS);
+        getStats->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(getStats, Qt::Key_Space);
+        QVERIFY(window.dlg->Busy());
+        QVERIFY(!getStats->hasFocus());
+        if (moveOn)
+            window.Widget(IDC_RCON_COMMAND)->setFocus(Qt::MouseFocusReason);
+        window.WaitIdle();
+        QCOMPARE(QApplication::focusWidget() == getStats, !moveOn);
+    }
+    QVERIFY(window.boxes.shown.isEmpty());
 }
 
 // From whichever field has the focus.
