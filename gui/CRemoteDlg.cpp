@@ -215,8 +215,8 @@ bool CRemoteDlg::OnInitDialog() {
     });
 #endif
 
-    // Room for a score of players and of console lines, unless the window was left otherwise.
-    QSize roomy(fontMetrics().averageCharWidth() * 130, fontMetrics().height() * 48);
+    // Room for a score of players and of console lines, and for their longer names, unless the window was left otherwise.
+    QSize roomy(fontMetrics().averageCharWidth() * 150, fontMetrics().height() * 48);
     if (const QScreen* shown = screen())
         roomy = roomy.boundedTo(shown->availableGeometry().size() * 9 / 10);
     resize(sizeHint().expandedTo(roomy));

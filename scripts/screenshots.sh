@@ -103,12 +103,16 @@ shot auto-update
 stop
 
 # QuakeWorld's console: gold digits and brackets as the game draws them, the command echoed.
+# "Always console vars" and "Get Console Variables" are greyed for QuakeWorld, so Tab passes them:
+# the stop counted as the password's is "rcon Status" here, and the one counted as "Get Console
+# Variables"' is the console.
 start
 query 127.0.0.1:27500:QW:secret
-press status space
+press password space           # "rcon Status"
 sleep 1
-home status
-press console ctrl+Home        # back to the top of the output: the server's line and the echo
+home password
+press cvars ctrl+Home          # the console: back to the top of the output, the server's line
+                               # and the echo
 shot console-quakeworld
 stop
 
