@@ -9,7 +9,9 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QDialog dialog;
     dialog.setWindowTitle(QStringLiteral("Bare dialog"));
-    dialog.setFixedSize(707, 586);
+    // The size Kestrun's window opens at with no settings file, under startup.sh's Xvfb; like that
+    // window, the user may resize it.
+    dialog.resize(809, 682);
     if (QApplication::arguments().contains(QStringLiteral("--with-button")))
         (new QPushButton(QStringLiteral("OK"), &dialog))->move(10, 10);
     return dialog.exec();

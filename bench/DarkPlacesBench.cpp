@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -20,9 +21,8 @@
 #include "EventLoopStall.h"
 #include "SecretStore.h"
 #include "framework/MessageBox.h"
-#include "framework/ReportList.h"
 #include "kestrun/CQServer.h"
-#include "resource.h"
+#include "views/ReportView.h"
 
 namespace {
 
@@ -92,13 +92,13 @@ int main(int argc, char* argv[]) {
     dlg->show();
     QStringList messages;
     fw::SetMessageBoxHook([&](const fw::ShownMessageBox& box) { messages << box.text; });
-    dlg->SetDlgItemText(IDC_SERVER_ADDRESS, "127.0.0.1:" + port + ":DP:" + password);
+    dlg->m_addressBox->setEditText(QString::fromLatin1("127.0.0.1:" + port + ":DP:" + password));
 
     std::vector<double> refresh, refreshStall, rcon, rconStall, send, sendStall, cvars, cvarsStall;
     for (int i = 0; i < repetitions; ++i) {
         Pause();
         Stall stall = MeasureStall(dlg->OnGetPublicStats());
-        if (dlg->m_playerList->GetItemCount() == 0)
+        if (dlg->m_playerList->model()->rowCount() == 0)
             std::printf("refresh %d showed no players\n", i);
         refresh.push_back(stall.totalMs);
         refreshStall.push_back(stall.worstMs);
@@ -118,8 +118,9 @@ int main(int argc, char* argv[]) {
 
         Pause();
         stall = MeasureStall(dlg->OnGetConsoleVars());
-        if (dlg->m_keyList->GetItemCount() < 2000)
-            std::printf("console variables %d: %d listed\n", i, dlg->m_keyList->GetItemCount());
+        const int listed = dlg->m_keyList->model()->rowCount();
+        if (listed < 2000)
+            std::printf("console variables %d: %d listed\n", i, listed);
         cvars.push_back(stall.totalMs);
         cvarsStall.push_back(stall.worstMs);
     }

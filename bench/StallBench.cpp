@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include "CRemoteApp.h"
@@ -18,7 +20,6 @@
 #include "framework/MessageBox.h"
 #include "framework/Worker.h"
 #include "kestrun/testserver/TestServer.h"
-#include "resource.h"
 
 namespace ts = kestrun::testserver;
 
@@ -60,12 +61,12 @@ int main(int argc, char* argv[]) {
     const Case cases[] = {{"refresh of a silent server", "Q3", false},
                           {"auto-detect of a silent port", "??", false},
                           {"rcon to a silent server", "Q3", true}};
-    const QByteArray port = QByteArray::number(server.port());
+    const QString port = QString::number(server.port());
     for (const Case& which : cases) {
         std::vector<double> stalls;
         for (int i = 0; i < repetitions; ++i) {
-            dlg->SetDlgItemText(IDC_SERVER_ADDRESS, "127.0.0.1:" + port + ":" + which.type + ":pw");
-            dlg->SetDlgItemText(IDC_RCON_PASSWORD, "pw");
+            dlg->m_addressBox->setEditText("127.0.0.1:" + port + ":" + which.type + ":pw");
+            dlg->Ui().rconPassword->setText(QStringLiteral("pw"));
             server.clearRequests();
             stalls.push_back(MeasureStall(Run(*dlg, which)).worstMs);
         }

@@ -2,16 +2,18 @@
 // against the same server in the same run: the difference is the window's own share (the trips to
 // the worker thread and back, list refill, names, sort, label, history).
 // Run: kestrun-window-bench -median 9 -platform offscreen
+#include <string>
+
+#include <QComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "CRemoteApp.h"
 #include "CRemoteDlg.h"
 #include "SecretStore.h"
-#include "framework/ReportList.h"
 #include "framework/Worker.h"
 #include "kestrun/testserver/TestServer.h"
-#include "resource.h"
+#include "views/ReportView.h"
 
 namespace ts = kestrun::testserver;
 
@@ -21,11 +23,15 @@ namespace {
 ts::Config BigServer() {
     ts::Config config = ts::demoConfig(ts::Game::Quake3);
     config.players = ts::generatePlayers(64);
-    for (std::size_t i = 0; i < config.players.size(); ++i)
-        config.players[i].name =
-            "^" + std::to_string(1 + i % 7) + "Play^7er ^3" + std::to_string(i + 1);
+    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal + std::string.
+    for (std::size_t i = 0; i < config.players.size(); ++i) {
+        std::string& name = config.players[i].name;
+        name = std::string("^").append(std::to_string(1 + i % 7));
+        name.append("Play^7er ^3").append(std::to_string(i + 1));
+    }
     while (config.keys.size() < 31)
-        config.keys.push_back({"key" + std::to_string(config.keys.size()), "value"});
+        config.keys.push_back(
+            {std::string("key").append(std::to_string(config.keys.size())), "value"});
     return config;
 }
 
@@ -40,16 +46,31 @@ private slots:
         dlg_->Initialize();
         dlg_->show();
         QVERIFY(QTest::qWaitForWindowExposed(dlg_));
-        dlg_->SetDlgItemText(IDC_SERVER_ADDRESS,
-                             "127.0.0.1:" + QByteArray::number(server_.port()) + ":Q3:secret");
+        dlg_->m_addressBox->setEditText(
+            QStringLiteral("127.0.0.1:%1:Q3:secret").arg(server_.port()));
     }
 
     void getPublicStats() {
         QBENCHMARK {
             QCOMPARE(fw::Wait(dlg_->OnGetPublicStats()), 0);
         }
-        QCOMPARE(dlg_->m_playerList->GetItemCount(), 64);
-        QCOMPARE(dlg_->m_keyList->GetItemCount(), 31);
+        QCOMPARE(dlg_->m_playerList->model()->rowCount(), 64);
+        QCOMPARE(dlg_->m_keyList->model()->rowCount(), 31);
+    }
+
+    // The same when every player's ping changes from one reply to the next, as on a live server:
+    // every row is drawn again. The server's configuration is set between the queries.
+    void getPublicStatsEveryPingChanged() {
+        const ts::Config still = server_.config();
+        ts::Config moved = still;
+        for (ts::Player& player : moved.players)
+            player.ping += 1;
+        bool flip = false;
+        QBENCHMARK {
+            server_.setConfig((flip = !flip) ? moved : still);
+            QCOMPARE(fw::Wait(dlg_->OnGetPublicStats()), 0);
+        }
+        server_.setConfig(still);
     }
 
     // The same, and the two lists drawn afresh, so that the names' colours are paid for too, in a

@@ -3,18 +3,27 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDialog>
 
-#include "framework/Dialog.h"
+class QLabel;
+class QLineEdit;
 
-class CChangeKeyDlg : public fw::Dialog {
+class CChangeKeyDlg : public QDialog {
     Q_OBJECT
 public:
     CChangeKeyDlg(QByteArray keyName, QByteArray value, QWidget* parent = nullptr);
-    ~CChangeKeyDlg() override;
 
+    // Shows the dialog until it closes; QDialog::Accepted after OK.
+    int DoModal();
+
+    // After OK, what the field held; after Cancel, what the caller gave.
     QByteArray m_strNewValue;
     QByteArray m_strKeyName;
 
 protected:
-    void DoDataExchange(fw::DataExchange& dx) override;
+    void accept() override;
+
+private:
+    QLabel* m_keyName;
+    QLineEdit* m_newValue;
 };

@@ -10,7 +10,7 @@
 #include "SettingsFile.h"
 #include "framework/MessageBox.h"
 #include "resource.h"
-#include "resources/Templates.h"
+#include "resources/Resources.h"
 
 #ifdef _WIN32
 #include <winsock2.h>

@@ -1,163 +1,204 @@
-// The main window: construction, data exchange, the message map, initialisation, closing,
-// error reports and the default button.
+// The main window: construction, the wiring of its controls, initialisation, closing, error
+// reports, the default button and what an exchange disables.
 #include "CRemoteDlg.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 
+#include <QAction>
 #include <QApplication>
-#include <QEvent>
-#include <QFontDatabase>
-#include <QFontInfo>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
+#include <QScreen>
+#include <QTimer>
 
 #include "CRemoteApp.h"
-#include "framework/ComboBox.h"
-#include "framework/DataExchange.h"
 #include "framework/MessageBox.h"
-#include "framework/ReportList.h"
+#include "framework/ModalDialog.h"
 #include "framework/Text.h"
-#include "framework/UpDown.h"
+#include "framework/WaitCursor.h"
+#include "framework/Worker.h"
 #include "kestrun/core/Histories.h"
-#include "kestrun/core/ServerEntry.h"
 #include "resource.h"
-#include "resources/Templates.h"
+#include "resources/Resources.h"
+#include "views/Console.h"
+#include "views/FindBar.h"
+#include "views/ReportView.h"
+#include "views/StepField.h"
+
+CRemoteDlg::Exchange::Exchange(CRemoteDlg& dlg) : dlg_(&dlg) {
+    fw::BeginWaitCursor();
+    if (dlg.m_exchanges++ == 0)
+        dlg.UpdateActions();
+}
+
+CRemoteDlg::Exchange::~Exchange() {
+    fw::EndWaitCursor();
+    if (dlg_ && !dlg_->m_closing && --dlg_->m_exchanges == 0)
+        dlg_->UpdateActions();
+}
 
 CRemoteDlg::CRemoteDlg(QWidget* parent)
-    : fw::Dialog(kMainDialog, parent), m_hIcon(LoadIcon(IDR_MAINFRAME)) {}
+    : QDialog(parent), m_hIcon(LoadIcon(IDR_MAINFRAME)), m_autoUpdateTimer(new QTimer(this)) {
+    // A window of its own, which the desktop may resize and maximize.
+    setWindowFlags(Qt::Window);
+    setWindowTitle(QStringLiteral("Kestrun 1.02"));
+    setWindowIcon(m_hIcon);
+    m_ui.Build(this);
+
+    m_console = m_ui.console;
+    m_commandBox = m_ui.rconCommand;
+    m_addressBox = m_ui.serverAddress;
+    m_playerList = m_ui.players;
+    m_keyList = m_ui.serverInfos;
+
+    m_addressBox->setModel(&m_session.servers);
+    m_commandBox->setModel(&m_session.commands);
+    m_keyFilter.setSourceModel(&m_keyModel);
+    m_keyList->setModel(&m_keyFilter);
+    m_playerOrder.setSourceModel(&m_playerModel);
+    m_playerList->setModel(&m_playerOrder);
+}
 
 CRemoteDlg::~CRemoteDlg() {
-    DisconnectControls();
+    m_closing = true;
+    // Controls still report (a lost focus, say) while they are being destroyed.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+    disconnect(qApp, nullptr, this, nullptr);
+    m_session.Stop();
 }
 
-void CRemoteDlg::ShowRemembered(fw::ComboBox* box, History::Change change, const QByteArray& entry,
-                                const QByteArray& display, int limit) {
-    if (change.removed >= 0)
-        box->DeleteString(change.removed);
-    box->InsertString(0, entry, display);
-    if (change.dropped)
-        box->DeleteString(limit);
-}
-
-void CRemoteDlg::DoDataExchange(fw::DataExchange& dx) {
-    fw::Dialog::DoDataExchange(dx);
-    dx.Control(IDC_CONSOLE, m_console);
-    dx.Control(IDC_RCON_COMMAND, m_commandBox);
-    dx.Control(IDC_SERVER_ADDRESS, m_addressBox);
-    dx.Control(IDC_PLAYERS, m_playerList);
-    dx.Control(IDC_SERVER_INFOS, m_keyList);
-    dx.TextMaxChars(IDC_PORT, m_strPort, 5);
-    dx.Text(IDC_STATUS, m_strStatus);
-    dx.Text(IDC_RCON_COMMAND, m_strCommand);
-    dx.Text(IDC_RCON_PASSWORD, m_strPassword);
-    dx.Text(IDC_PLAYERS_LABEL, m_strPlayersLabel);
-    dx.ComboString(IDC_SERVER_ADDRESS, m_strAddress);
-    dx.Text(IDC_CONSOLE, m_strConsole);
-}
-
-// Every control notification the window handles, in one place, in the order of the message map.
-// The close box and the timer arrive through OnClose and OnTimer.
+// Every notification the window handles, in one place, in the order of the message map.
 // A handler that waits for the network goes on by itself once started: the signal that starts it
 // leaves it running.
 void CRemoteDlg::ConnectMessageMap() {
-    auto clicked = [this](int id, auto handler) {
-        connect(Item<QAbstractButton>(id), &QAbstractButton::clicked, this,
-                [this, handler] { static_cast<void>((this->*handler)()); });
-    };
-    clicked(IDC_GET_STATS, &CRemoteDlg::OnGetPublicStats);
-    clicked(IDC_SEND, &CRemoteDlg::OnSend);
-    connect(m_keyList, &fw::ReportList::RightClick, this,
-            [this](int row) { static_cast<void>(OnRClickServerInfos(row)); });
-    connect(m_keyList, &fw::ReportList::DoubleClick, this,
-            [this](int row) { static_cast<void>(OnDblClkServerInfos(row)); });
-    connect(m_addressBox, &fw::ComboBox::SelEndOk, this, &CRemoteDlg::OnSelEndOkServerAddress);
-    clicked(IDC_RCON_STATUS, &CRemoteDlg::OnRconStatus);
-    connect(m_addressBox, &fw::ComboBox::DropDown, this, &CRemoteDlg::OnDropDownServerAddress);
-    connect(m_playerList, &fw::ReportList::ColumnClick, this, &CRemoteDlg::OnColumnClickPlayers);
-    connect(m_addressBox, &fw::ComboBox::SelEndCancel, this,
-            &CRemoteDlg::OnSelEndCancelServerAddress);
-    connect(Item<QAbstractButton>(IDC_GET_CVARS), &QAbstractButton::clicked, this,
-            [this] { static_cast<void>(OnGetConsoleVars()); });
-    connect(Item<fw::UpDown>(IDC_PORT_SPIN), &fw::UpDown::DeltaPos, this,
-            &CRemoteDlg::OnDeltaPosPortSpin);
-    connect(m_addressBox, &fw::ComboBox::SetFocus, this, &CRemoteDlg::OnSetFocusServerAddress);
-    connect(m_commandBox, &fw::ComboBox::SetFocus, this, &CRemoteDlg::OnSetFocusRconCommand);
-    clicked(IDC_TYPE_QW, &CRemoteDlg::OnTypeQw);
-    clicked(IDC_TYPE_Q2, &CRemoteDlg::OnTypeQ2);
-    clicked(IDC_TYPE_Q3, &CRemoteDlg::OnTypeQ3);
-    // ID_PLAYER_KICK comes from the pop-up menu that OnRClickPlayers runs.
-    connect(m_playerList, &fw::ReportList::RightClick, this, &CRemoteDlg::OnRClickPlayers);
-    connect(Item<fw::UpDown>(IDC_AUTO_UPDATE_SPIN), &fw::UpDown::DeltaPos, this,
-            &CRemoteDlg::OnDeltaPosAutoUpdateSpin);
-    clicked(IDC_AUTO_UPDATE, &CRemoteDlg::OnAutoUpdate);
-    connect(Item<QLineEdit>(IDC_AUTO_UPDATE_SECONDS), &QLineEdit::textChanged, this,
+    auto start = [](auto task) { static_cast<void>(task); };
+    connect(m_ui.getStats, &QPushButton::clicked, this, [=, this] { start(OnGetPublicStats()); });
+    connect(m_ui.send, &QPushButton::clicked, this, [=, this] { start(OnSend()); });
+    connect(m_keyList, &QWidget::customContextMenuRequested, this, [=, this](QPoint point) {
+        start(OnRClickServerInfos(m_keyList->indexAt(point).row()));
+    });
+    connect(m_keyList, &QAbstractItemView::doubleClicked, this,
+            [=, this](const QModelIndex& index) { start(OnDblClkServerInfos(index.row())); });
+    connect(m_addressBox, &QComboBox::activated, this, &CRemoteDlg::OnSelEndOkServerAddress);
+    connect(m_ui.rconStatus, &QPushButton::clicked, this, [=, this] { start(OnRconStatus()); });
+    connect(m_playerList->header(), &QHeaderView::sectionClicked, this,
+            &CRemoteDlg::OnColumnClickPlayers);
+    connect(m_ui.getCvars, &QPushButton::clicked, this, [=, this] { start(OnGetConsoleVars()); });
+    connect(m_ui.port, &StepField::Stepped, this,
+            [this](int steps) { OnDeltaPosPortSpin(-steps); });
+    connect(m_ui.typeQw, &QRadioButton::clicked, this, &CRemoteDlg::OnTypeQw);
+    connect(m_ui.typeQ2, &QRadioButton::clicked, this, &CRemoteDlg::OnTypeQ2);
+    connect(m_ui.typeQ3, &QRadioButton::clicked, this, &CRemoteDlg::OnTypeQ3);
+    connect(m_ui.typeDp, &QRadioButton::clicked, this, &CRemoteDlg::OnTypeDp);
+    connect(m_ui.typeAuto, &QRadioButton::clicked, this, &CRemoteDlg::OnTypeAuto);
+    connect(m_playerList, &QWidget::customContextMenuRequested, this,
+            [this](QPoint point) { OnRClickPlayers(m_playerList->indexAt(point).row(), point); });
+    connect(m_ui.autoUpdateSeconds, &StepField::Stepped, this,
+            [this](int steps) { OnDeltaPosAutoUpdateSpin(-steps); });
+    connect(m_ui.autoUpdate, &QCheckBox::clicked, this, &CRemoteDlg::OnAutoUpdate);
+    connect(m_ui.autoUpdateSeconds->Edit(), &QLineEdit::textChanged, this,
             &CRemoteDlg::OnChangeAutoUpdateSeconds);
-    clicked(IDC_TYPE_AUTO, &CRemoteDlg::OnTypeAuto);
-    clicked(IDC_TYPE_DP, &CRemoteDlg::OnTypeDp);
+    connect(m_autoUpdateTimer, &QTimer::timeout, this,
+            [=, this] { start(OnTimer(AUTO_UPDATE_TIMER)); });
+
+    // Whatever makes the controls name another server, typing included.
+    connect(m_addressBox, &QComboBox::editTextChanged, this, &CRemoteDlg::OnServerControlsChanged);
+    connect(m_ui.port->Edit(), &QLineEdit::textChanged, this, &CRemoteDlg::OnServerControlsChanged);
+    connect(m_ui.typeButtons, &QButtonGroup::buttonToggled, this,
+            &CRemoteDlg::OnServerControlsChanged);
+    // A password typed is for the server the controls name as it is typed.
+    connect(m_ui.rconPassword, &QLineEdit::textEdited, this, [this] {
+        ServerIdentity named = NamedServer();
+        m_passwordServer = named.IsEmpty() ? ServerIdentity{} : named;
+    });
+
+    connect(&m_keyModel, &KeyListModel::ContentChanged, this, &CRemoteDlg::ShowKeyListHeading);
+    connect(&m_keyFilter, &QAbstractItemModel::rowsInserted, this, &CRemoteDlg::ShowKeyListHeading);
+    connect(&m_keyFilter, &QAbstractItemModel::rowsRemoved, this, &CRemoteDlg::ShowKeyListHeading);
+    connect(m_ui.keyFilter, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_keyFilter.setFilterFixedString(text);
+        ShowKeyListHeading();
+    });
+
+    // The default button follows the field the user is in: Enter in the address field asks for
+    // the server's status, Enter in the command field sends the command.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && (now == m_addressBox || m_addressBox->isAncestorOf(now)))
+            OnSetFocusServerAddress();
+        else if (now && (now == m_commandBox || m_commandBox->isAncestorOf(now)))
+            OnSetFocusRconCommand();
+    });
+
+    // The menus do what the buttons do, and only when the buttons may.
+    connect(m_ui.getStatsAction, &QAction::triggered, m_ui.getStats, &QPushButton::click);
+    connect(m_ui.rconStatusAction, &QAction::triggered, m_ui.rconStatus, &QPushButton::click);
+    connect(m_ui.getCvarsAction, &QAction::triggered, m_ui.getCvars, &QPushButton::click);
+    connect(m_ui.quitAction, &QAction::triggered, this, &QWidget::close);
+    connect(m_ui.findAction, &QAction::triggered, m_ui.findBar, &FindBar::Open);
+    connect(m_ui.clearAction, &QAction::triggered, m_console, &Console::Clear);
+    connect(m_ui.helpAction, &QAction::triggered, this, &CRemoteDlg::OnHelp);
+}
+
+int CRemoteDlg::DoModal() {
+    Initialize();
+    return fw::RunModal(*this);
+}
+
+void CRemoteDlg::Initialize() {
+    if (OnInitDialog())
+        m_addressBox->setFocus(Qt::TabFocusReason);
 }
 
 bool CRemoteDlg::OnInitDialog() {
-    fw::Dialog::OnInitDialog();
     ConnectMessageMap();
-    ConnectShortcuts();
 
-    setWindowIcon(m_hIcon);
-
-    QFont console(QStringLiteral("Courier New"), 9);
-    if (QFontInfo(console).family() != console.family()) {
-        console = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        console.setPointSize(9);
-    }
-    m_console->setFont(console);
-
-    m_keyList->InsertColumn(0, "Key", 87);
-    m_keyList->InsertColumn(1, "Value", 183);
-    m_playerList->InsertColumn(0, "Name", 155);
-    m_playerList->InsertColumn(1, "Points", 45);
-    m_playerList->InsertColumn(2, "Ping", 45);
-    m_keyList->FitColumnOnFirstFill(0); // "bot_interbreedbots" and its kin read whole
+    m_keyList->FitColumnOnFirstFill(KeyListModel::KeyColumn); // "bot_interbreedbots" reads whole
+    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    m_keyList->setColumnWidth(KeyListModel::KeyColumn, digit * 18);
+    m_playerList->setColumnWidth(PlayerListModel::NameColumn, digit * 26);
+    m_playerList->setColumnWidth(PlayerListModel::PointsColumn, digit * 8);
 
     CRemoteApp* app = AfxGetApp();
     m_session.servers.Load(app->m_servers, kestrun::core::kServerHistorySize);
-    for (const QByteArray& entry : m_session.servers.Entries()) // never its password
-        m_addressBox->AddString(entry, fw::Bytes(kestrun::core::storedForm(fw::View(entry))));
+    m_addressBox->setCurrentIndex(-1);
     if (!m_session.servers.Entries().isEmpty()) {
-        m_strAddress = m_session.servers.Entries()[0];
-        m_addressBox->SetWindowText(m_strAddress);
+        LoadServerEntry(m_session.servers.Entries()[0]);
         // Before the window shows, as if it blocked: there is no window yet to keep answering.
         fw::Wait(SetupServer());
     } else {
-        CheckDlgButton(IDC_TYPE_AUTO, true);
+        CheckTypeButton(kestrun::core::GameType::Unknown);
     }
 
     m_session.commands.Load(app->m_commands, kestrun::core::kCommandHistorySize);
-    for (const QByteArray& command : m_session.commands.Entries())
-        m_commandBox->AddString(command);
-    if (!m_session.commands.Entries().isEmpty()) {
-        m_strCommand = m_session.commands.Entries()[0];
-        m_commandBox->SetWindowText(m_strCommand);
-    }
+    m_commandBox->setCurrentIndex(m_session.commands.Entries().isEmpty() ? -1 : 0);
 
-    SetDlgItemText(IDC_AUTO_UPDATE_SECONDS, QByteArray::number(app->m_autoUpdateTime));
+    m_ui.autoUpdateSeconds->Edit()->setText(QString::number(app->m_autoUpdateTime));
 
     SetStatus("Ready.");
-    m_strPlayersLabel = "Players Infos:";
-    SetDlgItemText(IDC_PLAYERS_LABEL, m_strPlayersLabel);
+    m_ui.playersLabel->setText(QStringLiteral("Players Infos:"));
+    ShowKeyListHeading();
 
-    m_tempEntry = 0;
     m_sortName = 0;
     m_sortPing = 0;
     m_sortPoints = -1; // highest points first
+    m_playerOrder.SortBy([this](int a, int b) { return CompareByPoints(a, b); });
+    ShowSortArrow();
 
-    CheckDlgButton(IDC_DEFAULT_PORT, true);
+    m_ui.defaultPort->setChecked(true);
+    UpdateActions();
 
     // However the window ends, a handler still waiting for the network does not go on, and the
-    // histories go back to be saved: Escape ends it without OnClose.
+    // histories go back to be saved.
     connect(this, &QDialog::finished, this, [this] {
         m_session.Stop();
         HandBackHistories();
@@ -174,20 +215,56 @@ bool CRemoteDlg::OnInitDialog() {
     });
 #endif
 
-    ShowSortArrow();
+    // Room for a score of players and of console lines, and for their longer names, unless the window was left otherwise.
+    QSize roomy(fontMetrics().averageCharWidth() * 150, fontMetrics().height() * 48);
+    if (const QScreen* shown = screen())
+        roomy = roomy.boundedTo(shown->availableGeometry().size() * 9 / 10);
+    resize(sizeHint().expandedTo(roomy));
     RestoreWindowState(app->m_windowState);
     return true;
 }
 
+// The close box and Ctrl+Q: the window goes, with the histories, the interval and its place
+// handed back to be saved.
 void CRemoteDlg::OnClose() {
-    if (m_tempEntry)
-        m_addressBox->DeleteString(m_addressBox->GetCount() - 1);
     HandBackHistories();
-    fw::Dialog::OnClose();
+    if (CRemoteApp* app = AfxGetApp(); app && app->MainWindow() == this)
+        app->m_windowState = CurrentWindowState();
+    done(QDialog::Accepted);
+}
+
+void CRemoteDlg::closeEvent(QCloseEvent* event) {
+    if (isVisible())
+        OnClose();
+    event->accept();
+}
+
+// Escape closes what is open over the window (a list, a menu, a dialog, the find bar), each of
+// which takes it first; here it has nothing left to close, and the window stays.
+void CRemoteDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// Tab enters the type buttons at the checked one, as radio groups take the focus on the desktops;
+// Qt would enter at the first.
+bool CRemoteDlg::focusNextPrevChild(bool next) {
+    const bool moved = QDialog::focusNextPrevChild(next);
+    auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+    QAbstractButton* checked = m_ui.typeButtons->checkedButton();
+    if (button && button->group() == m_ui.typeButtons && checked && button != checked)
+        checked->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return moved;
+}
+
+void CRemoteDlg::reject() {
+    // Only Escape asks for this; see keyPressEvent.
 }
 
 void CRemoteDlg::HandBackHistories() {
-    // The lists show the histories, entry for entry.
     CRemoteApp* app = AfxGetApp();
     if (app == nullptr)
         return;
@@ -197,8 +274,8 @@ void CRemoteDlg::HandBackHistories() {
     const QList<QByteArray>& commands = m_session.commands.Entries();
     for (int i = 0; i < kestrun::core::kCommandHistorySize && i < commands.size(); ++i)
         app->m_commands[i] = commands[i];
-    long seconds = std::strtol(GetDlgItemText(IDC_AUTO_UPDATE_SECONDS).constData(), nullptr, 10);
-    app->m_autoUpdateTime = static_cast<int>(std::clamp<long>(seconds, 0, INT_MAX));
+    long seconds = std::clamp(AutoUpdateSeconds(), 0L, long(INT_MAX));
+    app->m_autoUpdateTime = static_cast<int>(seconds);
 }
 
 bool CRemoteDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -209,7 +286,7 @@ bool CRemoteDlg::eventFilter(QObject* watched, QEvent* event) {
         close();
         return true;
     }
-    return fw::Dialog::eventFilter(watched, event);
+    return QDialog::eventFilter(watched, event);
 }
 
 void CRemoteDlg::ReportError(QByteArray message) {
@@ -218,7 +295,28 @@ void CRemoteDlg::ReportError(QByteArray message) {
 }
 
 void CRemoteDlg::SetStatus(const QByteArray& text) {
-    SetDlgItemText(IDC_STATUS, text);
+    m_ui.status->setText(fw::ToWidget(text));
+}
+
+void CRemoteDlg::UpdateActions() {
+    const bool idle = !Busy();
+    QWidget* focus = focusWidget();
+    for (QPushButton* button : {m_ui.getStats, m_ui.send, m_ui.rconStatus, m_ui.getCvars})
+        button->setEnabled(idle && (button != m_ui.getCvars || m_cvarsAllowed));
+    m_ui.alwaysCvars->setEnabled(m_cvarsAllowed);
+    m_ui.getStatsAction->setEnabled(idle);
+    m_ui.rconStatusAction->setEnabled(idle);
+    m_ui.getCvarsAction->setEnabled(idle && m_cvarsAllowed);
+
+    // A greyed button gives its focus away; pressed from the keyboard, it takes it back after.
+    if (!idle && focus && !focus->isEnabled()) {
+        m_focusBeforeExchange = focus;
+        m_focusDuringExchange = focusWidget();
+    } else if (idle && m_focusBeforeExchange) {
+        if (focusWidget() == m_focusDuringExchange && m_focusBeforeExchange->isEnabled())
+            m_focusBeforeExchange->setFocus(Qt::OtherFocusReason);
+        m_focusBeforeExchange = nullptr;
+    }
 }
 
 bool CRemoteDlg::SomethingOpen() const {
@@ -226,14 +324,19 @@ bool CRemoteDlg::SomethingOpen() const {
     return (modal != nullptr && modal != this) || QApplication::activePopupWidget() != nullptr;
 }
 
-void CRemoteDlg::OnSelEndCancelServerAddress() {
-    SetDefaultButton(IDC_GET_STATS);
+void CRemoteDlg::SetDefaultButton(QPushButton* button) {
+    for (QPushButton* candidate : {m_ui.getStats, m_ui.send})
+        candidate->setDefault(candidate == button);
+}
+
+QPushButton* CRemoteDlg::DefaultButton() const {
+    return m_ui.send->isDefault() ? m_ui.send : m_ui.getStats;
 }
 
 void CRemoteDlg::OnSetFocusServerAddress() {
-    SetDefaultButton(IDC_GET_STATS);
+    SetDefaultButton(m_ui.getStats);
 }
 
 void CRemoteDlg::OnSetFocusRconCommand() {
-    SetDefaultButton(IDC_SEND);
+    SetDefaultButton(m_ui.send);
 }

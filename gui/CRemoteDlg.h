@@ -1,33 +1,37 @@
 // Kestrun's main window: the server's keys and players, the remote console, the server history.
 // The implementation is split by concern: CRemoteDlg.cpp (the window), CRemoteDlgServer.cpp
 // (server selection and connection settings), CRemoteDlgStatus.cpp (the status view),
-// CRemoteDlgConsole.cpp (the remote console), CRemoteDlgEdit.cpp (key editing and kick) and
-// CRemoteDlgAutoUpdate.cpp (the periodic refresh).
+// CRemoteDlgConsole.cpp (the remote console), CRemoteDlgEdit.cpp (key editing and kick),
+// CRemoteDlgAutoUpdate.cpp (the periodic refresh) and CRemoteDlgDesktop.cpp (the window on the
+// desktop). Its controls and their layouts are built by MainDialogUi.
 //
-// The server, its histories and every network step belong to the session (m_session). A handler
-// that needs the network is a coroutine (fw::Task): it runs its steps in their order, and at each
-// exchange it waits with co_await while the window's event loop goes on; meanwhile the window takes
-// no input (fw::BusyInput) and auto-update ticks are skipped.
+// The server, its histories and every network step belong to the session (m_session); the lists
+// show models that know the server they were filled from. A handler that needs the network is a
+// coroutine (fw::Task): it runs its steps in their order, and at each exchange it waits with
+// co_await while the window's event loop goes on. Meanwhile only what would start a second
+// exchange is disabled; the user types, selects and scrolls as ever.
 #pragma once
 
 #include <QByteArray>
+#include <QDialog>
 #include <QIcon>
 #include <QPointer>
 #include <QTime>
 
-#include "framework/BusyInput.h"
-#include "framework/Console.h"
-#include "framework/Dialog.h"
+#include "MainDialogUi.h"
 #include "framework/Task.h"
 #include "kestrun/core/GameType.h"
+#include "models/KeyFilterProxy.h"
+#include "models/KeyListModel.h"
+#include "models/PlayerListModel.h"
+#include "models/RowOrderProxy.h"
+#include "models/ServerIdentity.h"
 #include "session/ServerSession.h"
 
 class HelpDialog;
+class QComboBox;
+class QTimer;
 struct WindowState;
-namespace fw {
-class ComboBox;
-class ReportList;
-} // namespace fw
 
 // The window's only timer: the periodic status query.
 inline constexpr int AUTO_UPDATE_TIMER = 1;
@@ -36,11 +40,16 @@ inline constexpr int AUTO_UPDATE_TIMER = 1;
 // Arena), 14:03:22 ----".
 QByteArray SeparatorLine(const QByteArray& server, kestrun::core::GameType game, QTime time);
 
-class CRemoteDlg : public fw::Dialog {
+class CRemoteDlg : public QDialog {
     Q_OBJECT
 public:
     explicit CRemoteDlg(QWidget* parent = nullptr);
     ~CRemoteDlg() override;
+
+    // Initialises the window (OnInitDialog) and runs it until it closes.
+    int DoModal();
+    // The part of DoModal before the window shows.
+    void Initialize();
 
     // Shows a failure: a message box with the text, then "Ready." in the status line.
     void ReportError(QByteArray message);
@@ -50,9 +59,11 @@ public:
     bool LoadServerEntry(const QByteArray& entry);
     fw::Task<int> AutoDetectType();
     void RememberServer();
+    // The server that the address, port and type controls name now; an address field holding a
+    // whole entry names the entry's server.
+    ServerIdentity NamedServer() const;
 
-    void OnSelEndOkServerAddress();
-    void OnDropDownServerAddress();
+    void OnSelEndOkServerAddress(int index);
     void OnDeltaPosPortSpin(int step);
     void OnTypeQw();
     void OnTypeQ2();
@@ -64,9 +75,9 @@ public:
     fw::Task<int> OnGetPublicStats();
     char* CleanPlayerName(char* name);
     void OnColumnClickPlayers(int column);
-    int CompareByName(long first, long second);
-    int CompareByPoints(long first, long second);
-    int CompareByPing(long first, long second);
+    int CompareByName(int first, int second) const;
+    int CompareByPoints(int first, int second) const;
+    int CompareByPing(int first, int second) const;
     void ShowSortArrow();
 
     // The remote console.
@@ -74,10 +85,10 @@ public:
     fw::Task<void> OnRconStatus();
     // `everyRefresh`: called by the refresh for "Always console vars", not by its button.
     fw::Task<int> OnGetConsoleVars(bool everyRefresh = false);
-    int CompareVarNames(long first, long second);
+    int CompareVarNames(const KeyListModel::Pair& first, const KeyListModel::Pair& second) const;
     void RememberCommand(const QByteArray& command);
 
-    // Key editing and kick.
+    // Key editing and kick; `row` is the list's row as shown (-1: off the rows).
     fw::Task<void> OnRClickServerInfos(int row);
     fw::Task<void> OnDblClkServerInfos(int row);
     void OnRClickPlayers(int row, QPoint point);
@@ -87,81 +98,116 @@ public:
     void OnAutoUpdate();
     void OnChangeAutoUpdateSeconds();
     void OnDeltaPosAutoUpdateSpin(int step);
+    fw::Task<void> OnTimer(int id);
+    void SetTimer(int id, int milliseconds);
+    void KillTimer(int id);
+    bool IsTimerRunning(int id) const;
+    int TimerInterval(int id) const;
 
     // Default-button switching.
-    void OnSelEndCancelServerAddress();
     void OnSetFocusServerAddress();
     void OnSetFocusRconCommand();
+    QPushButton* DefaultButton() const;
 
-    // The window on the desktop: its place and columns, its help, its keys.
+    // The window on the desktop: its place, splitters and columns, its help, its keys.
     void RestoreWindowState(const WindowState& state);
     WindowState CurrentWindowState() const;
     void OnHelp();
     HelpDialog* Help() const;
+
+    // Whether an exchange with the server runs: then nothing starts another.
+    bool Busy() const { return m_exchanges > 0 || m_session.Busy(); }
+    const MainDialogUi& Ui() const { return m_ui; }
 
     QByteArray m_editKey;
     QByteArray m_editValue;
     int m_sortPing = 0;
     int m_sortName = 0;
     int m_sortPoints = 0;
-    fw::Console* m_console = nullptr;
-    fw::ComboBox* m_commandBox = nullptr;
-    fw::ComboBox* m_addressBox = nullptr;
-    fw::ReportList* m_playerList = nullptr;
-    fw::ReportList* m_keyList = nullptr;
+    Console* m_console = nullptr;
+    QComboBox* m_commandBox = nullptr;
+    QComboBox* m_addressBox = nullptr;
+    ReportView* m_playerList = nullptr;
+    ReportView* m_keyList = nullptr;
+    // The texts the last set-up applied to the handle, and the command the console last sent.
     QByteArray m_strPort;
-    QByteArray m_strStatus;
     QByteArray m_strCommand;
     QByteArray m_strPassword;
-    QByteArray m_strPlayersLabel;
     QByteArray m_strAddress;
-    QByteArray m_strConsole;
     QIcon m_hIcon;
     QByteArray m_maxClients;
     ServerSession m_session; // the server handle, the histories, the exchanges
-    int m_tempEntry = 0;
     QByteArray m_kickTarget;
-    ServerSession::Player m_kickPlayer; // the player of the row m_kickTarget was taken from
-    fw::BusyInput m_busyInput{this, [this] { return m_session.Busy(); }};
-    QPointer<HelpDialog> m_help;
-    QByteArray m_consoleServer; // "address:port" of the server whose output the console last got
+    PlayerListModel::Row m_kickPlayer; // the row m_kickTarget was taken from
+
+    // What the lists show, and how.
+    KeyListModel m_keyModel;
+    KeyFilterProxy m_keyFilter;
+    PlayerListModel m_playerModel;
+    RowOrderProxy m_playerOrder;
 
 protected:
-    void DoDataExchange(fw::DataExchange& dx) override;
-    bool OnInitDialog() override;
-    void OnClose() override;
-    fw::Task<void> OnTimer(int id) override;
+    virtual bool OnInitDialog();
+    virtual void OnClose();
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void done(int result) override;
 
 private:
-    // The server whose players and keys the lists show.
-    struct ShownServer {
-        QByteArray address;
-        unsigned short port = 0;
-        kestrun::core::GameType type = kestrun::core::GameType::Unknown;
+    // An exchange from its first step to its last: the actions that would start another one are
+    // disabled, and the pointer tells the window is working.
+    class Exchange {
+    public:
+        explicit Exchange(CRemoteDlg& dlg);
+        ~Exchange();
+        Exchange(const Exchange&) = delete;
+        Exchange& operator=(const Exchange&) = delete;
+
+    private:
+        QPointer<CRemoteDlg> dlg_;
     };
 
     void ConnectMessageMap();
-    void ConnectShortcuts();
     void SetStatus(const QByteArray& text);
     bool FailSetup(const QByteArray& message);
-    // Empties the lists and the label when the controls name another server than theirs; a type
-    // not known yet (Unknown) differs from none.
-    void ForgetOtherServer(const QByteArray& address, unsigned short port,
-                           kestrun::core::GameType type);
+    // Enables what may start an exchange: nothing while one runs, the console variables only for
+    // a game that has them.
+    void UpdateActions();
+    // The controls now name another server: the lists and the label of the old one go at once,
+    // and so does a password filled in for another server.
+    void OnServerControlsChanged();
+    void ForgetOtherServer(const ServerIdentity& named);
+    void ForgetOtherPassword(const ServerIdentity& named);
+    void SetPassword(const QByteArray& password, const ServerIdentity& owner);
+    // Whether the controls still name `server`: an exchange's result goes to the lists only then.
+    bool StillNamed(const ServerIdentity& server) const;
     // Why an rcon command with the password of the controls cannot work; empty when it can.
     QByteArray RconRefusal(const QByteArray& command,
                            kestrun::core::GameType type = kestrun::core::GameType::Unknown) const;
+    void ShowKeyListHeading();
     // The histories and the interval go back to the application, however the window ends.
     void HandBackHistories();
     long AutoUpdateSeconds() const;
     void ApplyTypeButton(kestrun::core::GameType type);
+    void CheckTypeButton(kestrun::core::GameType type);
+    kestrun::core::GameType CheckedType() const;
     // Whether a message box, the change-key dialog or the pop-up menu is open over the window.
     bool SomethingOpen() const;
-    // The list follows what History::Remember did.
-    static void ShowRemembered(fw::ComboBox* box, History::Change change, const QByteArray& entry,
-                               const QByteArray& display, int limit);
+    void SetDefaultButton(QPushButton* button);
 
-    ShownServer m_shownServer;
+    MainDialogUi m_ui;
+    QTimer* m_autoUpdateTimer;
+    int m_exchanges = 0;
+    bool m_cvarsAllowed = true; // by the last type chosen
+    bool m_closing = false;
+    ServerIdentity m_appliedServer;  // what the last set-up applied to the handle
+    ServerIdentity m_passwordServer; // whom the password in its field is for; empty: not known
+    // The button that had the focus when an exchange greyed it, and where the focus went then: it
+    // comes back once the exchange has ended, unless the user has moved it meanwhile.
+    QPointer<QWidget> m_focusBeforeExchange;
+    QPointer<QWidget> m_focusDuringExchange;
+    QPointer<HelpDialog> m_help;
+    QByteArray m_consoleServer; // "address:port" of the server whose output the console last got
 };

@@ -5,7 +5,11 @@
 #include <climits>
 #include <cstdlib>
 
-#include "resource.h"
+#include <QCheckBox>
+#include <QTimer>
+
+#include "framework/Text.h"
+#include "views/StepField.h"
 
 namespace {
 
@@ -19,26 +23,42 @@ int PeriodMilliseconds(long seconds) {
 
 } // namespace
 
+void CRemoteDlg::SetTimer(int id, int milliseconds) {
+    if (id == AUTO_UPDATE_TIMER)
+        m_autoUpdateTimer->start(milliseconds); // a running one starts its count again
+}
+
+void CRemoteDlg::KillTimer(int id) {
+    if (id == AUTO_UPDATE_TIMER)
+        m_autoUpdateTimer->stop();
+}
+
+bool CRemoteDlg::IsTimerRunning(int id) const {
+    return id == AUTO_UPDATE_TIMER && m_autoUpdateTimer->isActive();
+}
+
+int CRemoteDlg::TimerInterval(int id) const {
+    return id == AUTO_UPDATE_TIMER ? m_autoUpdateTimer->interval() : 0;
+}
+
 long CRemoteDlg::AutoUpdateSeconds() const {
-    return std::strtol(GetDlgItemText(IDC_AUTO_UPDATE_SECONDS).constData(), nullptr, 10);
+    return std::strtol(fw::FromWidget(m_ui.autoUpdateSeconds->text()).constData(), nullptr, 10);
 }
 
 void CRemoteDlg::OnAutoUpdate() {
-    if (IsDlgButtonChecked(IDC_AUTO_UPDATE)) {
-        EnableItem(IDC_AUTO_UPDATE_SECONDS, true);
-        EnableItem(IDC_AUTO_UPDATE_SPIN, true);
+    if (m_ui.autoUpdate->isChecked()) {
+        m_ui.autoUpdateSeconds->setEnabled(true);
         long seconds = AutoUpdateSeconds();
         if (seconds > 0)
             SetTimer(AUTO_UPDATE_TIMER, PeriodMilliseconds(seconds));
     } else {
-        EnableItem(IDC_AUTO_UPDATE_SECONDS, false);
-        EnableItem(IDC_AUTO_UPDATE_SPIN, false);
+        m_ui.autoUpdateSeconds->setEnabled(false);
         KillTimer(AUTO_UPDATE_TIMER);
     }
 }
 
 void CRemoteDlg::OnChangeAutoUpdateSeconds() {
-    if (!IsDlgButtonChecked(IDC_AUTO_UPDATE))
+    if (!m_ui.autoUpdate->isChecked())
         return;
     long seconds = AutoUpdateSeconds();
     if (seconds > 0) // 0 or no digits leave a running timer at its period
@@ -48,19 +68,23 @@ void CRemoteDlg::OnChangeAutoUpdateSeconds() {
 void CRemoteDlg::OnDeltaPosAutoUpdateSpin(int step) {
     long seconds = std::clamp(AutoUpdateSeconds(), 0L, kMaxIntervalSeconds);
     seconds = std::clamp(seconds - step, 0L, kMaxIntervalSeconds);
-    SetDlgItemText(IDC_AUTO_UPDATE_SECONDS, QByteArray::number(static_cast<qlonglong>(seconds)));
+    m_ui.autoUpdateSeconds->Edit()->setText(QString::number(seconds));
 }
 
 fw::Task<void> CRemoteDlg::OnTimer(int id) {
     if (id != AUTO_UPDATE_TIMER)
         co_return;
     // A tick that falls into an exchange, a message box, the change-key dialog or the pop-up menu
-    // is skipped: it neither waits nor nests a refresh (and its boxes) inside the open one.
-    if (m_session.Busy() || SomethingOpen())
+    // is skipped: it neither waits nor nests a refresh (and its boxes) inside the open one. So is
+    // one that falls while the user names another server than the one refreshed: it would query
+    // a half-typed address.
+    if (Busy() || SomethingOpen())
+        co_return;
+    if (!m_appliedServer.IsEmpty() && !StillNamed(m_appliedServer))
         co_return;
     int result = co_await OnGetPublicStats();
     if (result != 0) {
-        CheckDlgButton(IDC_AUTO_UPDATE, false);
+        m_ui.autoUpdate->setChecked(false);
         OnAutoUpdate();
     }
 }

@@ -1,18 +1,15 @@
-// The window on the desktop: where it was and how its lists' columns were laid out, its help, and
-// the keys that reach what the mouse reaches.
+// The window on the desktop: where it was, how its splitters and its lists' columns were set, and
+// its help.
 #include "CRemoteDlg.h"
 
 #include <QGuiApplication>
-#include <QKeySequence>
-#include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
+#include <QSplitter>
 
 #include "CRemoteApp.h"
 #include "HelpDialog.h"
 #include "WindowStateFile.h"
-#include "framework/ReportList.h"
-#include "resource.h"
+#include "views/ReportView.h"
 
 namespace {
 
@@ -31,8 +28,12 @@ bool OnAScreen(const QRect& place) {
 void CRemoteDlg::RestoreWindowState(const WindowState& state) {
     m_keyList->SetColumnWidths(state.serverInfosColumns);
     m_playerList->SetColumnWidths(state.playersColumns);
+    if (!state.listsSplitter.isEmpty())
+        m_ui.listsSplitter->setSizes(state.listsSplitter);
+    if (!state.consoleSplitter.isEmpty())
+        m_ui.consoleSplitter->setSizes(state.consoleSplitter);
     if (state.geometry.isValid()) {
-        QRect place(state.geometry.topLeft(), state.geometry.size().expandedTo(minimumSize()));
+        QRect place(state.geometry.topLeft(), state.geometry.size().expandedTo(minimumSizeHint()));
         // A window last seen on a screen that is gone comes back in the middle of this one.
         if (OnAScreen(place))
             setGeometry(place);
@@ -49,24 +50,9 @@ WindowState CRemoteDlg::CurrentWindowState() const {
     state.geometry = state.maximized && normalGeometry().isValid() ? normalGeometry() : geometry();
     state.serverInfosColumns = m_keyList->ColumnWidths();
     state.playersColumns = m_playerList->ColumnWidths();
+    state.listsSplitter = m_ui.listsSplitter->sizes();
+    state.consoleSplitter = m_ui.consoleSplitter->sizes();
     return state;
-}
-
-// Every way out, the close box, Escape and the session's end alike, hands the window's place
-// back: it is the window's own, not part of what the close box alone saves.
-void CRemoteDlg::done(int result) {
-    if (CRemoteApp* app = AfxGetApp(); app && app->MainWindow() == this)
-        app->m_windowState = CurrentWindowState();
-    fw::Dialog::done(result);
-}
-
-void CRemoteDlg::ConnectShortcuts() {
-    auto shortcut = [this](const QKeySequence& keys, auto handler) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, handler);
-    };
-    shortcut(QKeySequence::HelpContents, &CRemoteDlg::OnHelp);
-    // A refresh from the keyboard is the button's click, so it does what the button does.
-    shortcut(QKeySequence(Qt::Key_F5), [this] { Item<QPushButton>(IDC_GET_STATS)->click(); });
 }
 
 void CRemoteDlg::OnHelp() {

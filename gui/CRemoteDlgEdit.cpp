@@ -1,27 +1,33 @@
-// Server key editing and player kick: clicks in the two lists turned into console commands.
+// Server key editing and player kick: clicks in the two lists turned into console commands, for
+// the server the list was filled from and no other.
 #include "CRemoteDlg.h"
 
+#include <QComboBox>
 #include <QMenu>
 #include <QMetaObject>
 
 #include "CChangeKeyDlg.h"
 #include "framework/PopupMenu.h"
-#include "framework/ReportList.h"
 #include "framework/Text.h"
-#include "resource.h"
-#include "resources/Templates.h"
+#include "resources/Resources.h"
 #include "session/ConsoleCommands.h"
+#include "views/ReportView.h"
 
 fw::Task<void> CRemoteDlg::OnRClickServerInfos(int row) {
-    if (row < 0)
+    // While an exchange runs, nothing starts another.
+    if (row < 0 || Busy())
         co_return;
-    m_editKey = m_keyList->GetItemText(row, 0);
-    m_editValue = m_keyList->GetItemText(row, 1);
+    const int keyRow = m_keyFilter.mapToSource(m_keyFilter.index(row, 0)).row();
+    if (keyRow < 0 || keyRow >= m_keyModel.Count())
+        co_return; // a notice, not a key
+    const ServerIdentity server = m_keyModel.Source();
+    m_editKey = m_keyModel.At(keyRow).key;
+    m_editValue = m_keyModel.At(keyRow).value;
     // Keys beginning with '*' are the server's own; it refuses to have them set.
     if (m_editKey.isEmpty() || m_editValue.isEmpty() || m_editKey.startsWith('*'))
         co_return;
 
-    int result = IDCANCEL;
+    int result = QDialog::Rejected;
     {
         CChangeKeyDlg dialog(m_editKey, m_editValue, this);
         result = dialog.DoModal();
@@ -29,13 +35,14 @@ fw::Task<void> CRemoteDlg::OnRClickServerInfos(int row) {
         m_editKey = dialog.m_strKeyName;
         m_editValue = dialog.m_strNewValue;
     }
-    if (result != IDOK)
+    if (result != QDialog::Accepted)
+        co_return;
+    // The list may have emptied while the dialog was open, or the window begun another exchange.
+    if (Busy() || m_keyModel.Source().IsEmpty() || !StillNamed(server))
         co_return;
 
-    if (!UpdateData(true))
-        co_return;
-    m_strCommand = ChangeKeyCommand(m_editKey, m_editValue, m_session.Type());
-    UpdateData(false);
+    m_commandBox->setEditText(
+        fw::ToWidget(ChangeKeyCommand(m_editKey, m_editValue, m_session.Type())));
     co_await OnSend();
 }
 
@@ -44,41 +51,46 @@ fw::Task<void> CRemoteDlg::OnDblClkServerInfos(int row) {
 }
 
 void CRemoteDlg::OnRClickPlayers(int row, QPoint point) {
-    if (row < 0)
+    if (row < 0 || Busy())
         return;
-    m_kickTarget = m_playerList->GetItemText(row, 0);
+    const int playerRow = m_playerOrder.mapToSource(m_playerOrder.index(row, 0)).row();
+    if (playerRow < 0 || playerRow >= m_playerModel.Count())
+        return;
     // The row's own player: names can clean alike, and cleaning a shown name again can change it.
-    const QList<ServerSession::Player>& players = m_session.LastStatus().players;
-    long record = m_playerList->GetItemTag(row);
-    m_kickPlayer =
-        record >= 0 && record < players.size() ? players[record] : ServerSession::Player{};
+    m_kickPlayer = m_playerModel.At(playerRow);
+    m_kickTarget = m_kickPlayer.name;
+    const ServerIdentity server = m_playerModel.Source();
 
     QPoint where = m_playerList->viewport()->mapToGlobal(point);
     bool kick = false;
     {
         QMenu menu(this);
-        menu.setTitle(fw::ToWidget(kPlayerMenu.title));
-        QAction* item = menu.addAction(fw::ToWidget(kPlayerMenu.item.text));
+        menu.setTitle(QString::fromLatin1(kPlayerMenu.title));
+        QAction* item = menu.addAction(QString::fromLatin1(kPlayerMenu.item.text));
         kick = fw::PopupMenu(menu, where) == item;
     }
-    // The command arrives once the menu has gone, like any other, not from inside the click.
-    if (kick) {
+    // The command arrives once the menu has gone, like any other, not from inside the click; and
+    // only for the server the list still shows.
+    if (kick && StillNamed(server) && m_playerModel.Source().SameServer(server)) {
         QMetaObject::invokeMethod(
             this, [this] { static_cast<void>(OnKick()); }, Qt::QueuedConnection);
     }
 }
 
 fw::Task<void> CRemoteDlg::OnKick() {
-    if (m_kickPlayer.record < 0)
+    // Nothing to kick when the list has emptied: the controls name another server now.
+    if (m_kickPlayer.player.record < 0 || Busy() || m_playerModel.Source().IsEmpty())
         co_return;
 
     // A refresh while the menu was open may have moved or removed the row. The player is still
-    // there when the last reply has him: by user id on QuakeWorld (names can repeat), by the name
-    // as sent elsewhere (which is what those servers know him by).
-    const bool quakeWorld = m_session.Type() == kestrun::core::GameType::QuakeWorld;
+    // there when the list has him: by user id on QuakeWorld (names can repeat), by the name as
+    // sent elsewhere (which is what those servers know him by).
+    const bool quakeWorld = m_playerModel.Source().type == kestrun::core::GameType::QuakeWorld;
     bool present = false;
-    for (const ServerSession::Player& player : m_session.LastStatus().players) {
-        if (quakeWorld ? player.userid == m_kickPlayer.userid : player.name == m_kickPlayer.name) {
+    for (int row = 0; row < m_playerModel.Count(); ++row) {
+        const ServerSession::Player& player = m_playerModel.At(row).player;
+        if (quakeWorld ? player.userid == m_kickPlayer.player.userid
+                       : player.name == m_kickPlayer.player.name) {
             present = true;
             break;
         }
@@ -88,7 +100,7 @@ fw::Task<void> CRemoteDlg::OnKick() {
         co_return;
     }
 
-    SetDlgItemText(IDC_RCON_COMMAND,
-                   KickCommand(m_kickPlayer.userid, m_kickPlayer.name, m_session.Type()));
+    m_commandBox->setEditText(fw::ToWidget(KickCommand(
+        m_kickPlayer.player.userid, m_kickPlayer.player.name, m_playerModel.Source().type)));
     co_await OnSend();
 }

@@ -1,5 +1,5 @@
-// Server selection and connection settings: the history entries, the type buttons and ports, and
-// the set-up of the server handle before every query.
+// Server selection and connection settings: the history entries, the type buttons and ports, the
+// set-up of the server handle before every query, and what belongs to which server.
 #include "CRemoteDlg.h"
 
 #include <algorithm>
@@ -7,68 +7,135 @@
 #include <cstdlib>
 #include <optional>
 
-#include <QPlainTextEdit>
-#include <QScrollBar>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
 
-#include "framework/ComboBox.h"
-#include "framework/ReportList.h"
 #include "framework/Text.h"
 #include "framework/Worker.h"
 #include "kestrun/core/GameType.h"
 #include "kestrun/core/Histories.h"
 #include "kestrun/core/HostPort.h"
 #include "kestrun/core/ServerEntry.h"
-#include "resource.h"
+#include "models/ListRoles.h"
+#include "views/StepField.h"
 
 namespace {
 
 namespace core = kestrun::core;
 using core::GameType;
 
-const int kTypeButtons[] = {IDC_TYPE_QW, IDC_TYPE_Q2, IDC_TYPE_Q3, IDC_TYPE_DP, IDC_TYPE_AUTO};
-
-// The radio button of a game; "Auto-detect" for Unknown.
-int TypeButton(GameType type) {
-    switch (type) {
-    case GameType::QuakeWorld:
-        return IDC_TYPE_QW;
-    case GameType::Quake2:
-        return IDC_TYPE_Q2;
-    case GameType::Quake3:
-        return IDC_TYPE_Q3;
-    case GameType::DarkPlaces:
-        return IDC_TYPE_DP;
-    case GameType::Unknown:
-        break;
-    }
-    return IDC_TYPE_AUTO;
-}
-
 // strtol's reading: leading blanks and a sign, then digits; 0 without any.
 long LeadingNumber(const QByteArray& text) {
     return std::strtol(text.constData(), nullptr, 10);
 }
 
+// Only a text that differs goes in, so that the cursor of someone typing there stays put.
+void SetFieldText(QLineEdit* field, const QByteArray& text) {
+    if (field->text() != fw::ToWidget(text))
+        field->setText(fw::ToWidget(text));
+}
+
+// The radio button of a game; "Auto-detect" for Unknown.
+QRadioButton* TypeButtonOf(const MainDialogUi& ui, GameType type) {
+    switch (type) {
+    case GameType::QuakeWorld:
+        return ui.typeQw;
+    case GameType::Quake2:
+        return ui.typeQ2;
+    case GameType::Quake3:
+        return ui.typeQ3;
+    case GameType::DarkPlaces:
+        return ui.typeDp;
+    case GameType::Unknown:
+        break;
+    }
+    return ui.typeAuto;
+}
+
 } // namespace
+
+// One button of the group is always checked; checking one clears the others.
+void CRemoteDlg::CheckTypeButton(GameType type) {
+    TypeButtonOf(m_ui, type)->setChecked(true);
+}
+
+GameType CRemoteDlg::CheckedType() const {
+    for (GameType type : core::knownGameTypes()) {
+        if (TypeButtonOf(m_ui, type)->isChecked())
+            return type;
+    }
+    return GameType::Unknown;
+}
+
+ServerIdentity CRemoteDlg::NamedServer() const {
+    const QByteArray text = fw::FromWidget(m_addressBox->currentText());
+    core::ServerEntryFields fields = core::scanServerEntry(fw::View(text));
+    ServerIdentity named;
+    // A bare IPv6 address is no entry: the field's text is the address, as SetupServer takes it.
+    named.address = fields.address.empty() ? text : fw::Bytes(fields.address);
+    const QByteArray port =
+        fields.port.empty() ? fw::FromWidget(m_ui.port->text()) : fw::Bytes(fields.port);
+    named.port = core::parsePort(fw::View(port)).value_or(0);
+    named.type = fields.type.empty() ? CheckedType() : core::gameTypeFromSettingsCode(fields.type);
+    return named;
+}
+
+bool CRemoteDlg::StillNamed(const ServerIdentity& server) const {
+    return NamedServer().SameServer(server);
+}
+
+void CRemoteDlg::OnServerControlsChanged() {
+    const ServerIdentity named = NamedServer();
+    ForgetOtherServer(named);
+    ForgetOtherPassword(named);
+}
+
+// So that nothing of the previous server stays under the new one's name, and no key edit or kick
+// taken from a list can reach another server than the one it was filled from.
+void CRemoteDlg::ForgetOtherServer(const ServerIdentity& named) {
+    if (!m_playerModel.Source().IsEmpty() && !m_playerModel.Source().SameServer(named)) {
+        m_playerModel.Clear();
+        m_ui.playersLabel->setText(QStringLiteral("Players Infos:"));
+        m_session.ForgetStatus();
+    }
+    if (!m_keyModel.Source().IsEmpty() && !m_keyModel.Source().SameServer(named))
+        m_keyModel.Clear();
+}
+
+// A password goes only to the server it was typed or remembered for.
+void CRemoteDlg::ForgetOtherPassword(const ServerIdentity& named) {
+    if (m_passwordServer.IsEmpty() || m_passwordServer.SameEndpoint(named))
+        return;
+    m_ui.rconPassword->clear();
+    m_passwordServer = {};
+}
+
+void CRemoteDlg::SetPassword(const QByteArray& password, const ServerIdentity& owner) {
+    m_ui.rconPassword->setText(fw::ToWidget(password));
+    m_passwordServer = owner;
+}
 
 bool CRemoteDlg::LoadServerEntry(const QByteArray& entry) {
     if (entry.isEmpty())
         return false;
     core::ServerEntryFields fields = core::scanServerEntry(fw::View(entry));
     if (!fields.address.empty())
-        SetDlgItemText(IDC_SERVER_ADDRESS, fw::Bytes(fields.address));
+        SetFieldText(m_addressBox->lineEdit(), fw::Bytes(fields.address));
     if (!fields.port.empty())
-        SetDlgItemText(IDC_PORT, fw::Bytes(fields.port));
-    if (!fields.password.empty())
-        SetDlgItemText(IDC_RCON_PASSWORD, fw::Bytes(fields.password));
+        SetFieldText(m_ui.port->Edit(), fw::Bytes(fields.port));
     if (!fields.type.empty()) {
-        for (int id : kTypeButtons)
-            CheckDlgButton(id, false);
         GameType type = core::gameTypeFromSettingsCode(fields.type);
-        CheckDlgButton(TypeButton(type), true);
-        EnableItem(IDC_GET_CVARS, core::hasConsoleVariables(type));
-        EnableItem(IDC_ALWAYS_CVARS, core::hasConsoleVariables(type));
+        CheckTypeButton(type);
+        m_cvarsAllowed = core::hasConsoleVariables(type);
+        UpdateActions();
     }
+    if (!fields.password.empty())
+        SetPassword(fw::Bytes(fields.password), NamedServer());
     return true;
 }
 
@@ -80,13 +147,12 @@ bool CRemoteDlg::FailSetup(const QByteArray& message) {
 }
 
 fw::Task<bool> CRemoteDlg::SetupServer() {
-    m_strAddress = GetDlgItemText(IDC_SERVER_ADDRESS);
-    if (!LoadServerEntry(m_strAddress))
+    Exchange exchange(*this);
+    if (!LoadServerEntry(fw::FromWidget(m_addressBox->currentText())))
         co_return FailSetup("No server address!");
 
-    m_strAddress = GetDlgItemText(IDC_SERVER_ADDRESS);
-    m_strPort = GetDlgItemText(IDC_PORT);
-    m_strPassword = GetDlgItemText(IDC_RCON_PASSWORD);
+    m_strAddress = fw::FromWidget(m_addressBox->currentText());
+    m_strPort = fw::FromWidget(m_ui.port->text());
     if (m_strPort.isEmpty())
         co_return FailSetup("No server port!");
     // Never a port nobody typed: "70000" is not 4464, "-1" not 65535.
@@ -97,42 +163,29 @@ fw::Task<bool> CRemoteDlg::SetupServer() {
     ServerSession::Settings settings;
     settings.address = m_strAddress;
     settings.port = *port;
+    settings.type = CheckedType();
+    // A password typed before any server was named is for the one it now goes to.
+    if (m_passwordServer.IsEmpty() && !m_ui.rconPassword->text().isEmpty())
+        m_passwordServer = {settings.address, settings.port, settings.type};
+    m_strPassword = fw::FromWidget(m_ui.rconPassword->text());
     settings.password = m_strPassword;
-    for (GameType type : core::knownGameTypes()) {
-        if (IsDlgButtonChecked(TypeButton(type))) {
-            settings.type = type;
-            break;
-        }
-    }
-    ForgetOtherServer(settings.address, settings.port, settings.type);
+    m_appliedServer = {settings.address, settings.port, settings.type};
+    ForgetOtherServer(m_appliedServer);
     co_await m_session.Apply(settings); // a failed lookup shows as no reply to the query
     if (settings.type != GameType::Unknown)
         co_return true;
 
-    CheckDlgButton(IDC_TYPE_AUTO, false);
     co_await AutoDetectType(); // which leaves the handle set to the game it found
     GameType type = m_session.Type();
     if (type != GameType::Unknown) {
-        ForgetOtherServer(settings.address, settings.port, type);
-        CheckDlgButton(TypeButton(type), true);
+        m_appliedServer.type = type;
+        // The user may have named another server meanwhile; the button then stays theirs.
+        if (StillNamed(m_appliedServer))
+            CheckTypeButton(type);
         co_return true;
     }
-    CheckDlgButton(IDC_TYPE_AUTO, true);
+    CheckTypeButton(GameType::Unknown);
     co_return FailSetup("Unable to auto-detect server type.");
-}
-
-// So that a failed query leaves nothing of the previous server under the new one's address.
-void CRemoteDlg::ForgetOtherServer(const QByteArray& address, unsigned short port, GameType type) {
-    bool same = address == m_shownServer.address && port == m_shownServer.port &&
-                (type == GameType::Unknown || type == m_shownServer.type);
-    if (same)
-        return;
-    m_playerList->DeleteAllItems();
-    m_keyList->DeleteAllItems();
-    m_strPlayersLabel = "Players Infos:";
-    SetDlgItemText(IDC_PLAYERS_LABEL, m_strPlayersLabel);
-    m_session.ForgetStatus();
-    m_shownServer = {address, port, type};
 }
 
 fw::Task<int> CRemoteDlg::AutoDetectType() {
@@ -152,58 +205,43 @@ void CRemoteDlg::RememberServer() {
     // The key ends with the type code, so this finds the server's earlier entry whatever its
     // password, and never an entry of a longer address.
     QByteArray entry = key + ':' + m_strPassword;
-    ShowRemembered(m_addressBox, m_session.servers.Remember(key, entry), entry, key,
-                   core::kServerHistorySize); // the temporary entry stays the last item
 
-    SetDlgItemText(IDC_SERVER_ADDRESS, m_strAddress);
+    // The field keeps what it holds, typed meanwhile or not: the list changes under it.
+    const QString field = m_addressBox->currentText();
+    const int cursor = m_addressBox->lineEdit()->cursorPosition();
+    {
+        QSignalBlocker quiet(m_addressBox);
+        m_addressBox->setCurrentIndex(-1);
+        m_session.servers.Remember(key, entry);
+        m_addressBox->setEditText(field);
+    }
+    m_addressBox->lineEdit()->setCursorPosition(cursor);
 }
 
-void CRemoteDlg::OnSelEndOkServerAddress() {
-    int sel = m_addressBox->GetCurSel();
-    if (sel < 0)
+void CRemoteDlg::OnSelEndOkServerAddress(int index) {
+    if (index < 0)
         return;
-    QByteArray entry = m_addressBox->GetLBText(sel);
-
-    // A choice made while the temporary entry is still there (arrow keys on the closed list)
-    // replaces it: at most one, always the last item.
-    if (m_tempEntry) {
-        m_addressBox->DeleteString(m_addressBox->GetCount() - 1);
-        m_tempEntry = 0;
-    }
-
+    QByteArray entry = m_session.servers.index(index).data(ListRoles::Entry).toByteArray();
+    // The entry's own password, or none: never the password of the server chosen before.
+    SetPassword({}, {});
     LoadServerEntry(entry);
-    m_strAddress = GetDlgItemText(IDC_SERVER_ADDRESS);
-
-    int temporary = m_addressBox->AddString(m_strAddress);
-    m_addressBox->SetCurSel(temporary);
-    m_tempEntry = 1;
-
-    SetDefaultButton(IDC_GET_STATS);
-}
-
-void CRemoteDlg::OnDropDownServerAddress() {
-    UpdateData(true);
-    UpdateData(false);
-    m_console->verticalScrollBar()->setValue(m_console->verticalScrollBar()->maximum());
-    if (m_tempEntry) {
-        m_addressBox->DeleteString(m_addressBox->GetCount() - 1);
-        m_tempEntry = 0;
-    }
+    m_strAddress = fw::FromWidget(m_addressBox->currentText());
+    SetDefaultButton(m_ui.getStats);
 }
 
 void CRemoteDlg::OnDeltaPosPortSpin(int step) {
-    m_strPort = GetDlgItemText(IDC_PORT);
+    m_strPort = fw::FromWidget(m_ui.port->text());
     // Within the ports there are; a number far outside counts as just outside.
     long value = std::clamp(std::clamp(LeadingNumber(m_strPort), 0L, 65536L) - step, 1L, 65535L);
-    SetDlgItemText(IDC_PORT, QByteArray::number(static_cast<qlonglong>(value)));
+    m_ui.port->Edit()->setText(QString::number(value));
 }
 
 void CRemoteDlg::ApplyTypeButton(GameType type) {
-    m_strPort = GetDlgItemText(IDC_PORT);
-    if (IsDlgButtonChecked(IDC_DEFAULT_PORT) || m_strPort.isEmpty())
-        SetDlgItemText(IDC_PORT, QByteArray::number(core::defaultPort(type)));
-    EnableItem(IDC_GET_CVARS, core::hasConsoleVariables(type));
-    EnableItem(IDC_ALWAYS_CVARS, core::hasConsoleVariables(type));
+    m_strPort = fw::FromWidget(m_ui.port->text());
+    if (m_ui.defaultPort->isChecked() || m_strPort.isEmpty())
+        m_ui.port->Edit()->setText(QString::number(core::defaultPort(type)));
+    m_cvarsAllowed = core::hasConsoleVariables(type);
+    UpdateActions();
 }
 
 void CRemoteDlg::OnTypeQw() {
@@ -223,6 +261,6 @@ void CRemoteDlg::OnTypeDp() {
 }
 
 void CRemoteDlg::OnTypeAuto() {
-    EnableItem(IDC_GET_CVARS, true);
-    EnableItem(IDC_ALWAYS_CVARS, true);
+    m_cvarsAllowed = true;
+    UpdateActions();
 }

@@ -1,33 +1,30 @@
 // The status view: players and keys of the server, the players label, and the players' sort.
 #include "CRemoteDlg.h"
 
-#include <cstdlib>
-
+#include <QCheckBox>
+#include <QLabel>
+#include <QLocale>
 #include <QTime>
 
-#include "framework/ReportList.h"
 #include "framework/Text.h"
-#include "framework/WaitCursor.h"
 #include "framework/Worker.h"
 #include "kestrun/core/ColourCodes.h"
 #include "kestrun/core/PlayerNames.h"
-#include "resource.h"
+#include "views/ReportView.h"
 
 namespace {
 
 namespace core = kestrun::core;
 using kestrun::core::GameType;
 
-int CompareNumbers(const QByteArray& left, const QByteArray& right) {
-    long a = std::strtol(left.constData(), nullptr, 10);
-    long b = std::strtol(right.constData(), nullptr, 10);
+int Compare(std::int32_t a, std::int32_t b) {
     return (a > b) - (a < b);
 }
 
 } // namespace
 
 fw::Task<int> CRemoteDlg::OnGetPublicStats() {
-    fw::WaitCursor wait;
+    Exchange exchange(*this);
 
     bool ready = co_await SetupServer();
     if (!ready) {
@@ -43,64 +40,58 @@ fw::Task<int> CRemoteDlg::OnGetPublicStats() {
         ReportError("Server did not respond.");
         co_return -1;
     }
+    const ServerIdentity server = m_appliedServer;
 
     // Every player line and every pair of the reply, whole; the handle's tables stay as the library
     // filled them. A copy (a cheap one), since the listing below waits for the network.
     const ServerSession::Status status = m_session.LastStatus();
     // Names and values keep their colour codes; the lists draw them, read as this server writes
     // them (its reply tells DarkPlaces from ioquake3).
-    m_playerList->SetColourDialect(m_session.Colours());
-    m_keyList->SetColourDialect(m_playerList->GetColourDialect());
-    m_keyList->SetQuakeWorldCharacters(m_session.Type() == GameType::QuakeWorld);
-    m_playerList->DeleteAllItems();
-    int players = 0;
-    for (const ServerSession::Player& player : status.players) {
-        QByteArray name = player.name;
-        if (!name.isEmpty()) {
-            CleanPlayerName(name.data());
-            name.truncate(qstrlen(name.constData())); // shorter now, and never past a zero byte
+    const core::ColourDialect colours = m_session.Colours();
+    // The user may have named another server while the reply was on its way: it is not shown
+    // under that one's name.
+    const bool shown = StillNamed(server);
+    if (shown) {
+        QList<PlayerListModel::Row> rows;
+        rows.reserve(status.players.size());
+        for (const ServerSession::Player& player : status.players) {
+            PlayerListModel::Row row{player, player.name, {}};
+            if (!row.name.isEmpty()) {
+                CleanPlayerName(row.name.data());
+                row.name.truncate(qstrlen(row.name.constData())); // never past a zero byte
+            }
+            row.plainName = fw::Bytes(core::withoutColourCodes(fw::View(row.name), colours));
+            rows << row;
         }
-        int row = m_playerList->InsertItem(players, name);
-        m_playerList->SetItemText(row, 1, QByteArray::number(player.score));
-        m_playerList->SetItemText(row, 2, QByteArray::number(player.ping));
-        m_playerList->SetItemData(row, players);
-        m_playerList->SetItemTag(row, player.record); // the kick's target, wherever a sort puts it
-        ++players;
+        m_playerModel.Fill(server, colours, std::move(rows)); // kept sorted by the active column
     }
-
-    if (m_sortPoints != 0)
-        m_playerList->SortItems([this](long a, long b) { return CompareByPoints(a, b); });
-    else if (m_sortPing != 0)
-        m_playerList->SortItems([this](long a, long b) { return CompareByPing(a, b); });
-    else if (m_sortName != 0)
-        m_playerList->SortItems([this](long a, long b) { return CompareByName(a, b); });
 
     // The box is read whether or not it is enabled; QuakeWorld has no listing to show.
     bool variablesShown = false;
-    if (IsDlgButtonChecked(IDC_ALWAYS_CVARS) && m_session.Type() != GameType::QuakeWorld) {
+    if (shown && m_ui.alwaysCvars->isChecked() && m_session.Type() != GameType::QuakeWorld) {
         int listed = co_await OnGetConsoleVars(true);
         variablesShown = listed == 0;
     }
-    if (!variablesShown) {
-        int top = m_keyList->GetTopIndex();
-        m_keyList->DeleteAllItems();
-        for (const ServerSession::Key& key : status.keys) {
-            int row = m_keyList->InsertItem(m_keyList->GetItemCount(), key.key);
-            m_keyList->SetItemText(row, 1, key.value);
-        }
-        m_keyList->ScrollRows(top); // the rows the operator had scrolled to stay in view
+    if (shown && !variablesShown && StillNamed(server)) {
+        QList<KeyListModel::Pair> keys;
+        keys.reserve(status.keys.size());
+        for (const ServerSession::Key& key : status.keys)
+            keys << KeyListModel::Pair{key.key, key.value};
+        m_keyModel.ShowKeys(server, colours, std::move(keys));
     }
 
     // The limit comes from this reply, also when console variables are shown in place of its keys.
-    m_maxClients = m_session.PlayerLimit();
-    m_strPlayersLabel = "Players (" + QByteArray::number(players) + "/" + m_maxClients + ") Infos:";
-    SetDlgItemText(IDC_PLAYERS_LABEL, m_strPlayersLabel);
+    if (shown && StillNamed(server)) {
+        m_maxClients = m_session.PlayerLimit();
+        m_ui.playersLabel->setText(fw::ToWidget("Players (" +
+                                                QByteArray::number(status.players.size()) + "/" +
+                                                m_maxClients + ") Infos:"));
+    }
 
     RememberServer();
     SetStatus("Ready.");
-    SetDlgItemText(IDC_LAST_REFRESH,
-                   "Last refresh: " +
-                       QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toLatin1());
+    m_ui.lastRefresh->setText(QStringLiteral("Last refresh: ") +
+                              QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
     co_return 0;
 }
 
@@ -109,26 +100,23 @@ char* CRemoteDlg::CleanPlayerName(char* name) {
 }
 
 void CRemoteDlg::OnColumnClickPlayers(int column) {
-    for (int i = 0; i < m_playerList->GetItemCount(); ++i)
-        m_playerList->SetItemData(i, i);
-
     // The first click on "Points" shows the highest first; on "Name" and "Ping", A to Z and the
     // lowest first. A new column starts afresh, since the others go back to 0.
     switch (column) {
-    case 0:
+    case PlayerListModel::NameColumn:
         m_sortName = m_sortName > 0 ? -1 : 1;
         m_sortPoints = m_sortPing = 0;
-        m_playerList->SortItems([this](long a, long b) { return CompareByName(a, b); });
+        m_playerOrder.SortBy([this](int a, int b) { return CompareByName(a, b); });
         break;
-    case 1:
+    case PlayerListModel::PointsColumn:
         m_sortPoints = m_sortPoints < 0 ? 1 : -1;
         m_sortName = m_sortPing = 0;
-        m_playerList->SortItems([this](long a, long b) { return CompareByPoints(a, b); });
+        m_playerOrder.SortBy([this](int a, int b) { return CompareByPoints(a, b); });
         break;
-    case 2:
+    case PlayerListModel::PingColumn:
         m_sortPing = m_sortPing > 0 ? -1 : 1;
         m_sortName = m_sortPoints = 0;
-        m_playerList->SortItems([this](long a, long b) { return CompareByPing(a, b); });
+        m_playerOrder.SortBy([this](int a, int b) { return CompareByPing(a, b); });
         break;
     default:
         break;
@@ -138,30 +126,49 @@ void CRemoteDlg::OnColumnClickPlayers(int column) {
 
 void CRemoteDlg::ShowSortArrow() {
     if (m_sortPoints != 0)
-        m_playerList->SetSortArrow(1, m_sortPoints);
+        m_playerList->SetSortArrow(PlayerListModel::PointsColumn, m_sortPoints);
     else if (m_sortPing != 0)
-        m_playerList->SetSortArrow(2, m_sortPing);
+        m_playerList->SetSortArrow(PlayerListModel::PingColumn, m_sortPing);
     else
-        m_playerList->SetSortArrow(0, m_sortName);
+        m_playerList->SetSortArrow(PlayerListModel::NameColumn, m_sortName);
 }
 
-// Names sort as they read, "^1Zed" among the Z's.
-int CRemoteDlg::CompareByName(long first, long second) {
-    auto plain = [this](long data) {
-        return fw::Bytes(core::withoutColourCodes(fw::View(m_playerList->ItemTextByData(data, 0)),
-                                                  m_playerList->GetColourDialect()));
-    };
-    return fw::CompareNoCase(plain(first), plain(second)) * m_sortName;
+// The comparisons take rows of the players' model. Names sort as they read, "^1Zed" among the
+// Z's; points and pings as the numbers they are.
+int CRemoteDlg::CompareByName(int first, int second) const {
+    return fw::CompareNoCase(m_playerModel.At(first).plainName,
+                             m_playerModel.At(second).plainName) *
+           m_sortName;
 }
 
-int CRemoteDlg::CompareByPoints(long first, long second) {
-    return CompareNumbers(m_playerList->ItemTextByData(first, 1),
-                          m_playerList->ItemTextByData(second, 1)) *
+int CRemoteDlg::CompareByPoints(int first, int second) const {
+    return Compare(m_playerModel.At(first).player.score, m_playerModel.At(second).player.score) *
            m_sortPoints;
 }
 
-int CRemoteDlg::CompareByPing(long first, long second) {
-    return CompareNumbers(m_playerList->ItemTextByData(first, 2),
-                          m_playerList->ItemTextByData(second, 2)) *
+int CRemoteDlg::CompareByPing(int first, int second) const {
+    return Compare(m_playerModel.At(first).player.ping, m_playerModel.At(second).player.ping) *
            m_sortPing;
+}
+
+// The key list's heading says what the list shows, keys or console variables, and how many of them
+// the filter lets through.
+void CRemoteDlg::ShowKeyListHeading() {
+    const int all = m_keyModel.Count();
+    const int shown = m_keyFilter.rowCount() - (m_keyModel.rowCount() - all); // less a notice
+    const QLocale locale;
+    const QString count =
+        shown == all ? locale.toString(all)
+                     : locale.toString(shown) + QStringLiteral(" of ") + locale.toString(all);
+    switch (m_keyModel.Shows()) {
+    case KeyListModel::Content::Nothing:
+        m_ui.serverInfosLabel->setText(QStringLiteral("Server Infos:"));
+        break;
+    case KeyListModel::Content::Keys:
+        m_ui.serverInfosLabel->setText(QStringLiteral("Server Infos (%1):").arg(count));
+        break;
+    case KeyListModel::Content::ConsoleVariables:
+        m_ui.serverInfosLabel->setText(QStringLiteral("Console Variables (%1):").arg(count));
+        break;
+    }
 }

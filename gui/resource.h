@@ -1,44 +1,56 @@
-// Identifiers of the program's resources and controls. The numbers are part of the window's
-// description and stay as they are.
+// The names of the window's controls, by which its code and its tests find them
+// (QObject::objectName), under the symbols the window's description gives them; and the
+// identifiers of the program's other resources.
 #pragma once
 
-#define IDOK 1
-#define IDCANCEL 2
-#define IDC_STATIC (-1)
+// The main window.
+inline constexpr char IDC_SERVER_ADDRESS[] = "serverAddress";
+inline constexpr char IDC_PORT[] = "port";
+inline constexpr char IDC_GET_STATS[] = "getPublicStats";
+inline constexpr char IDC_TYPE_QW[] = "typeQuakeWorld";
+inline constexpr char IDC_TYPE_Q2[] = "typeQuake2";
+inline constexpr char IDC_TYPE_Q3[] = "typeQuake3";
+inline constexpr char IDC_TYPE_AUTO[] = "typeAutoDetect";
+inline constexpr char IDC_TYPE_DP[] = "typeDarkPlaces";
+inline constexpr char IDC_DEFAULT_PORT[] = "defaultPort";
+inline constexpr char IDC_ALWAYS_CVARS[] = "alwaysConsoleVariables";
+inline constexpr char IDC_AUTO_UPDATE[] = "autoUpdate";
+inline constexpr char IDC_AUTO_UPDATE_SECONDS[] = "autoUpdateSeconds";
+inline constexpr char IDC_SERVER_INFOS_LABEL[] = "serverInfosLabel";
+inline constexpr char IDC_KEY_FILTER[] = "keyFilter";
+inline constexpr char IDC_SERVER_INFOS[] = "serverInfos";
+inline constexpr char IDC_PLAYERS_LABEL[] = "playersLabel";
+inline constexpr char IDC_PLAYERS[] = "players";
+inline constexpr char IDC_USAGE_HINTS[] = "usageHints";
+inline constexpr char IDC_REMOTE_CONSOLE[] = "remoteConsole";
+inline constexpr char IDC_RCON_PASSWORD[] = "rconPassword";
+inline constexpr char IDC_GET_CVARS[] = "getConsoleVariables";
+inline constexpr char IDC_RCON_STATUS[] = "rconStatus";
+inline constexpr char IDC_CONSOLE[] = "console";
+inline constexpr char IDC_RCON_COMMAND[] = "rconCommand";
+inline constexpr char IDC_SEND[] = "send";
+inline constexpr char IDC_STATUS[] = "status";
+inline constexpr char IDC_LAST_REFRESH[] = "lastRefresh";
+inline constexpr char IDC_LISTS_SPLITTER[] = "listsSplitter";
+inline constexpr char IDC_CONSOLE_SPLITTER[] = "consoleSplitter";
 
-#define IDD_MAIN 102
+// "Change server key".
+inline constexpr char IDC_KEY_NAME[] = "keyName";
+inline constexpr char IDC_NEW_VALUE[] = "newValue";
+inline constexpr char IDOK[] = "ok";
+inline constexpr char IDCANCEL[] = "cancel";
+
+// The menu bar's commands.
+inline constexpr char ID_GET_STATS[] = "actionGetPublicStats";
+inline constexpr char ID_RCON_STATUS[] = "actionRconStatus";
+inline constexpr char ID_GET_CVARS[] = "actionGetConsoleVariables";
+inline constexpr char ID_APP_EXIT[] = "actionQuit";
+inline constexpr char ID_CONSOLE_FIND[] = "actionFind";
+inline constexpr char ID_CONSOLE_CLEAR[] = "actionClearConsole";
+inline constexpr char ID_HELP[] = "actionHelp";
+
+// The pop-up menu of the players list, its command, the string table and the icon.
+#define IDR_PLAYER_MENU 140
+#define ID_PLAYER_KICK 32775
 #define IDS_SOCKETS_INIT_FAILED 103
 #define IDR_MAINFRAME 128
-#define IDD_CHANGE_KEY 132
-#define IDR_PLAYER_MENU 140
-
-#define IDC_GET_STATS 1001
-#define IDC_PORT 1002
-#define IDC_STATUS 1008
-#define IDC_PLAYERS 1010
-#define IDC_SERVER_INFOS 1011
-#define IDC_RCON_PASSWORD 1013
-#define IDC_SEND 1015
-#define IDC_NEW_VALUE 1022
-#define IDC_PLAYERS_LABEL 1023
-#define IDC_SERVER_ADDRESS 1024
-#define IDC_RCON_COMMAND 1025
-#define IDC_KEY_NAME 1027
-#define IDC_CONSOLE 1029
-#define IDC_TYPE_QW 1031
-#define IDC_TYPE_Q2 1032
-#define IDC_TYPE_Q3 1033
-#define IDC_TYPE_AUTO 1034
-#define IDC_TYPE_DP 1035
-#define IDC_RCON_STATUS 1040
-#define IDC_GET_CVARS 1041
-#define IDC_PORT_SPIN 1044
-#define IDC_DEFAULT_PORT 1049
-#define IDC_ALWAYS_CVARS 1050
-#define IDC_AUTO_UPDATE 1052
-#define IDC_AUTO_UPDATE_SECONDS 1053
-#define IDC_AUTO_UPDATE_SPIN 1054
-#define IDC_LAST_REFRESH 1055
-
-#define ID_PLAYER_KICK 32775
-#define ID_HELP 57670

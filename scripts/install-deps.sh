@@ -10,6 +10,7 @@ packages=(
     clang libclang-rt-14-dev                   # fuzzing (libFuzzer) and sanitizers
     clang-format                               # the house style check
     qt6-base-dev qtkeychain-qt6-dev            # the window program
+    qcoro-qt6-dev                              # its handlers' coroutines
     nlohmann-json3-dev                         # reading JSON in the tests
     libsecret-1-0                              # loaded by QtKeychain at run time, undeclared
     fonts-dejavu-core                          # the dialog font

@@ -17,8 +17,8 @@ trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # The window's tab stops, counted from the address field.
 tabs_to() {
-    local stops=(address port qw q2 q3 auto dp password command stats send console keys players
-                 status cvars defaultport alwayscvars autoupdate interval)
+    local stops=(address port stats type defaultport alwayscvars autoupdate filter keys players
+                 password cvars status console command send)
     for i in "${!stops[@]}"; do [[ ${stops[$i]} == "$1" ]] && echo "$i" && return; done
 }
 
@@ -84,6 +84,10 @@ home status
 press cvars space
 shot console-variables 1
 home cvars
+press filter s v underscore           # the filter narrows the variables as it is typed
+shot console-variables-filtered 1
+xdotool key ctrl+a BackSpace
+home filter
 press keys Home s v underscore h Return # type-ahead finds sv_hostname; Enter edits it
 shot change-key
 xdotool key Escape
@@ -99,12 +103,16 @@ shot auto-update
 stop
 
 # QuakeWorld's console: gold digits and brackets as the game draws them, the command echoed.
+# "Always console vars" and "Get Console Variables" are greyed for QuakeWorld, so Tab passes them:
+# the stop counted as the password's is "rcon Status" here, and the one counted as "Get Console
+# Variables"' is the console.
 start
 query 127.0.0.1:27500:QW:secret
-press status space
+press password space           # "rcon Status"
 sleep 1
-home status
-press console ctrl+Home        # back to the top of the output: the server's line and the echo
+home password
+press cvars ctrl+Home          # the console: back to the top of the output, the server's line
+                               # and the echo
 shot console-quakeworld
 stop
 

@@ -6,8 +6,7 @@
 #include <QPainter>
 #include <QToolTip>
 
-#include "framework/Text.h"
-#include "kestrun/core/PlayerNames.h"
+#include "models/ListRoles.h"
 
 namespace fw {
 namespace {
@@ -22,24 +21,13 @@ QPalette::ColorGroup GroupOf(const QStyleOptionViewItem& option) {
     return (option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
 }
 
-QByteArray RawText(const QModelIndex& index) {
-    return FromWidget(index.data(Qt::DisplayRole).toString());
+ColourDialect DialectOf(const QModelIndex& index) {
+    return static_cast<ColourDialect>(index.data(ListRoles::ColourDialect).toInt());
 }
 
 } // namespace
 
 ColourDelegate::ColourDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
-
-QByteArray ColourDelegate::Shown(const QModelIndex& index) const {
-    QByteArray text = RawText(index);
-    return quakeWorld_ ? Bytes(kestrun::core::quakeWorldText(View(text))) : text;
-}
-
-void ColourDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
-    QStyledItemDelegate::initStyleOption(option, index);
-    if (dialect_ != ColourDialect::None || quakeWorld_)
-        option->text = PlainText(Shown(index), dialect_);
-}
 
 QRect ColourDelegate::TextRect(const QStyleOptionViewItem& option) const {
     // The style keeps a margin inside the text's rectangle when it draws the text itself.
@@ -55,7 +43,8 @@ QList<ColouredText> ColourDelegate::Runs(const QStyleOptionViewItem& option,
     QColor background = (option.state & QStyle::State_Selected)
                             ? option.palette.color(group, QPalette::Highlight)
                             : option.palette.color(group, QPalette::Base);
-    return ColouredRuns(Shown(index), dialect_, background);
+    return ColouredRuns(index.data(ListRoles::ShownBytes).toByteArray(), DialectOf(index),
+                        background);
 }
 
 bool ColourDelegate::IsCut(const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -66,7 +55,7 @@ bool ColourDelegate::IsCut(const QStyleOptionViewItem& option, const QModelIndex
 
 void ColourDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                            const QModelIndex& index) const {
-    if (dialect_ == ColourDialect::None) { // texts of one colour: the style draws them whole
+    if (DialectOf(index) == ColourDialect::None) { // one colour: the style draws the text whole
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }

@@ -1,6 +1,7 @@
 // Draws a list's cells with the games' colour codes in colour, and shows a cell's whole text as a
-// tooltip when its column cuts it. The cells keep the texts as the server sent them, codes
-// included; only the drawing and the size leave the codes out.
+// tooltip when its column cuts it. It draws from the model's bytes (ListRoles::ShownBytes), read
+// by the model's dialect (ListRoles::ColourDialect); the plain text (Qt::DisplayRole) gives the
+// sizes, so that they measure what is seen.
 #pragma once
 
 #include <QList>
@@ -15,11 +16,6 @@ class ColourDelegate : public QStyledItemDelegate {
 public:
     explicit ColourDelegate(QObject* parent = nullptr);
 
-    void SetDialect(ColourDialect dialect) { dialect_ = dialect; }
-    ColourDialect Dialect() const { return dialect_; }
-    // A QuakeWorld server's texts are drawn through its character table, as its names are.
-    void SetQuakeWorldCharacters(bool on) { quakeWorld_ = on; }
-
     // What the cell shows: its text in runs, coloured for the background its row is drawn on.
     QList<ColouredText> Runs(const QStyleOptionViewItem& option, const QModelIndex& index) const;
     // Whether the cell's column is too narrow for its whole text.
@@ -30,16 +26,8 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
-protected:
-    // The text without its codes, so that sizes and the default drawing measure what is seen.
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
-
 private:
     QRect TextRect(const QStyleOptionViewItem& option) const;
-    QByteArray Shown(const QModelIndex& index) const;
-
-    ColourDialect dialect_ = ColourDialect::None;
-    bool quakeWorld_ = false;
 };
 
 } // namespace fw

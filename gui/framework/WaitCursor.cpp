@@ -10,7 +10,7 @@ int depth = 0;
 
 void BeginWaitCursor() {
     if (depth++ == 0)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QApplication::setOverrideCursor(Qt::BusyCursor); // the window still takes input
 }
 
 void EndWaitCursor() {

@@ -1,4 +1,5 @@
-// The wait cursor as a nesting count: the hourglass shows while any operation waits.
+// The wait cursor as a nesting count: while any operation waits, the pointer shows that the
+// program is busy, as an arrow with an hourglass, since the window still takes input.
 #pragma once
 
 namespace fw {

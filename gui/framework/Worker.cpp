@@ -16,13 +16,13 @@ Worker::~Worker() {
     thread_.wait();
     delete onThread_; // and with it the calls that never started
     std::vector<std::shared_ptr<Waiting>> left = std::move(waiting_);
-    for (const std::shared_ptr<Waiting>& waiting : left)
-        Abandon(waiting->promise);
+    for (const std::shared_ptr<Waiting>& waiting : left) {
+        waiting->cancelled = true;
+        waiting->handle.resume();
+    }
 }
 
-void Worker::Start(std::coroutine_handle<> handle, detail::PromiseBase* promise,
-                   std::function<void()> call) {
-    auto waiting = std::make_shared<Waiting>(Waiting{handle, promise});
+void Worker::Start(const std::shared_ptr<Waiting>& waiting, std::function<void()> call) {
     waiting_.push_back(waiting);
     QMetaObject::invokeMethod(
         onThread_,
@@ -37,10 +37,8 @@ void Worker::Start(std::coroutine_handle<> handle, detail::PromiseBase* promise,
 
 void Worker::Finish(const std::shared_ptr<Waiting>& waiting) {
     std::erase(waiting_, waiting);
-    if (stopped_)
-        Abandon(waiting->promise);
-    else
-        waiting->handle.resume();
+    waiting->cancelled = stopped_;
+    waiting->handle.resume();
 }
 
 } // namespace fw

@@ -2,6 +2,11 @@
 // started. `co_await worker.Run(work)` runs work() there and continues the awaiting coroutine on
 // the worker object's own thread (the window's) with work()'s result, through a queued call, so
 // the window's event loop keeps running meanwhile and the coroutine never runs on the worker.
+//
+// Once the worker is stopped (its window has closed), a result no longer continues its handler:
+// the wait ends with fw::Cancelled instead, which unwinds the handler and every handler awaiting
+// it, so their guards run and none of their further steps does. Handlers therefore never catch
+// exceptions.
 #pragma once
 
 #include <coroutine>
@@ -13,7 +18,6 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QObject>
 #include <QThread>
 
@@ -21,11 +25,14 @@
 
 namespace fw {
 
+// What a wait on a stopped worker ends with.
+struct Cancelled {};
+
 class Worker : public QObject {
 public:
     Worker();
     // Waits for the call that is running (bounded by its own time-out), then ends every coroutine
-    // still waiting for a result: none of them resumes.
+    // still waiting for a result with Cancelled.
     ~Worker() override;
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
@@ -35,8 +42,8 @@ public:
 
     // Whether a coroutine waits for a call here.
     bool Running() const { return !waiting_.empty(); }
-    // From now on a result ends its coroutine instead of resuming it: what it would go on to do
-    // belongs to a window that has closed.
+    // From now on a result ends its coroutine with Cancelled instead of its value: what it would go
+    // on to do belongs to a window that has closed.
     void Stop() { stopped_ = true; }
 
     template <typename Work>
@@ -45,10 +52,9 @@ public:
 private:
     struct Waiting {
         std::coroutine_handle<> handle;
-        detail::PromiseBase* promise;
+        bool cancelled = false;
     };
-    void Start(std::coroutine_handle<> handle, detail::PromiseBase* promise,
-               std::function<void()> call);
+    void Start(const std::shared_ptr<Waiting>& waiting, std::function<void()> call);
     void Finish(const std::shared_ptr<Waiting>& waiting);
 
     QThread thread_;
@@ -66,19 +72,22 @@ public:
     Awaiter(Worker* worker, Work work) : worker_(worker), work_(std::move(work)) {}
 
     bool await_ready() const noexcept { return false; }
-    template <typename Promise>
-    void await_suspend(std::coroutine_handle<Promise> awaiting) {
-        static_assert(std::is_base_of_v<detail::PromiseBase, Promise>,
-                      "only a fw::Task awaits the worker");
-        // The awaiter lives in the suspended frame until the coroutine resumes or is destroyed,
-        // and the worker writes the result before it queues the resumption.
-        worker_->Start(awaiting, &awaiting.promise(), [this] { result_.emplace(work_()); });
+    void await_suspend(std::coroutine_handle<> awaiting) {
+        // The awaiter lives in the suspended frame until the coroutine resumes, and the worker
+        // writes the result before it queues the resumption.
+        waiting_ = std::make_shared<Waiting>(Waiting{awaiting});
+        worker_->Start(waiting_, [this] { result_.emplace(work_()); });
     }
-    Result await_resume() { return std::move(*result_); }
+    Result await_resume() {
+        if (waiting_->cancelled)
+            throw Cancelled{};
+        return std::move(*result_);
+    }
 
 private:
     Worker* worker_;
     Work work_;
+    std::shared_ptr<Waiting> waiting_;
     std::optional<Result> result_;
 };
 
@@ -91,9 +100,7 @@ auto Worker::Run(Work work) {
 // result before it goes on and has no window on screen that would wait meanwhile.
 template <typename T>
 T Wait(Task<T> task) {
-    while (!task.Done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return task.Result();
+    return QCoro::waitFor(std::move(task));
 }
 
 } // namespace fw

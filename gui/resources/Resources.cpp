@@ -1,9 +1,12 @@
-// The string table, the menu and the icon.
-#include "resources/Templates.h"
+// The string table, the menu, the usage hints and the icon.
+#include "resources/Resources.h"
 
 #include "resource.h"
 
 const PopupMenu kPlayerMenu{IDR_PLAYER_MENU, "Player Action", {ID_PLAYER_KICK, "Kick!"}};
+
+const char kUsageHints[] = "Right Click or Double Click on a server key to edit its value.\n"
+                           "Right Click on a player name to show a pop-up menu.";
 
 QByteArray LoadString(int id) {
     switch (id) {

@@ -20,7 +20,7 @@
 #include "kestrun/core/GameType.h"
 #include "kestrun/core/Histories.h"
 #include "kestrun/core/RequestPacing.h"
-#include "session/History.h"
+#include "models/HistoryModel.h"
 
 class ServerSession {
 public:
@@ -111,8 +111,8 @@ public:
     // none, "0" for no game.
     QByteArray PlayerLimit();
 
-    History servers{kestrun::core::kServerHistorySize};
-    History commands{kestrun::core::kCommandHistorySize};
+    HistoryModel servers{kestrun::core::kServerHistorySize, HistoryModel::Shows::WithoutPassword};
+    HistoryModel commands{kestrun::core::kCommandHistorySize, HistoryModel::Shows::Whole};
 
 private:
     int ApplyNow(const Settings& settings);

@@ -9,6 +9,8 @@ const QByteArray kGeometry = "window_geometry";
 const QByteArray kMaximized = "window_maximized";
 const QByteArray kServerInfosColumns = "server_infos_columns";
 const QByteArray kPlayersColumns = "players_columns";
+const QByteArray kListsSplitter = "lists_splitter";
+const QByteArray kConsoleSplitter = "console_splitter";
 
 // Beyond any screen: a larger number can only be a damaged line.
 constexpr int kLargest = 1 << 16;
@@ -59,6 +61,8 @@ WindowState LoadWindowState(const ProfileFile& file) {
     state.maximized = file.GetInt(kOptions, kMaximized, 0) != 0;
     state.serverInfosColumns = Widths(file.GetString(kOptions, kServerInfosColumns));
     state.playersColumns = Widths(file.GetString(kOptions, kPlayersColumns));
+    state.listsSplitter = Widths(file.GetString(kOptions, kListsSplitter));
+    state.consoleSplitter = Widths(file.GetString(kOptions, kConsoleSplitter));
     return state;
 }
 
@@ -72,4 +76,8 @@ void SaveWindowState(ProfileFile& file, const WindowState& state) {
         file.WriteString(kOptions, kServerInfosColumns, Joined(state.serverInfosColumns));
     if (!state.playersColumns.isEmpty())
         file.WriteString(kOptions, kPlayersColumns, Joined(state.playersColumns));
+    if (!state.listsSplitter.isEmpty())
+        file.WriteString(kOptions, kListsSplitter, Joined(state.listsSplitter));
+    if (!state.consoleSplitter.isEmpty())
+        file.WriteString(kOptions, kConsoleSplitter, Joined(state.consoleSplitter));
 }

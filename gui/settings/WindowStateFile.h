@@ -1,6 +1,6 @@
-// Where the main window was and how its lists' columns were laid out, kept in the settings file's
-// options section beside the auto-update interval. The Windows version of Kestrun reads only the
-// keys it knows, so these do not disturb it.
+// Where the main window was, how its splitters and its lists' columns were set, kept in the
+// settings file's options section beside the auto-update interval. The Windows version of Kestrun
+// reads only the keys it knows, so these do not disturb it.
 #pragma once
 
 #include <QList>
@@ -13,6 +13,9 @@ struct WindowState {
     bool maximized = false;
     QList<int> serverInfosColumns; // widths in pixels, from the first column; empty: unknown
     QList<int> playersColumns;
+    // The sizes of the panes either side of a splitter, in pixels; empty: unknown.
+    QList<int> listsSplitter;   // the keys and the players
+    QList<int> consoleSplitter; // the lists and the remote console
 };
 
 // A key that is missing or does not read as it should (a geometry of other than four numbers, a

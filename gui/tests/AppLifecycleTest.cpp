@@ -1,21 +1,29 @@
 // The program's whole run: settings read at start, the window, settings written at the end.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "CRemoteApp.h"
 #include "CRemoteDlg.h"
 #include "MessageBoxRecorder.h"
-#include "ModalAnswers.h"
 #include "SecretStore.h"
-#include "framework/ComboBox.h"
-#include "framework/ReportList.h"
+#include "framework/Text.h"
 #include "framework/WaitCursor.h"
 #include "kestrun/testserver/TestServer.h"
+#include "models/ListRoles.h"
 #include "resource.h"
+#include "views/ReportView.h"
+#include "views/StepField.h"
 
 namespace ts = kestrun::testserver;
 
@@ -29,7 +37,8 @@ QByteArray ReadFile(const QString& path) {
 // The settings file without the lines that tell where the window was, which every run writes.
 QByteArray WithoutWindowLines(QByteArray file) {
     static const QRegularExpression window(
-        "^(window_geometry|window_maximized|server_infos_columns|players_columns)=[^\n]*\n",
+        "^(window_geometry|window_maximized|server_infos_columns|players_columns|lists_splitter|"
+        "console_splitter)=[^\n]*\n",
         QRegularExpression::MultilineOption);
     return QString::fromLatin1(file).remove(window).toLatin1();
 }
@@ -40,27 +49,97 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-enum class Way { CloseBox, Escape, SessionEnd };
+enum class Way { CloseBox, Quit, SessionEnd };
+
+// Closes the window as the user or the desktop does.
+void CloseBy(CRemoteDlg& dlg, Way way) {
+    if (way == Way::CloseBox) {
+        dlg.close();
+    } else if (way == Way::Quit) {
+        auto* quit = dlg.findChild<QAction*>(QLatin1String(ID_APP_EXIT));
+        QVERIFY(quit != nullptr);
+        QCOMPARE(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QTest::keyClick(&dlg, Qt::Key_Q, Qt::ControlModifier);
+    } else {
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    }
+}
 
 // Runs the program as main() does, doing `work` in the open window and then closing it the way
-// given: the close box, Escape, or the quit that the desktop's session manager sends at its end.
+// given: the close box, Ctrl+Q (Server > Quit), or the quit that the desktop's session manager
+// sends at its end. The window is taken once its own event loop runs, as the user finds it.
 void Run(CRemoteApp& app, const std::function<void(CRemoteDlg&)>& work, Way way = Way::CloseBox) {
-    DialogAnswer answer([&](fw::Dialog& open) {
-        auto* dlg = qobject_cast<CRemoteDlg*>(&open);
-        QVERIFY(dlg != nullptr && dlg == app.MainWindow());
+    int opened = 0;
+    QTimer open;
+    open.setInterval(5);
+    QObject::connect(&open, &QTimer::timeout, [&] {
+        CRemoteDlg* dlg = app.MainWindow();
+        if (dlg == nullptr || !dlg->isVisible() || QApplication::activeModalWidget() != dlg)
+            return;
+        open.stop();
+        ++opened;
+        // Shortcuts reach only the active window.
+        if (!QTest::qWaitForWindowActive(dlg))
+            qWarning("the main window did not become active");
         work(*dlg);
-        if (way == Way::CloseBox) {
-            dlg->close();
-        } else if (way == Way::Escape) {
-            QTest::keyClick(dlg, Qt::Key_Escape);
-        } else {
-            QEvent quit(QEvent::Quit);
-            QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
-        }
-        QVERIFY(!dlg->isVisible()); // at once, whatever it was doing
+        CloseBy(*dlg, way);
+        const bool closed = !dlg->isVisible(); // at once, whatever it was doing
+        if (!closed)
+            dlg->done(QDialog::Rejected); // a failure ends the run instead of leaving it open
+        QVERIFY(closed);
     });
+    open.start();
     QVERIFY(!app.InitInstance());
-    QCOMPARE(answer.opened, 1);
+    QCOMPARE(opened, 1);
+}
+
+QWidget* Control(const CRemoteDlg& dlg, const char* name) {
+    return dlg.findChild<QWidget*>(QLatin1String(name));
+}
+
+// The text a field shows.
+QByteArray TextOf(const CRemoteDlg& dlg, const char* name) {
+    QWidget* control = Control(dlg, name);
+    if (auto* box = qobject_cast<QComboBox*>(control))
+        return fw::FromWidget(box->currentText());
+    if (auto* step = qobject_cast<StepField*>(control))
+        return fw::FromWidget(step->text());
+    if (auto* field = qobject_cast<QLineEdit*>(control))
+        return fw::FromWidget(field->text());
+    return "<no field named " + QByteArray(name) + ">";
+}
+
+// Puts a text into a field as the program does.
+void SetTextOf(const CRemoteDlg& dlg, const char* name, const QByteArray& text) {
+    QWidget* control = Control(dlg, name);
+    if (auto* box = qobject_cast<QComboBox*>(control))
+        box->setEditText(fw::ToWidget(text));
+    else if (auto* step = qobject_cast<StepField*>(control))
+        step->Edit()->setText(fw::ToWidget(text));
+    else if (auto* field = qobject_cast<QLineEdit*>(control))
+        field->setText(fw::ToWidget(text));
+    else
+        QFAIL("no such field");
+}
+
+bool IsChecked(const CRemoteDlg& dlg, const char* name) {
+    auto* button = qobject_cast<QAbstractButton*>(Control(dlg, name));
+    return button != nullptr && button->isChecked();
+}
+
+// The server history's whole entries, passwords included, as the address box holds them.
+QList<QByteArray> AddressEntries(const CRemoteDlg& dlg) {
+    QList<QByteArray> entries;
+    for (int row = 0; row < dlg.m_addressBox->count(); ++row)
+        entries << dlg.m_addressBox->itemData(row, ListRoles::Entry).toByteArray();
+    return entries;
+}
+
+// The sizes of a splitter's panes.
+QList<int> PanesOf(const CRemoteDlg& dlg, const char* name) {
+    auto* splitter = dlg.findChild<QSplitter*>(QLatin1String(name));
+    return splitter ? splitter->sizes() : QList<int>{};
 }
 
 void Remember(CRemoteDlg& dlg, const QByteArray& address, int port, const QByteArray& password,
@@ -104,8 +183,8 @@ void AppLifecycleTest::firstRunWritesOnlyTheInterval() {
     MessageBoxRecorder boxes;
     CRemoteApp app(dir.filePath("Kestrun.INI"), secrets);
     Run(app, [](CRemoteDlg& dlg) {
-        QVERIFY(dlg.IsDlgButtonChecked(IDC_TYPE_AUTO));
-        QCOMPARE(dlg.GetDlgItemText(IDC_AUTO_UPDATE_SECONDS), QByteArray("15"));
+        QVERIFY(IsChecked(dlg, IDC_TYPE_AUTO));
+        QCOMPARE(TextOf(dlg, IDC_AUTO_UPDATE_SECONDS), QByteArray("15"));
     });
     QCOMPARE(WithoutWindowLines(ReadFile(app.SettingsPath())),
              QByteArray("[options]\nauto_update_time=15\n"));
@@ -134,11 +213,10 @@ void AppLifecycleTest::windowsWrittenFileIsReadAndKeptInPlace() {
                                   "Auto_Update_Time = 30\r\n");
     QList<QByteArray> seen;
     Run(app, [&](CRemoteDlg& dlg) {
-        for (int i = 0; i < dlg.m_addressBox->GetCount(); ++i)
-            seen << dlg.m_addressBox->GetLBText(i);
-        QCOMPARE(dlg.GetDlgItemText(IDC_AUTO_UPDATE_SECONDS), QByteArray("30"));
-        QCOMPARE(dlg.GetDlgItemText(IDC_RCON_COMMAND), QByteArray("status"));
-        QCOMPARE(dlg.GetDlgItemText(IDC_RCON_PASSWORD), QByteArray("legacy"));
+        seen = AddressEntries(dlg);
+        QCOMPARE(TextOf(dlg, IDC_AUTO_UPDATE_SECONDS), QByteArray("30"));
+        QCOMPARE(TextOf(dlg, IDC_RCON_COMMAND), QByteArray("status"));
+        QCOMPARE(TextOf(dlg, IDC_RCON_PASSWORD), QByteArray("legacy"));
     });
     // The list stops at the missing key; its passwords come from the line or from the store.
     QCOMPARE(seen, (QList<QByteArray>{"a.example:27500:QW:legacy", "b.example:27960:Q3:stored",
@@ -164,11 +242,11 @@ void AppLifecycleTest::passwordsLiveInTheSecretStoreAcrossRestarts_data() {
     QTest::addColumn<int>("port");
     QTest::addColumn<int>("type");
     QTest::addColumn<QByteArray>("stored"); // the line's text and the password's name
-    QTest::addColumn<int>("button");
-    QTest::newRow("Quake 2 on IPv4")
-        << QByteArray("127.0.0.1") << 27910 << 2 << QByteArray("127.0.0.1:27910:Q2") << IDC_TYPE_Q2;
-    QTest::newRow("DarkPlaces on IPv6")
-        << QByteArray("::1") << 26000 << 4 << QByteArray("[::1]:26000:DP") << IDC_TYPE_DP;
+    QTest::addColumn<QByteArray>("button");
+    QTest::newRow("Quake 2 on IPv4") << QByteArray("127.0.0.1") << 27910 << 2
+                                     << QByteArray("127.0.0.1:27910:Q2") << QByteArray(IDC_TYPE_Q2);
+    QTest::newRow("DarkPlaces on IPv6") << QByteArray("::1") << 26000 << 4
+                                        << QByteArray("[::1]:26000:DP") << QByteArray(IDC_TYPE_DP);
 }
 
 void AppLifecycleTest::passwordsLiveInTheSecretStoreAcrossRestarts() {
@@ -176,7 +254,7 @@ void AppLifecycleTest::passwordsLiveInTheSecretStoreAcrossRestarts() {
     QFETCH(int, port);
     QFETCH(int, type);
     QFETCH(QByteArray, stored);
-    QFETCH(int, button);
+    QFETCH(QByteArray, button);
     QTemporaryDir dir;
     MemorySecretStore secrets;
     MessageBoxRecorder boxes;
@@ -192,10 +270,10 @@ void AppLifecycleTest::passwordsLiveInTheSecretStoreAcrossRestarts() {
     {
         CRemoteApp app(path, secrets);
         Run(app, [&](CRemoteDlg& dlg) {
-            QCOMPARE(dlg.GetDlgItemText(IDC_SERVER_ADDRESS), address);
-            QCOMPARE(dlg.GetDlgItemText(IDC_PORT), QByteArray::number(port));
-            QCOMPARE(dlg.GetDlgItemText(IDC_RCON_PASSWORD), QByteArray("s3cr:t"));
-            QVERIFY(dlg.IsDlgButtonChecked(button));
+            QCOMPARE(TextOf(dlg, IDC_SERVER_ADDRESS), address);
+            QCOMPARE(TextOf(dlg, IDC_PORT), QByteArray::number(port));
+            QCOMPARE(TextOf(dlg, IDC_RCON_PASSWORD), QByteArray("s3cr:t"));
+            QVERIFY(IsChecked(dlg, button.constData()));
         });
     }
 }
@@ -203,10 +281,12 @@ void AppLifecycleTest::passwordsLiveInTheSecretStoreAcrossRestarts() {
 void AppLifecycleTest::everyWayOutWritesTheSession_data() {
     QTest::addColumn<int>("way");
     QTest::newRow("close box") << int(Way::CloseBox);
-    QTest::newRow("Escape") << int(Way::Escape);
+    QTest::newRow("Ctrl+Q") << int(Way::Quit);
     QTest::newRow("end of the desktop session") << int(Way::SessionEnd);
 }
 
+// The histories, their passwords and the interval are written however the window is closed.
+// Escape is no way out: it closes what is open over the window, never the window itself.
 void AppLifecycleTest::everyWayOutWritesTheSession() {
     QFETCH(int, way);
     QTemporaryDir dir;
@@ -218,7 +298,9 @@ void AppLifecycleTest::everyWayOutWritesTheSession() {
         app,
         [](CRemoteDlg& dlg) {
             Remember(dlg, "new", 2, "pw");
-            dlg.SetDlgItemText(IDC_AUTO_UPDATE_SECONDS, "99");
+            SetTextOf(dlg, IDC_AUTO_UPDATE_SECONDS, "99");
+            QTest::keyClick(&dlg, Qt::Key_Escape);
+            QVERIFY(dlg.isVisible());
         },
         static_cast<Way>(way));
     QCOMPARE(WithoutWindowLines(ReadFile(app.SettingsPath())),
@@ -230,12 +312,13 @@ void AppLifecycleTest::windowComesBackAsItWasLeft_data() {
     QTest::addColumn<bool>("maximized");
     QTest::addColumn<int>("way");
     QTest::newRow("close box") << false << int(Way::CloseBox);
-    QTest::newRow("Escape") << false << int(Way::Escape);
+    QTest::newRow("Ctrl+Q") << false << int(Way::Quit);
     QTest::newRow("maximized") << true << int(Way::CloseBox);
 }
 
-// Its place and size (the normal ones when it was maximized) and the widths of the lists' columns
-// go through the settings file, whichever way the window was left.
+// Its place and size (the normal ones when it was maximized), the widths of the lists' columns and
+// where the splitters between the lists and above the console were left go through the settings
+// file, whichever way the window was left.
 void AppLifecycleTest::windowComesBackAsItWasLeft() {
     QFETCH(bool, maximized);
     QFETCH(int, way);
@@ -244,23 +327,44 @@ void AppLifecycleTest::windowComesBackAsItWasLeft() {
     MessageBoxRecorder boxes;
     QString path = dir.filePath("Kestrun.INI");
     QRect place;
+    QList<int> lists;   // the keys' and the players' widths
+    QList<int> console; // the lists' and the console's heights
     {
         CRemoteApp app(path, secrets);
         Run(
             app,
             [&](CRemoteDlg& dlg) {
-                place = QRect(QPoint(3, 4), dlg.minimumSize() + QSize(17, 9));
+                place = QRect(QPoint(3, 4), dlg.minimumSize() + QSize(17, 109));
                 dlg.setGeometry(place);
                 dlg.m_keyList->setColumnWidth(0, 140);
                 dlg.m_playerList->setColumnWidth(0, 210);
                 dlg.m_playerList->setColumnWidth(1, 70);
+                QCoreApplication::processEvents(); // the panes at the window's new size
+                // The keys narrower than the players, the console taller than it started.
+                auto* listsSplitter = dlg.findChild<QSplitter*>(QLatin1String(IDC_LISTS_SPLITTER));
+                auto* consoleSplitter =
+                    dlg.findChild<QSplitter*>(QLatin1String(IDC_CONSOLE_SPLITTER));
+                QVERIFY(listsSplitter != nullptr && consoleSplitter != nullptr);
+                const QList<int> listsBefore = listsSplitter->sizes();
+                const QList<int> consoleBefore = consoleSplitter->sizes();
+                QCOMPARE(listsBefore.size(), 2);
+                QCOMPARE(consoleBefore.size(), 2);
+                listsSplitter->setSizes({listsBefore[0] / 2, listsBefore[1] + listsBefore[0] / 2});
+                consoleSplitter->setSizes({consoleBefore[0] - 40, consoleBefore[1] + 40});
+                QVERIFY(listsSplitter->sizes() != listsBefore);
+                QVERIFY(consoleSplitter->sizes() != consoleBefore);
                 if (maximized)
                     dlg.showMaximized();
+                QCoreApplication::processEvents();
+                lists = PanesOf(dlg, IDC_LISTS_SPLITTER);
+                console = PanesOf(dlg, IDC_CONSOLE_SPLITTER);
             },
             static_cast<Way>(way));
     }
     QByteArray file = ReadFile(path);
     QVERIFY(file.contains("window_maximized=" + QByteArray(maximized ? "1" : "0")));
+    QVERIFY(file.contains("lists_splitter="));
+    QVERIFY(file.contains("console_splitter="));
     {
         CRemoteApp app(path, secrets);
         Run(app, [&](CRemoteDlg& dlg) {
@@ -269,6 +373,8 @@ void AppLifecycleTest::windowComesBackAsItWasLeft() {
             QCOMPARE(dlg.m_keyList->columnWidth(0), 140);
             QCOMPARE(dlg.m_playerList->columnWidth(0), 210);
             QCOMPARE(dlg.m_playerList->columnWidth(1), 70);
+            QCOMPARE(PanesOf(dlg, IDC_LISTS_SPLITTER), lists);
+            QCOMPARE(PanesOf(dlg, IDC_CONSOLE_SPLITTER), console);
         });
     }
 }
@@ -287,7 +393,8 @@ void AppLifecycleTest::failedSaveIsToldOnceAfterTheWindowCloses() {
 void AppLifecycleTest::closingDuringAnExchangeHidesSavesAndEnds_data() {
     QTest::addColumn<int>("way");
     QTest::newRow("close box") << int(Way::CloseBox);
-    QTest::newRow("Escape") << int(Way::Escape);
+    QTest::newRow("Ctrl+Q") << int(Way::Quit);
+    QTest::newRow("end of the desktop session") << int(Way::SessionEnd);
 }
 
 // The window goes at once and the settings are written; the refresh that was waiting never goes on
@@ -307,13 +414,13 @@ void AppLifecycleTest::closingDuringAnExchangeHidesSavesAndEnds() {
         app,
         [&](CRemoteDlg& dlg) {
             dlg.m_session.SetReplyTimeout(1);
-            dlg.SetDlgItemText(IDC_SERVER_ADDRESS,
-                               "127.0.0.1:" + QByteArray::number(server.port()) + ":Q3:pw");
-            dlg.SetDlgItemText(IDC_AUTO_UPDATE_SECONDS, "30");
-            dlg.Item<QPushButton>(IDC_GET_STATS)->click();
+            SetTextOf(dlg, IDC_SERVER_ADDRESS,
+                      "127.0.0.1:" + QByteArray::number(server.port()) + ":Q3:pw");
+            SetTextOf(dlg, IDC_AUTO_UPDATE_SECONDS, "30");
+            qobject_cast<QPushButton*>(Control(dlg, IDC_GET_STATS))->click();
             // Closed while the status request waits for its reply.
             QVERIFY(QTest::qWaitFor([&] { return !server.requests().empty(); }, 5000));
-            busy = dlg.m_session.Busy();
+            busy = dlg.Busy();
         },
         static_cast<Way>(way));
     QVERIFY(busy);

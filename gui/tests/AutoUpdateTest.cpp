@@ -1,26 +1,24 @@
-// Auto-update: the check box, the interval and its spin, the timer, and ticks that fail or fall
-// into an open message box.
+// Auto-update: the check box, the interval and its arrows, the timer, and ticks that fail, fall
+// into an open message box, or come while another server is named.
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
 
 #include "WindowFixture.h"
-#include "framework/ComboBox.h"
-#include "framework/ReportList.h"
-#include "framework/UpDown.h"
 #include "kestrun/testserver/TestServer.h"
 #include "resource.h"
+#include "views/StepField.h"
 
 namespace ts = kestrun::testserver;
 
 namespace {
 
 void SetInterval(WindowFixture& window, const QByteArray& text) {
-    window.dlg->SetDlgItemText(IDC_AUTO_UPDATE_SECONDS, text);
+    window.SetText(IDC_AUTO_UPDATE_SECONDS, text);
 }
 
 void ClickAutoUpdate(WindowFixture& window) {
-    window.dlg->Item<QCheckBox>(IDC_AUTO_UPDATE)->click();
+    window.Find<QCheckBox>(IDC_AUTO_UPDATE)->click();
 }
 
 } // namespace
@@ -33,27 +31,28 @@ private slots:
     void intervalChangesRestartTheTimer();
     void failingTickStopsTheTimerBeforeItsBox_data();
     void failingTickStopsTheTimerBeforeItsBox();
+    void tickWaitsWhileAnotherServerIsNamed();
 };
 
 void AutoUpdateTest::spinNeverGoesBelowZero_data() {
     QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<int>("step"); // -1 is the up arrow
+    QTest::addColumn<int>("steps"); // +1 is the up arrow
     QTest::addColumn<QByteArray>("after");
-    QTest::newRow("down at 0") << QByteArray("0") << +1 << QByteArray("0");
-    QTest::newRow("up at 0") << QByteArray("0") << -1 << QByteArray("1");
-    QTest::newRow("down at 3") << QByteArray("3") << +1 << QByteArray("2");
+    QTest::newRow("down at 0") << QByteArray("0") << -1 << QByteArray("0");
+    QTest::newRow("up at 0") << QByteArray("0") << +1 << QByteArray("1");
+    QTest::newRow("down at 3") << QByteArray("3") << -1 << QByteArray("2");
     QTest::newRow("up at the timer's limit")
-        << QByteArray("99999999999") << -1 << QByteArray("2147483");
+        << QByteArray("99999999999") << +1 << QByteArray("2147483");
 }
 
 void AutoUpdateTest::spinNeverGoesBelowZero() {
     QFETCH(QByteArray, before);
-    QFETCH(int, step);
+    QFETCH(int, steps);
     QFETCH(QByteArray, after);
     WindowFixture window;
     window.Open();
     SetInterval(window, before);
-    window.dlg->Item<fw::UpDown>(IDC_AUTO_UPDATE_SPIN)->Step(step);
+    window.Find<StepField>(IDC_AUTO_UPDATE_SECONDS)->stepBy(steps);
     QCOMPARE(window.Text(IDC_AUTO_UPDATE_SECONDS), after);
 }
 
@@ -64,19 +63,19 @@ void AutoUpdateTest::intervalChangesRestartTheTimer() {
     QVERIFY(!window.Enabled(IDC_AUTO_UPDATE_SECONDS));
 
     ClickAutoUpdate(window); // no query at once: the first tick comes one period later
-    QVERIFY(window.Enabled(IDC_AUTO_UPDATE_SECONDS) && window.Enabled(IDC_AUTO_UPDATE_SPIN));
+    QVERIFY(window.Enabled(IDC_AUTO_UPDATE_SECONDS)); // the field with its arrows
     QVERIFY(dlg.IsTimerRunning(AUTO_UPDATE_TIMER));
     QCOMPARE(dlg.TimerInterval(AUTO_UPDATE_TIMER), 15000);
 
     SetInterval(window, "0"); // keeps the previous period
     QCOMPARE(dlg.TimerInterval(AUTO_UPDATE_TIMER), 15000);
-    auto* edit = dlg.Item<QLineEdit>(IDC_AUTO_UPDATE_SECONDS);
+    QLineEdit* edit = window.Find<StepField>(IDC_AUTO_UPDATE_SECONDS)->Edit();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_3);
     QCOMPARE(dlg.TimerInterval(AUTO_UPDATE_TIMER), 3000);
     QTest::keyClick(edit, Qt::Key_0);
     QCOMPARE(dlg.TimerInterval(AUTO_UPDATE_TIMER), 30000);
-    QTest::keyClick(edit, Qt::Key_Up); // the spin by its arrow key
+    QTest::keyClick(edit, Qt::Key_Up); // a step by the arrow key
     QCOMPARE(window.Text(IDC_AUTO_UPDATE_SECONDS), QByteArray("31"));
     QCOMPARE(dlg.TimerInterval(AUTO_UPDATE_TIMER), 31000);
     SetInterval(window, "99999999999"); // more than the timer takes: its longest period
@@ -84,7 +83,7 @@ void AutoUpdateTest::intervalChangesRestartTheTimer() {
 
     ClickAutoUpdate(window);
     QVERIFY(!dlg.IsTimerRunning(AUTO_UPDATE_TIMER));
-    QVERIFY(!window.Enabled(IDC_AUTO_UPDATE_SECONDS) && !window.Enabled(IDC_AUTO_UPDATE_SPIN));
+    QVERIFY(!window.Enabled(IDC_AUTO_UPDATE_SECONDS));
 
     SetInterval(window, "0"); // checked with 0: waiting, until a number above 0 comes
     ClickAutoUpdate(window);
@@ -126,7 +125,7 @@ void AutoUpdateTest::failingTickStopsTheTimerBeforeItsBox() {
         servers << entry.replace("PORT", QByteArray::number(server.port()));
     window.Open(servers, {}, 1);
     CRemoteDlg& dlg = *window.dlg;
-    dlg.CheckDlgButton(IDC_ALWAYS_CVARS, alwaysConsoleVars);
+    window.Check(IDC_ALWAYS_CVARS, alwaysConsoleVars);
     ClickAutoUpdate(window);
 
     QList<bool> timerRunning;
@@ -149,8 +148,35 @@ void AutoUpdateTest::failingTickStopsTheTimerBeforeItsBox() {
     QCOMPARE(requestsAfter, requestsBefore);
     QCOMPARE(window.Checked(IDC_AUTO_UPDATE), !switchedOff);
     QCOMPARE(window.Enabled(IDC_AUTO_UPDATE_SECONDS), !switchedOff);
-    if (alwaysConsoleVars) // the keys instead of the listing
-        QCOMPARE(dlg.m_keyList->GetItemCount(), int(server.config().keys.size()));
+    if (alwaysConsoleVars) { // the keys instead of the listing
+        QCOMPARE(dlg.m_keyModel.Shows(), KeyListModel::Content::Keys);
+        QCOMPARE(window.Rows(IDC_SERVER_INFOS), int(server.config().keys.size()));
+    }
+}
+
+// While the address field holds another server than the one last refreshed (half typed, say), a
+// tick queries nobody; once the field names that server again, the ticks go on.
+void AutoUpdateTest::tickWaitsWhileAnotherServerIsNamed() {
+    ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
+    WindowFixture window;
+    window.Open({"127.0.0.1:" + QByteArray::number(server.port()) + ":Q3:secret"});
+    CRemoteDlg& dlg = *window.dlg;
+    window.Click(IDC_GET_STATS);
+    QVERIFY(window.boxes.shown.isEmpty());
+    const std::size_t refreshed = server.requests().size();
+    QVERIFY(refreshed > 0);
+
+    window.Type(IDC_SERVER_ADDRESS, "127.0.0.");
+    Await(dlg.OnTimer(AUTO_UPDATE_TIMER));
+    QCOMPARE(server.requests().size(), refreshed);
+    QVERIFY(window.boxes.shown.isEmpty());
+    QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
+
+    window.Type(IDC_SERVER_ADDRESS, "127.0.0.1");
+    Await(dlg.OnTimer(AUTO_UPDATE_TIMER));
+    QCOMPARE(server.requests().size(), refreshed + 1);
+    QVERIFY(window.boxes.shown.isEmpty());
+    QCOMPARE(window.Rows(IDC_SERVER_INFOS), int(server.config().keys.size()));
 }
 
 QTEST_MAIN(AutoUpdateTest)

@@ -2,9 +2,7 @@
 // history, "rcon Status" and the console-variable listing.
 #include <algorithm>
 
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
+#include <QComboBox>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
@@ -12,11 +10,13 @@
 
 #include "RconRequests.h"
 #include "WindowFixture.h"
-#include "framework/ComboBox.h"
-#include "framework/ReportList.h"
 #include "kestrun/core/CaseBlindOrder.h"
 #include "kestrun/testserver/TestServer.h"
+#include "models/KeyListModel.h"
+#include "models/ListRoles.h"
 #include "resource.h"
+#include "views/Console.h"
+#include "views/ReportView.h"
 
 namespace ts = kestrun::testserver;
 
@@ -62,18 +62,18 @@ std::string Rcon(const std::string& command) {
 }
 
 void Send(WindowFixture& window, const QByteArray& command) {
-    window.dlg->SetDlgItemText(IDC_RCON_COMMAND, command);
+    window.SetText(IDC_RCON_COMMAND, command);
     window.Click(IDC_SEND);
 }
 
 // Fills the console beyond its height, scrolls it back to the top and types a little at its end,
 // which the read-only pane ignores. Returns what the console then holds.
 QByteArray TypeIntoConsole(WindowFixture& window) {
-    QPlainTextEdit* console = window.dlg->m_console;
+    Console* console = window.dlg->m_console;
     QByteArray earlier;
     for (int i = 0; i < 30; ++i)
         earlier += "earlier line " + QByteArray::number(i) + "\r\n";
-    window.dlg->SetDlgItemText(IDC_CONSOLE, earlier);
+    console->Append(earlier, fw::ColourDialect::None);
     console->setFocus();
     console->moveCursor(QTextCursor::End);
     QTest::keyClicks(console, "typed by me");
@@ -86,6 +86,21 @@ std::vector<ts::Datagram> Datagrams(const std::vector<std::string>& bytes) {
     for (const std::string& one : bytes)
         datagrams.push_back({one});
     return datagrams;
+}
+
+// The last `count` lines of a text whose lines all end in CR LF.
+QByteArray LastLines(const QByteArray& text, qsizetype count) {
+    qsizetype start = text.size();
+    for (qsizetype i = 0; i < count && start > 0; ++i) {
+        qsizetype end = start < 3 ? -1 : text.lastIndexOf("\r\n", start - 3);
+        start = end < 0 ? 0 : end + 2;
+    }
+    return text.mid(start);
+}
+
+// The list's row at the top of its pane.
+int TopRow(const QAbstractItemView* list) {
+    return list->indexAt(QPoint(1, 1)).row();
 }
 
 } // namespace
@@ -107,8 +122,8 @@ private slots:
     void historyKeepsTwentyCommandsNewestFirst_data();
     void historyKeepsTwentyCommandsNewestFirst();
     void rconStatusReplacesAHalfTypedCommand();
-    void consoleKeepsTheNewestMegabyteInWholeLines_data();
-    void consoleKeepsTheNewestMegabyteInWholeLines();
+    void consoleKeepsItsNewestLinesUpToTheLimit_data();
+    void consoleKeepsItsNewestLinesUpToTheLimit();
     void consoleVariablesAreRefusedBeforeAnythingIsSent_data();
     void consoleVariablesAreRefusedBeforeAnythingIsSent();
     void listingsOfEveryLayoutShowCleanNamesInOrder_data();
@@ -195,7 +210,7 @@ void ConsoleTest::replyFollowsTheConsoleTextWithoutItsHeader() {
     QCOMPARE(ListColumn(window.dlg->m_playerList, 0), QList<QByteArray>{"one"});
     QCOMPARE(window.CommandItems(), QList<QByteArray>{"say it"});
     QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("say it"));
-    QCOMPARE(window.dlg->m_commandBox->GetCurSel(), 0);
+    QCOMPARE(window.dlg->m_commandBox->currentIndex(), 0);
     QScrollBar* scroll = window.dlg->m_console->verticalScrollBar();
     QVERIFY(scroll->maximum() > 0);
     QCOMPARE(scroll->value(), scroll->maximum());
@@ -266,10 +281,10 @@ void ConsoleTest::rconThatCannotWorkIsRefusedBeforeAnythingIsSent() {
     ts::TestServer server(Server(ts::Game::Quake3));
     WindowFixture window;
     Open(window, server, ts::Game::Quake3, {"old"});
-    window.dlg->SetDlgItemText(IDC_RCON_PASSWORD, password);
+    window.SetText(IDC_RCON_PASSWORD, password);
     if (!entry.isNull())
-        window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS,
-                                   entry.replace("PORT", QByteArray::number(server.port())));
+        window.SetText(IDC_SERVER_ADDRESS,
+                       entry.replace("PORT", QByteArray::number(server.port())));
 
     if (command.isNull()) {
         QCOMPARE(Await(window.dlg->OnGetConsoleVars()), -1);
@@ -280,7 +295,7 @@ void ConsoleTest::rconThatCannotWorkIsRefusedBeforeAnythingIsSent() {
     QVERIFY(server.requests().empty());
     QCOMPARE(window.Text(IDC_CONSOLE), QByteArray());
     QCOMPARE(window.CommandItems(), QList<QByteArray>{"old"});
-    QCOMPARE(window.dlg->m_keyList->GetItemCount(), 0);
+    QCOMPARE(window.Rows(IDC_SERVER_INFOS), 0);
 }
 
 void ConsoleTest::silentServerChangesNeitherConsoleNorHistory_data() {
@@ -377,9 +392,7 @@ void ConsoleTest::rconStatusReplacesAHalfTypedCommand() {
     ts::TestServer server(Server(ts::Game::Quake3));
     WindowFixture window;
     Open(window, server, ts::Game::Quake3, {"say hello"});
-    window.dlg->m_commandBox->setFocus();
-    window.dlg->m_commandBox->lineEdit()->clear();
-    QTest::keyClicks(window.dlg->m_commandBox, "kic");
+    window.Type(IDC_RCON_COMMAND, "kic");
 
     window.Click(IDC_RCON_STATUS);
     QCOMPARE(server.requests().at(0), Rcon("status"));
@@ -388,41 +401,45 @@ void ConsoleTest::rconStatusReplacesAHalfTypedCommand() {
     QVERIFY(window.Text(IDC_CONSOLE).contains("] status\r\nmap: q3dm17\r\nnum score ping name"));
 }
 
-void ConsoleTest::consoleKeepsTheNewestMegabyteInWholeLines_data() {
-    QTest::addColumn<bool>("oneLongLine");
-    // Lines up to just over the limit with what the reply adds: the first line goes, only that.
-    QTest::newRow("lines") << false;
-    // A single line as long as the limit, unended: it goes whole, and what came after it stays.
-    QTest::newRow("one long line") << true;
+void ConsoleTest::consoleKeepsItsNewestLinesUpToTheLimit_data() {
+    QTest::addColumn<int>("earlier"); // lines in the console before the command
+    QTest::addColumn<int>("replied"); // lines of the reply
+    // What the reply adds pushes just the oldest lines out.
+    QTest::newRow("lines up to the limit") << Console::kLineLimit - 2 << 1;
+    // A reply longer than the limit by itself keeps only its own newest lines.
+    QTest::newRow("a reply longer than the limit") << 10 << Console::kLineLimit + 500;
 }
 
-void ConsoleTest::consoleKeepsTheNewestMegabyteInWholeLines() {
-    QFETCH(bool, oneLongLine);
-    constexpr qsizetype kLimit = 1048576;
+void ConsoleTest::consoleKeepsItsNewestLinesUpToTheLimit() {
+    QFETCH(int, earlier);
+    QFETCH(int, replied);
+    QByteArray reply;
+    for (int i = 0; i < replied; ++i)
+        reply += QByteArray::number(200000 + i) + '\n';
     ts::Config config = Server(ts::Game::Quake3);
-    config.consoleReplies = {{"echo", "12345678\n"}};
+    config.consoleReplies = {{"echo", reply.toStdString()}};
     ts::TestServer server(config);
     WindowFixture window;
     Open(window, server, ts::Game::Quake3);
-    const QByteArray added = Separator(server, ts::Game::Quake3) + "] echo\r\n12345678\r\n";
     QByteArray before;
-    qsizetype dropped = 0;
-    if (oneLongLine) {
-        before = QByteArray(kLimit, 'x');
-        dropped = kLimit + 2; // the line and the line end it was given
-    } else {
-        for (int i = 0; before.size() + added.size() <= kLimit; ++i)
-            before += QByteArray::number(100000 + i) + " 10 bytes\r\n"; // 17 bytes a line
-        dropped = 17;
-    }
-    window.dlg->SetDlgItemText(IDC_CONSOLE, before);
+    for (int i = 0; i < earlier; ++i)
+        before += QByteArray::number(100000 + i) + " earlier\r\n";
+    window.dlg->m_console->Append(before, fw::ColourDialect::None);
+    QCOMPARE(window.Text(IDC_CONSOLE).size(), before.size());
 
     Send(window, "echo");
-    QByteArray console = WithoutTimes(window.Text(IDC_CONSOLE));
-    QVERIFY(console.size() <= kLimit);
-    QByteArray whole = oneLongLine ? before + "\r\n" + added : before + added;
-    QCOMPARE(console.size(), whole.size() - dropped);
-    QVERIFY(console == whole.mid(dropped)); // QCOMPARE would print a megabyte
+    QVERIFY(window.boxes.shown.isEmpty());
+    const QByteArray whole =
+        before + Separator(server, ts::Game::Quake3) + "] echo\r\n" + reply.replace("\n", "\r\n");
+    QVERIFY(whole.count("\r\n") > Console::kLineLimit);
+    const QByteArray console = WithoutTimes(window.Text(IDC_CONSOLE));
+    // The line after the last line end takes a place of its own while it is still empty.
+    const qsizetype kept = console.count("\r\n");
+    QVERIFY2(kept == Console::kLineLimit || kept == Console::kLineLimit - 1,
+             QByteArray::number(kept).constData());
+    // The oldest lines went whole, the newest stayed whole; QCOMPARE would print them all.
+    QCOMPARE(console.size(), LastLines(whole, kept).size());
+    QVERIFY(console == LastLines(whole, kept));
 }
 
 void ConsoleTest::consoleVariablesAreRefusedBeforeAnythingIsSent_data() {
@@ -456,23 +473,16 @@ void ConsoleTest::consoleVariablesAreRefusedBeforeAnythingIsSent() {
 void ConsoleTest::listingsOfEveryLayoutShowCleanNamesInOrder_data() {
     QTest::addColumn<int>("game");
     QTest::addColumn<int>("layout");
-    QTest::addColumn<QList<QByteArray>>("listed"); // the listing's order
-    const QList<QByteArray> asSet = {"sv_hostname", "svx",       "SV_Fps", "sv2",
-                                     "Timelimit",   "timescale", "mine"};
-    QTest::newRow("Quake 2") << int(ts::Game::Quake2) << int(ts::CvarListing::Quake2) << asSet;
-    QTest::newRow("Quake 3 1.32") << int(ts::Game::Quake3) << int(ts::CvarListing::Quake3_132)
-                                  << asSet;
-    QTest::newRow("ioquake3") << int(ts::Game::Quake3) << int(ts::CvarListing::IoQuake3) << asSet;
-    // DarkPlaces lists by name, byte by byte.
-    QTest::newRow("DarkPlaces") << int(ts::Game::DarkPlaces) << int(ts::CvarListing::IoQuake3)
-                                << QList<QByteArray>{"SV_Fps",      "Timelimit", "mine",     "sv2",
-                                                     "sv_hostname", "svx",       "timescale"};
+    QTest::newRow("Quake 2") << int(ts::Game::Quake2) << int(ts::CvarListing::Quake2);
+    QTest::newRow("Quake 3 1.32") << int(ts::Game::Quake3) << int(ts::CvarListing::Quake3_132);
+    QTest::newRow("ioquake3") << int(ts::Game::Quake3) << int(ts::CvarListing::IoQuake3);
+    // DarkPlaces lists by name, byte by byte: the window puts them in its own order all the same.
+    QTest::newRow("DarkPlaces") << int(ts::Game::DarkPlaces) << int(ts::CvarListing::IoQuake3);
 }
 
 void ConsoleTest::listingsOfEveryLayoutShowCleanNamesInOrder() {
     QFETCH(int, game);
     QFETCH(int, layout);
-    QFETCH(QList<QByteArray>, listed);
     ts::Config config = Server(static_cast<ts::Game>(game));
     config.cvarListing = static_cast<ts::CvarListing>(layout);
     // Only challenge-signed commands count: the listing's getchallenge, right after the command's,
@@ -486,19 +496,19 @@ void ConsoleTest::listingsOfEveryLayoutShowCleanNamesInOrder() {
     WindowFixture window;
     Open(window, server, static_cast<ts::Game>(game));
     Send(window, "set mine 5"); // a variable of the operator's: ioquake3 flags it with '?'
-    QCOMPARE(ListColumn(window.dlg->m_keyList, 0).size(), 3); // the server's keys
+    QCOMPARE(window.Rows(IDC_SERVER_INFOS), 3); // the server's keys
 
     window.Click(IDC_GET_CVARS);
     QVERIFY(window.boxes.shown.isEmpty());
     const std::string last = WithoutChallenges(server.requests()).back();
     QVERIFY2(IsRcon(last, static_cast<ts::Game>(game), "cvarlist"), Shown(last).c_str());
-    fw::ReportList* list = window.dlg->m_keyList;
-    QCOMPARE(ListColumn(list, 0), (QList<QByteArray>{"mine", "sv2", "SV_Fps", "sv_hostname", "svx",
-                                                     "Timelimit", "timescale"}));
-    QCOMPARE(ListColumn(list, 1), (QList<QByteArray>{"5", "two words", "20", "Box", "1", "", "1"}));
-    // Each row keeps the index of its line in the listing.
-    for (int row = 0; row < list->GetItemCount(); ++row)
-        QCOMPARE(list->GetItemData(row), long(listed.indexOf(list->GetItemText(row, 0))));
+    QCOMPARE(window.Column(IDC_SERVER_INFOS, 0),
+             (QList<QByteArray>{"mine", "sv2", "SV_Fps", "sv_hostname", "svx", "Timelimit",
+                                "timescale"}));
+    QCOMPARE(window.Column(IDC_SERVER_INFOS, 1),
+             (QList<QByteArray>{"5", "two words", "20", "Box", "1", "", "1"}));
+    QCOMPARE(window.dlg->m_keyModel.Shows(), KeyListModel::Content::ConsoleVariables);
+    QCOMPARE(window.Text(IDC_SERVER_INFOS_LABEL), QByteArray("Console Variables (7):"));
 }
 
 void ConsoleTest::longListingsComeWholeOrSayTheyWereCut_data() {
@@ -523,23 +533,27 @@ void ConsoleTest::longListingsComeWholeOrSayTheyWereCut() {
     ts::TestServer server(config);
     WindowFixture window;
     Open(window, server, ts::Game::Quake3);
-    fw::ReportList* list = window.dlg->m_keyList;
+    ReportView* list = window.dlg->m_keyList;
     QCOMPARE(Await(window.dlg->OnGetConsoleVars()), 0);
-    list->ScrollRows(5);
-    QCOMPARE(list->GetTopIndex(), 5);
+    list->scrollTo(list->model()->index(5, 0), QAbstractItemView::PositionAtTop);
+    QCOMPARE(TopRow(list), 5);
 
     QCOMPARE(Await(window.dlg->OnGetConsoleVars()), 0);
     QVERIFY(window.boxes.shown.isEmpty());
-    QCOMPARE(list->GetItemCount(), rows);
+    QCOMPARE(window.Rows(IDC_SERVER_INFOS), rows);
+    const QList<QByteArray> names = window.Column(IDC_SERVER_INFOS, 0);
+    const QList<QByteArray> values = window.Column(IDC_SERVER_INFOS, 1);
     const int last = cut ? rows - 2 : rows - 1;
-    QCOMPARE(list->GetItemText(last, 0), QByteArray::number(10000 + variables - 1).prepend('v'));
-    QCOMPARE(list->GetItemText(last, 1), QByteArray("abcdefghijklmnopqrst"));
+    QCOMPARE(names[last], QByteArray::number(10000 + variables - 1).prepend('v'));
+    QCOMPARE(values[last], QByteArray("abcdefghijklmnopqrst"));
+    QCOMPARE(window.dlg->m_keyModel.Count(), cut ? rows - 1 : rows);
     if (cut) {
-        QCOMPARE(list->GetItemText(rows - 1, 0),
+        QCOMPARE(names[rows - 1],
                  QByteArray("[the reply was longer than 262144 bytes and is cut there]"));
-        QCOMPARE(list->GetItemText(rows - 1, 1), QByteArray());
+        QCOMPARE(values[rows - 1], QByteArray());
+        QVERIFY(list->model()->index(rows - 1, 0).data(ListRoles::Notice).toBool());
     }
-    QCOMPARE(list->GetTopIndex(), 5);
+    QCOMPARE(TopRow(list), 5);
 }
 
 // Nexuiz's 2,221 variables make about 190 KB: every one of them is listed.
@@ -556,11 +570,12 @@ void ConsoleTest::darkPlacesListingComesWhole() {
     std::stable_sort(expected.begin(), expected.end(), [](const ts::Cvar& a, const ts::Cvar& b) {
         return kestrun::core::compareNoCase(a.name, b.name) < 0;
     });
-    fw::ReportList* list = window.dlg->m_keyList;
-    QCOMPARE(list->GetItemCount(), 2221);
-    for (int row = 0; row < list->GetItemCount(); ++row) {
-        QCOMPARE(list->GetItemText(row, 0), QByteArray::fromStdString(expected[row].name));
-        QCOMPARE(list->GetItemText(row, 1), QByteArray::fromStdString(expected[row].value));
+    const QList<QByteArray> names = window.Column(IDC_SERVER_INFOS, 0);
+    const QList<QByteArray> values = window.Column(IDC_SERVER_INFOS, 1);
+    QCOMPARE(names.size(), qsizetype(2221));
+    for (int row = 0; row < names.size(); ++row) {
+        QCOMPARE(names[row], QByteArray::fromStdString(expected[row].name));
+        QCOMPARE(values[row], QByteArray::fromStdString(expected[row].value));
     }
 }
 
@@ -589,11 +604,11 @@ void ConsoleTest::alwaysConsoleVarsListsThemOnEveryRefresh() {
     ts::TestServer server(config);
     WindowFixture window;
     Open(window, server, static_cast<ts::Game>(game), {}, password);
-    window.dlg->CheckDlgButton(IDC_ALWAYS_CVARS, true);
+    window.Check(IDC_ALWAYS_CVARS, true);
 
     window.Click(IDC_GET_STATS);
     QCOMPARE(window.boxes.Texts(), messages);
-    QCOMPARE(window.dlg->m_keyList->GetItemText(0, 0), firstKey);
+    QCOMPARE(window.Column(IDC_SERVER_INFOS, 0).value(0), firstKey);
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
 }
 

@@ -2,6 +2,10 @@
 // against a real (test) server.
 #include <functional>
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -12,10 +16,10 @@
 #include "ModalAnswers.h"
 #include "RconRequests.h"
 #include "WindowFixture.h"
-#include "framework/ComboBox.h"
-#include "framework/ReportList.h"
+#include "framework/Text.h"
 #include "kestrun/testserver/TestServer.h"
 #include "resource.h"
+#include "views/ReportView.h"
 
 namespace ts = kestrun::testserver;
 
@@ -28,21 +32,23 @@ const char* const kTypeCodes[] = {"", "QW", "Q2", "Q3", "DP"};
 class ChangeKeyAnswer {
 public:
     ChangeKeyAnswer(bool ok, QByteArray value)
-        : answer_([this, ok, value = std::move(value)](fw::Dialog& open) {
+        : answer_([this, ok, value = std::move(value)](QDialog& open) {
               auto* dialog = qobject_cast<CChangeKeyDlg*>(&open);
               QVERIFY(dialog);
               ++opened;
-              auto* edit = dialog->Item<QLineEdit>(IDC_NEW_VALUE);
-              keyName = dialog->GetDlgItemText(IDC_KEY_NAME);
-              shownValue = dialog->GetDlgItemText(IDC_NEW_VALUE);
+              auto* edit = dialog->findChild<QLineEdit*>(IDC_NEW_VALUE);
+              auto* name = dialog->findChild<QLabel*>(IDC_KEY_NAME);
+              QVERIFY(edit && name);
+              keyName = fw::FromWidget(name->text());
+              shownValue = fw::FromWidget(edit->text());
               valueHadFocus = dialog->focusWidget() == edit; // whether or not it is active yet
               if (!value.isNull()) {
                   edit->selectAll();
-                  QTest::keyClicks(edit, QString::fromLatin1(value));
+                  QTest::keyClicks(edit, fw::ToWidget(value));
               }
               if (whileOpen)
                   whileOpen();
-              dialog->Item<QPushButton>(ok ? IDOK : IDCANCEL)->click();
+              dialog->findChild<QPushButton*>(ok ? IDOK : IDCANCEL)->click();
           }) {}
 
     std::function<void()> whileOpen;
@@ -117,32 +123,28 @@ void OpenAndRefresh(WindowFixture& window, ts::TestServer& server, ts::Game game
     server.clearRequests();
 }
 
-int RowOf(fw::ReportList* list, int column, const QByteArray& text) {
-    for (int row = 0; row < list->GetItemCount(); ++row) {
-        if (list->GetItemText(row, column) == text)
-            return row;
-    }
-    return -1;
-}
-
-QPoint CenterOf(fw::ReportList* list, int row) {
-    return list->visualItemRect(list->topLevelItem(row)).center();
-}
-
-// A point of the list below its last row.
-QPoint BelowTheRows(fw::ReportList* list) {
-    return QPoint(10, list->viewport()->height() - 5);
+// The first shown row whose cell in `column` shows `text`; -1: none.
+int RowOf(const WindowFixture& window, const char* list, int column, const QByteArray& text) {
+    return static_cast<int>(window.Column(list, column).indexOf(text));
 }
 
 // Each waits until what the click started has ended; the kick arrives after the menu has gone.
-void RightClick(const WindowFixture& window, fw::ReportList* list, QPoint point) {
-    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, point);
+// Row -1: off the rows.
+void RightClick(const WindowFixture& window, const char* list, int row) {
+    window.RightClickRow(list, row);
     window.WaitIdle();
 }
 
-void DoubleClick(const WindowFixture& window, fw::ReportList* list, QPoint point) {
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, point);
+void DoubleClick(const WindowFixture& window, const char* list, int row) {
+    window.DoubleClickRow(list, row);
     window.WaitIdle();
+}
+
+// Where a click on the shown row lands, on the screen, once the list shows the row.
+QPoint ScreenPointOf(ReportView* list, int row) {
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    return list->viewport()->mapToGlobal(list->visualRect(index).center());
 }
 
 } // namespace
@@ -165,6 +167,7 @@ private slots:
     void kickOfAPlayerWhoLeftIsToldAndSent();
     void keyboardReachesTheKeyDialogAndThePlayerMenu_data();
     void keyboardReachesTheKeyDialogAndThePlayerMenu();
+    void nothingOpensWhileAnExchangeRuns();
 };
 
 void KeyEditKickTest::rightAndDoubleClickEditTheSameKey_data() {
@@ -178,21 +181,23 @@ void KeyEditKickTest::rightAndDoubleClickEditTheSameKey() {
     ts::TestServer server(Server(ts::Game::Quake3, {{"sv_hostname", "Box"}, {"timelimit", "15"}}));
     WindowFixture window;
     OpenAndRefresh(window, server, ts::Game::Quake3);
-    fw::ReportList* keys = window.dlg->m_keyList;
-    QPoint row = CenterOf(keys, RowOf(keys, 0, "timelimit"));
+    const int row = RowOf(window, IDC_SERVER_INFOS, 0, "timelimit");
+    QVERIFY(row >= 0);
 
     ChangeKeyAnswer answer(true, "20");
     if (doubleClick)
-        DoubleClick(window, keys, row);
+        DoubleClick(window, IDC_SERVER_INFOS, row);
     else
-        RightClick(window, keys, row);
+        RightClick(window, IDC_SERVER_INFOS, row);
     QCOMPARE(answer.opened, 1);
     QCOMPARE(answer.keyName, QByteArray("timelimit"));
     QCOMPARE(answer.shownValue, QByteArray("15"));
     QVERIFY(answer.valueHadFocus);
     QCOMPARE(server.requests().size(), size_t(2)); // the command, then the refresh
     QCOMPARE(server.requests()[0], Rcon("set timelimit \"20\""));
-    QCOMPARE(keys->GetItemText(RowOf(keys, 0, "timelimit"), 1), QByteArray("20"));
+    QCOMPARE(
+        window.Column(IDC_SERVER_INFOS, 1).value(RowOf(window, IDC_SERVER_INFOS, 0, "timelimit")),
+        QByteArray("20"));
     QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("set timelimit \"20\""));
     QCOMPARE(window.CommandItems(), QList<QByteArray>{"set timelimit \"20\""});
     QVERIFY(window.boxes.shown.isEmpty());
@@ -234,17 +239,21 @@ void KeyEditKickTest::keyCommandsByKeyAndType() {
         Server(static_cast<ts::Game>(game), {{"map", "e1m1"}, {key.toStdString(), "old"}}));
     WindowFixture window;
     OpenAndRefresh(window, server, static_cast<ts::Game>(game));
-    fw::ReportList* keys = window.dlg->m_keyList;
+    const int row = RowOf(window, IDC_SERVER_INFOS, 0, key);
+    QVERIFY(row >= 0);
 
     ChangeKeyAnswer answer(true, value);
-    RightClick(window, keys, CenterOf(keys, RowOf(keys, 0, key)));
+    RightClick(window, IDC_SERVER_INFOS, row);
     QCOMPARE(answer.opened, 1);
     // The value shows in the refresh right after the command: a DarkPlaces server is asked no
     // sooner than its flood rule allows.
     const std::string sent = WithoutChallenges(server.requests()).at(0);
     QVERIFY2(IsRcon(sent, static_cast<ts::Game>(game), command.toStdString()), Shown(sent).c_str());
-    if (!changedKey.isEmpty())
-        QCOMPARE(keys->GetItemText(RowOf(keys, 0, changedKey), 1), value);
+    if (!changedKey.isEmpty()) {
+        const int changed = RowOf(window, IDC_SERVER_INFOS, 0, changedKey);
+        QVERIFY(changed >= 0);
+        QCOMPARE(window.Column(IDC_SERVER_INFOS, 1).value(changed), value);
+    }
 }
 
 void KeyEditKickTest::protectedAndEmptyKeysOpenNoDialog_data() {
@@ -263,14 +272,13 @@ void KeyEditKickTest::protectedAndEmptyKeysOpenNoDialog() {
         Server(ts::Game::QuakeWorld, {{"*version", "2.40"}, {"maxclients", "8"}, {"g_motd", ""}}));
     WindowFixture window;
     OpenAndRefresh(window, server, ts::Game::QuakeWorld);
-    fw::ReportList* keys = window.dlg->m_keyList;
-    int row = RowOf(keys, 0, key);
+    const int row = RowOf(window, IDC_SERVER_INFOS, 0, key);
     QVERIFY(row >= 0);
-    QCOMPARE(keys->GetItemText(row, 1), value);
+    QCOMPARE(window.Column(IDC_SERVER_INFOS, 1).value(row), value);
 
     ChangeKeyAnswer answer(true, "x");
-    RightClick(window, keys, CenterOf(keys, row));
-    DoubleClick(window, keys, CenterOf(keys, row));
+    RightClick(window, IDC_SERVER_INFOS, row);
+    DoubleClick(window, IDC_SERVER_INFOS, row);
     QCOMPARE(answer.opened, 0);
     QVERIFY(server.requests().empty());
     QVERIFY(window.boxes.shown.isEmpty());
@@ -284,9 +292,11 @@ void KeyEditKickTest::clicksOffTheRowsDoNothing() {
     ChangeKeyAnswer dialog(true, "20");
     MenuChoice menu("Kick!");
 
-    RightClick(window, window.dlg->m_keyList, BelowTheRows(window.dlg->m_keyList));
-    DoubleClick(window, window.dlg->m_keyList, BelowTheRows(window.dlg->m_keyList));
-    RightClick(window, window.dlg->m_playerList, BelowTheRows(window.dlg->m_playerList));
+    QCOMPARE(window.Rows(IDC_SERVER_INFOS), 1);
+    QCOMPARE(window.Rows(IDC_PLAYERS), 2);
+    RightClick(window, IDC_SERVER_INFOS, -1);
+    DoubleClick(window, IDC_SERVER_INFOS, -1);
+    RightClick(window, IDC_PLAYERS, -1);
     QCOMPARE(dialog.opened, 0);
     QCOMPARE(menu.shown, 0);
     QVERIFY(server.requests().empty());
@@ -322,13 +332,12 @@ void KeyEditKickTest::closingTheDialog() {
     ts::TestServer server(Server(ts::Game::Quake2, {{"timelimit", "15"}}));
     WindowFixture window;
     OpenAndRefresh(window, server, ts::Game::Quake2, password);
-    window.dlg->SetDlgItemText(IDC_RCON_COMMAND, "typed");
-    fw::ReportList* keys = window.dlg->m_keyList;
+    window.SetText(IDC_RCON_COMMAND, "typed");
 
     ChangeKeyAnswer answer(ok, typed);
     // Whatever the window holds meanwhile, every close hands the dialog's key and value back.
     answer.whileOpen = [&] { window.dlg->m_editKey = window.dlg->m_editValue = "meanwhile"; };
-    RightClick(window, keys, CenterOf(keys, RowOf(keys, 0, "timelimit")));
+    RightClick(window, IDC_SERVER_INFOS, RowOf(window, IDC_SERVER_INFOS, 0, "timelimit"));
     QCOMPARE(answer.opened, 1);
     QCOMPARE(server.requests().empty(), sent.isNull());
     if (!sent.isNull())
@@ -398,22 +407,23 @@ void KeyEditKickTest::kickHitsTheRightClickedPlayer() {
     ts::TestServer server(Server(static_cast<ts::Game>(game), {{"maxclients", "8"}}, players));
     WindowFixture window;
     OpenAndRefresh(window, server, static_cast<ts::Game>(game));
-    fw::ReportList* list = window.dlg->m_playerList;
     if (sortColumn >= 0)
-        emit list->ColumnClick(sortColumn);
-    QPoint point = CenterOf(list, RowOf(list, 1, clickedPoints));
+        window.ClickColumn(IDC_PLAYERS, sortColumn);
+    const int row = RowOf(window, IDC_PLAYERS, 1, clickedPoints);
+    QVERIFY(row >= 0);
+    const QPoint point = ScreenPointOf(window.dlg->m_playerList, row);
 
     MenuChoice menu("Kick!");
-    RightClick(window, list, point);
+    RightClick(window, IDC_PLAYERS, row);
     QCOMPARE(menu.shown, 1);
     QCOMPARE(menu.title, QStringLiteral("Player Action"));
     QCOMPARE(menu.items, QStringList{"Kick!"});
-    QCOMPARE(menu.at, list->viewport()->mapToGlobal(point));
+    QCOMPARE(menu.at, point);
     std::vector<std::string> requests = WithoutChallenges(server.requests());
     QCOMPARE(requests.size(), size_t(2)); // the kick, then the refresh
     QVERIFY2(IsRcon(requests[0], static_cast<ts::Game>(game), command.toStdString()),
              Shown(requests[0]).c_str());
-    QCOMPARE(ListColumn(list, 1), pointsLeft);
+    QCOMPARE(window.Column(IDC_PLAYERS, 1), pointsLeft);
     QCOMPARE(window.CommandItems().value(0), command);
     QVERIFY(window.boxes.shown.isEmpty());
 }
@@ -443,7 +453,6 @@ void KeyEditKickTest::kickOfAPlayerWhoLeftIsToldAndSent() {
     ts::TestServer server(config);
     WindowFixture window;
     OpenAndRefresh(window, server, static_cast<ts::Game>(game));
-    fw::ReportList* list = window.dlg->m_playerList;
 
     MenuChoice menu("Kick!");
     menu.whileOpen = [&] {
@@ -454,7 +463,7 @@ void KeyEditKickTest::kickOfAPlayerWhoLeftIsToldAndSent() {
         QCOMPARE(Await(window.dlg->OnGetPublicStats()), 0);
         server.clearRequests();
     };
-    RightClick(window, list, CenterOf(list, RowOf(list, 0, "Big Bob")));
+    RightClick(window, IDC_PLAYERS, RowOf(window, IDC_PLAYERS, 0, "Big Bob"));
     QCOMPARE(menu.shown, 1);
     if (command.isNull()) {
         QVERIFY(server.requests().empty());
@@ -499,17 +508,21 @@ void KeyEditKickTest::keyboardReachesTheKeyDialogAndThePlayerMenu() {
                                  {P("First", 20), P("Second", 10)}));
     WindowFixture window;
     OpenAndRefresh(window, server, ts::Game::Quake3);
-    fw::ReportList* list = players ? window.dlg->m_playerList : window.dlg->m_keyList;
+    const char* name = players ? IDC_PLAYERS : IDC_SERVER_INFOS;
+    ReportView* list = window.Find<ReportView>(name);
     list->setFocus(Qt::TabFocusReason);
     if (Keys(keys) == Keys::EnterOffTheRows) {
-        list->DeleteAllItems();
+        window.dlg->m_keyModel.Clear();
+        QCOMPARE(window.Rows(IDC_SERVER_INFOS), 0);
     } else {
-        int row = players ? RowOf(list, 0, "Second") : RowOf(list, 0, "timelimit");
-        list->setCurrentItem(list->topLevelItem(row));
+        const int row = RowOf(window, name, 0, players ? "Second" : "timelimit");
+        QVERIFY(row >= 0);
+        list->setCurrentIndex(list->model()->index(row, 0));
     }
-    QSignalSpy getStats(window.dlg->Item<QPushButton>(IDC_GET_STATS), &QPushButton::clicked);
+    QSignalSpy getStats(window.Find<QPushButton>(IDC_GET_STATS), &QPushButton::clicked);
     // The kick's refresh refills the list; where the row was is taken now.
-    const QRect row = list->currentItem() ? list->visualItemRect(list->currentItem()) : QRect();
+    const QRect row =
+        list->currentIndex().isValid() ? list->visualRect(list->currentIndex()) : QRect();
     const QPoint origin = list->viewport()->mapToGlobal(QPoint(0, 0));
 
     ChangeKeyAnswer dialog(true, "30");
@@ -539,10 +552,10 @@ void KeyEditKickTest::keyboardReachesTheKeyDialogAndThePlayerMenu() {
     window.WaitIdle(); // the kick arrives after the menu has gone, and then its refresh
 
     QCOMPARE(dialog.opened + menu.shown, opened);
-    if (menu.shown > 0) { // under the current row, not wherever the mouse happens to be
-        QPoint at = menu.at - origin;
-        QVERIFY(row.left() <= at.x() && at.x() <= row.right());
-        QCOMPARE(at.y(), row.bottom());
+    if (menu.shown > 0) { // at the current row, not wherever the mouse happens to be
+        const QPoint at = menu.at - origin;
+        QVERIFY2(row.contains(at),
+                 qPrintable(QStringLiteral("menu at %1,%2").arg(at.x()).arg(at.y())));
     }
     if (sent.empty()) {
         QCOMPARE(getStats.size(), 1);
@@ -551,6 +564,43 @@ void KeyEditKickTest::keyboardReachesTheKeyDialogAndThePlayerMenu() {
         QVERIFY(!server.requests().empty());
         QCOMPARE(server.requests()[0], sent);
     }
+}
+
+// While an exchange runs nothing starts another: the key dialog and the player menu stay shut, and
+// open again once it has ended.
+void KeyEditKickTest::nothingOpensWhileAnExchangeRuns() {
+    ts::TestServer server(Server(ts::Game::Quake3, {{"timelimit", "15"}}, {P("Alpha", 1)}));
+    WindowFixture window;
+    OpenAndRefresh(window, server, ts::Game::Quake3);
+    ts::Faults faults;
+    faults.silent = true;
+    server.setFaults(faults);
+    ChangeKeyAnswer dialog(false, QByteArray());
+    MenuChoice menu("Kick!");
+
+    fw::Task<int> refresh = window.dlg->OnGetPublicStats();
+    QVERIFY(window.dlg->Busy());
+    window.RightClickRow(IDC_SERVER_INFOS, 0);
+    window.DoubleClickRow(IDC_SERVER_INFOS, 0);
+    window.RightClickRow(IDC_PLAYERS, 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(dialog.opened, 0);
+    QCOMPARE(menu.shown, 0);
+    QCOMPARE(Await(std::move(refresh)), -1);
+    QCOMPARE(window.boxes.Texts(), QStringList{"Server did not respond."});
+    for (const std::string& request : server.requests())
+        QVERIFY2(request.find("rcon") == std::string::npos, Shown(request).c_str());
+
+    // A failed refresh leaves the lists as they were; now the clicks reach them again.
+    QCOMPARE(window.Rows(IDC_SERVER_INFOS), 1);
+    QCOMPARE(window.Rows(IDC_PLAYERS), 1);
+    server.setFaults({});
+    server.clearRequests();
+    RightClick(window, IDC_SERVER_INFOS, 0);
+    QCOMPARE(dialog.opened, 1);
+    RightClick(window, IDC_PLAYERS, 0);
+    QCOMPARE(menu.shown, 1);
+    QCOMPARE(server.requests().at(0), Rcon("kick \"Alpha\""));
 }
 
 QTEST_MAIN(KeyEditKickTest)

@@ -16,9 +16,10 @@
 #include "WindowFixture.h"
 #include "framework/ColourDelegate.h"
 #include "framework/ColourText.h"
-#include "framework/ReportList.h"
 #include "kestrun/testserver/TestServer.h"
 #include "resource.h"
+#include "views/Console.h"
+#include "views/ReportView.h"
 
 namespace ts = kestrun::testserver;
 
@@ -41,15 +42,12 @@ void OpenAndRefresh(WindowFixture& window, ts::TestServer& server, ts::Game game
     QCoreApplication::processEvents(); // what the lists do once their rows are in
 }
 
-int RowOf(fw::ReportList* list, int column, const QByteArray& text) {
-    for (int row = 0; row < list->GetItemCount(); ++row) {
-        if (list->GetItemText(row, column) == text)
-            return row;
-    }
-    return -1;
+// The shown row whose cell holds `text` as the server sent it; -1 when none does.
+int RowOf(const ReportView* list, int column, const QByteArray& text) {
+    return static_cast<int>(ListColumn(list, column).indexOf(text));
 }
 
-QStyleOptionViewItem OptionFor(fw::ReportList* list, const QModelIndex& index) {
+QStyleOptionViewItem OptionFor(ReportView* list, const QModelIndex& index) {
     QStyleOptionViewItem option;
     option.initFrom(list->viewport());
     option.widget = list;
@@ -58,7 +56,7 @@ QStyleOptionViewItem OptionFor(fw::ReportList* list, const QModelIndex& index) {
     return option;
 }
 
-QList<fw::ColouredText> Runs(fw::ReportList* list, int row, int column) {
+QList<fw::ColouredText> Runs(ReportView* list, int row, int column) {
     QModelIndex index = list->model()->index(row, column);
     return list->Delegate()->Runs(OptionFor(list, index), index);
 }
@@ -71,7 +69,7 @@ QString Joined(const QList<fw::ColouredText>& runs) {
 }
 
 // Whether a pixel of the cell, as drawn, is near `colour`: the glyphs took it.
-bool DrawnIn(fw::ReportList* list, int row, int column, const QColor& colour) {
+bool DrawnIn(ReportView* list, int row, int column, const QColor& colour) {
     QImage image = list->viewport()->grab().toImage();
     QRect cell = list->visualRect(list->model()->index(row, column));
     for (int y = cell.top(); y <= cell.bottom(); ++y) {
@@ -194,7 +192,7 @@ void ListsAndConsoleTest::namesAreDrawnInTheirColoursOnAnyPalette() {
     ts::TestServer server(config);
     WindowFixture window;
     OpenAndRefresh(window, server, ts::Game::Quake3);
-    fw::ReportList* players = window.dlg->m_playerList;
+    ReportView* players = window.dlg->m_playerList;
     const QColor base = players->palette().color(QPalette::Base);
     QCOMPARE(dark, base.lightness() < 128);
 
@@ -225,7 +223,7 @@ void ListsAndConsoleTest::namesAreDrawnInTheirColoursOnAnyPalette() {
     }
 
     // Values are drawn the same way.
-    fw::ReportList* keys = window.dlg->m_keyList;
+    ReportView* keys = window.dlg->m_keyList;
     QCOMPARE(Joined(Runs(keys, RowOf(keys, 0, "sv_hostname"), 1)),
              QStringLiteral("Kestrun demo Arena"));
 }
@@ -249,7 +247,7 @@ void ListsAndConsoleTest::cutCellsShowTheirWholeTextAsATooltip() {
     ts::TestServer server(config);
     WindowFixture window;
     OpenAndRefresh(window, server, ts::Game::Quake3);
-    fw::ReportList* keys = window.dlg->m_keyList;
+    ReportView* keys = window.dlg->m_keyList;
     auto tooltipAt = [keys](int row, int column) {
         QRect cell = keys->visualRect(keys->model()->index(row, column));
         QHelpEvent help(QEvent::ToolTip, cell.center(),
@@ -279,15 +277,16 @@ void ListsAndConsoleTest::keyColumnFitsItsLongestKeyOnTheFirstFillOnly() {
     if (restoredWidth > 0)
         window.app.m_windowState.serverInfosColumns = {restoredWidth, 200};
     OpenAndRefresh(window, server, ts::Game::Quake3);
-    fw::ReportList* keys = window.dlg->m_keyList;
+    ReportView* keys = window.dlg->m_keyList;
     if (restoredWidth > 0) {
         QCOMPARE(keys->columnWidth(0), restoredWidth);
         return;
     }
     const int longest = keys->fontMetrics().horizontalAdvance("bot_interbreedbots");
     QVERIFY(keys->columnWidth(0) > longest);
-    QVERIFY(keys->Delegate()->IsCut(OptionFor(keys, keys->model()->index(0, 0)),
-                                    keys->model()->index(0, 0)) == false);
+    const QModelIndex cell = keys->model()->index(RowOf(keys, 0, "bot_interbreedbots"), 0);
+    QVERIFY(cell.isValid());
+    QVERIFY(!keys->Delegate()->IsCut(OptionFor(keys, cell), cell));
     // Later refreshes leave the width the operator chose.
     keys->setColumnWidth(0, 50);
     window.Click(IDC_GET_STATS);
@@ -319,12 +318,13 @@ void ListsAndConsoleTest::consoleDrawsCodesInColourAndCopiesWhatItShows() {
     ts::TestServer server(config);
     WindowFixture window;
     OpenAndRefresh(window, server, ts::Game::Quake3);
-    window.dlg->SetDlgItemText(IDC_RCON_COMMAND, "say hi");
+    window.SetText(IDC_RCON_COMMAND, "say hi");
     window.Click(IDC_SEND);
 
-    fw::Console* console = window.dlg->m_console;
+    Console* console = window.dlg->m_console;
     QVERIFY(console->isReadOnly());
-    QVERIFY(window.Text(IDC_CONSOLE).contains("^1Red ^7and plain\r\nnext line\r\n"));
+    // The pane's text is what it shows: the codes are drawn, not written.
+    QVERIFY(window.Text(IDC_CONSOLE).contains("Red and plain\r\nnext line\r\n"));
     const QString shown = console->toPlainText();
     QVERIFY(shown.contains("Red and plain\nnext line"));
     QVERIFY(!shown.contains('^'));
@@ -354,7 +354,7 @@ void ListsAndConsoleTest::consoleReadsADarkPlacesServerByItsStatusWhateverItsTyp
     ts::TestServer server(config);
     WindowFixture window;
     OpenAndRefresh(window, server, ts::Game::Quake3);
-    window.dlg->SetDlgItemText(IDC_RCON_COMMAND, "say hi");
+    window.SetText(IDC_RCON_COMMAND, "say hi");
     window.Click(IDC_SEND);
     QVERIFY(window.boxes.shown.isEmpty());
     QVERIFY2(window.dlg->m_console->toPlainText().contains("Orange and ^caret\n"),
@@ -368,22 +368,29 @@ void ListsAndConsoleTest::quakeWorldConsoleReadsAsTheGameDrawsIt() {
     ts::TestServer server(config);
     WindowFixture window;
     OpenAndRefresh(window, server, ts::Game::QuakeWorld);
-    window.dlg->SetDlgItemText(IDC_RCON_COMMAND, "say hi");
+    window.SetText(IDC_RCON_COMMAND, "say hi");
     window.Click(IDC_SEND);
     QVERIFY(window.dlg->m_console->toPlainText().contains("[ktx] blood01\n"));
     // The keys' values too, while the list keeps the bytes that an edit sends back.
-    fw::ReportList* keys = window.dlg->m_keyList;
+    ReportView* keys = window.dlg->m_keyList;
+    const KeyListModel& model = window.dlg->m_keyModel;
+    int pair = 0;
+    while (pair < model.Count() && model.At(pair).key != "hostname")
+        ++pair;
+    QVERIFY(pair < model.Count());
+    QCOMPARE(model.At(pair).value, QByteArray("Kestrun \x10"
+                                              "demo\x11 QuakeWorld"));
     int hostname = RowOf(keys, 0, "hostname");
-    QCOMPARE(keys->GetItemText(hostname, 1), QByteArray("Kestrun \x10"
-                                                        "demo\x11 QuakeWorld"));
+    QCOMPARE(ListColumn(keys, 1).value(hostname), QByteArray("Kestrun [demo] QuakeWorld"));
     QCOMPARE(Joined(Runs(keys, hostname, 1)), QStringLiteral("Kestrun [demo] QuakeWorld"));
 }
 
 void ListsAndConsoleTest::consoleClearsFromItsContextMenu() {
     WindowFixture window;
     window.Open();
-    fw::Console* console = window.dlg->m_console;
-    window.dlg->SetDlgItemText(IDC_CONSOLE, "earlier output\r\n");
+    Console* console = window.dlg->m_console;
+    console->Append("earlier output\r\n", fw::ColourDialect::None);
+    QVERIFY(!console->IsEmpty());
     QStringList items;
     QTimer::singleShot(0, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -402,6 +409,7 @@ void ListsAndConsoleTest::consoleClearsFromItsContextMenu() {
     QVERIFY(items.join(' ').contains("Copy")); // the pane's own items stay
     QCOMPARE(window.Text(IDC_CONSOLE), QByteArray());
     QCOMPARE(console->toPlainText(), QString());
+    QVERIFY(console->IsEmpty());
 }
 
 // "] command" ahead of each reply; a line with the server and the time ahead of the first reply of
@@ -417,10 +425,10 @@ void ListsAndConsoleTest::consoleEchoesEachCommandAndNamesEachServerOnce() {
     window.Open();
     auto send = [&](const ts::TestServer& server, const QByteArray& type,
                     const QByteArray& command) {
-        window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS,
-                                   "127.0.0.1:" + QByteArray::number(server.port()) + ":" + type);
-        window.dlg->SetDlgItemText(IDC_RCON_PASSWORD, "secret");
-        window.dlg->SetDlgItemText(IDC_RCON_COMMAND, command);
+        window.SetText(IDC_SERVER_ADDRESS,
+                       "127.0.0.1:" + QByteArray::number(server.port()) + ":" + type);
+        window.SetText(IDC_RCON_PASSWORD, "secret");
+        window.SetText(IDC_RCON_COMMAND, command);
         window.Click(IDC_SEND);
     };
     const QRegularExpression separator(

@@ -1,25 +1,30 @@
-// The main window as the user first sees it, how it closes, and where Enter goes.
+// The main window as the user first sees it: its controls in their rows, readable whatever the
+// style, named for a screen reader and reached by Tab in reading order; how it closes, where Enter
+// and Escape go, and that typing goes on while an exchange waits.
 #include <optional>
 
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStyle>
 #include <QTest>
 #include <QTextBrowser>
 
 #include "HelpDialog.h"
 #include "WindowFixture.h"
-#include "framework/ComboBox.h"
-#include "framework/ReportList.h"
 #include "kestrun/testserver/TestServer.h"
-#include "resource.h"
-#include "resources/Templates.h"
+#include "views/Console.h"
+#include "views/FindBar.h"
 
 namespace ts = kestrun::testserver;
 using namespace std::chrono_literals;
@@ -35,20 +40,45 @@ public:
     StyleSheet& operator=(const StyleSheet&) = delete;
 };
 
-// The i-th control of the main window's template, labels and frames included.
-QWidget* Control(fw::Dialog* dlg, std::size_t i) {
-    const fw::ControlTemplate& control = kMainDialog.controls[i];
-    if (control.id != IDC_STATIC)
-        return dlg->GetDlgItem(control.id);
-    // Labels have no identifier; their texts tell them apart.
-    for (QWidget* child : dlg->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        auto* label = qobject_cast<QLabel*>(child);
-        auto* group = qobject_cast<QGroupBox*>(child);
-        QString text = label ? label->text() : group ? group->title() : QString();
-        if (!text.isEmpty() && text == QString::fromLatin1(control.text))
-            return child;
+// The application's palette for as long as it lives, as a desktop's dark theme sets it.
+class DarkPalette {
+public:
+    DarkPalette() : old_(QApplication::palette()) {
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+        dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
+        dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
+        dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
+        QApplication::setPalette(dark);
     }
-    return nullptr;
+    ~DarkPalette() { QApplication::setPalette(old_); }
+    DarkPalette(const DarkPalette&) = delete;
+    DarkPalette& operator=(const DarkPalette&) = delete;
+
+private:
+    QPalette old_;
+};
+
+// Every control the user sees, labels included; not the panes and frames that hold them.
+QList<QWidget*> VisibleControls(QWidget* window) {
+    QList<QWidget*> controls;
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        const bool control =
+            qobject_cast<QLabel*>(child) || qobject_cast<QAbstractButton*>(child) ||
+            qobject_cast<QLineEdit*>(child) || qobject_cast<QComboBox*>(child) ||
+            qobject_cast<QAbstractSpinBox*>(child) || qobject_cast<QAbstractScrollArea*>(child);
+        // Parts of another control (a combo box's field, a spin box's field) go with it.
+        QWidget* parent = child->parentWidget();
+        const bool part = qobject_cast<QComboBox*>(parent) ||
+                          qobject_cast<QAbstractSpinBox*>(parent) ||
+                          qobject_cast<QAbstractScrollArea*>(parent) ||
+                          (parent && qobject_cast<QAbstractScrollArea*>(parent->parentWidget()));
+        if (control && !part && child->isVisibleTo(window))
+            controls << child;
+    }
+    return controls;
 }
 
 QString Name(QWidget* widget) {
@@ -56,7 +86,24 @@ QString Name(QWidget* widget) {
         return label->text();
     if (auto* button = qobject_cast<QAbstractButton*>(widget))
         return button->text();
-    return QString::fromLatin1(widget->metaObject()->className());
+    return widget->objectName() + QStringLiteral(" (") +
+           QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(')');
+}
+
+// Where a control stands in the window.
+QRect Place(QWidget* window, QWidget* widget) {
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+// Whether two controls share a row: their vertical middles lie within each other.
+bool SameRow(const QRect& a, const QRect& b) {
+    return a.top() <= b.center().y() && b.center().y() <= a.bottom() && b.top() <= a.center().y() &&
+           a.center().y() <= b.bottom();
+}
+
+QString AccessibleName(QWidget* widget) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
 }
 
 } // namespace
@@ -66,118 +113,151 @@ class MainWindowTest : public QObject {
 private slots:
     void firstStartShowsEveryControlInItsInitialState_data();
     void firstStartShowsEveryControlInItsInitialState();
-    void textsThatFitLeaveTheWindowAsItsTemplate();
+    void controlsKeepTheirRowsAndGroups();
     void noTextIsCutOrCoveredWhateverTheStyle_data();
     void noTextIsCutOrCoveredWhateverTheStyle();
-    void windowGrowsWithItsListsAndConsole_data();
-    void windowGrowsWithItsListsAndConsole();
-    void tabVisitsEveryTabStopInTheTemplatesOrder();
+    void listsAndConsoleTakeTheRoomAndShareItBySplitters();
+    void everyControlHasTheNameOfItsLabel_data();
+    void everyControlHasTheNameOfItsLabel();
+    void tabFollowsTheReadingOrder();
     void knownServerIsSpreadOverTheControlsWithoutADatagram();
     void quakeWorldEntryDisablesTheConsoleVariableControls();
     void unknownTypeIsDetectedBeforeTheWindowShows();
     void entryWithoutPortIsReportedBeforeTheWindowShows();
     void everyWayOutHandsTheHistoriesBack_data();
     void everyWayOutHandsTheHistoriesBack();
+    void escapeClosesWhatIsOpenNeverTheWindow();
     void reportErrorShowsOneOkBoxThenReady();
     void enterPressesTheButtonOfTheFocusedField_data();
     void enterPressesTheButtonOfTheFocusedField();
-    void f5RefreshesAndF1OpensTheHelp();
+    void typingGoesOnWhileAnExchangeWaits();
+    void aButtonPressedFromTheKeyboardHasTheFocusAgainAfter();
+    void f5RefreshesF1HelpsCtrlFFinds();
     void helpIsTheReadmesUsagePart_data();
     void helpIsTheReadmesUsagePart();
 };
 
 void MainWindowTest::firstStartShowsEveryControlInItsInitialState_data() {
-    QTest::addColumn<int>("id");
+    QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<bool>("checked");
-    QTest::newRow("address") << IDC_SERVER_ADDRESS << QByteArray() << true << false;
-    QTest::newRow("port") << IDC_PORT << QByteArray() << true << false;
-    QTest::newRow("QuakeWorld") << IDC_TYPE_QW << QByteArray("QuakeWorld") << true << false;
-    QTest::newRow("Quake 2") << IDC_TYPE_Q2 << QByteArray("Quake 2") << true << false;
-    QTest::newRow("Quake 3") << IDC_TYPE_Q3 << QByteArray("Quake 3: Arena") << true << false;
-    QTest::newRow("auto") << IDC_TYPE_AUTO << QByteArray("\"Auto-detect\"") << true << true;
-    QTest::newRow("get stats") << IDC_GET_STATS << QByteArray("Get Public Stats") << true << false;
-    QTest::newRow("send") << IDC_SEND << QByteArray("Send") << true << false;
-    QTest::newRow("status") << IDC_STATUS << QByteArray("Ready.") << true << false;
-    QTest::newRow("players") << IDC_PLAYERS_LABEL << QByteArray("Players Infos:") << true << false;
-    QTest::newRow("rcon status") << IDC_RCON_STATUS << QByteArray("rcon Status") << true << false;
-    QTest::newRow("cvars") << IDC_GET_CVARS << QByteArray("Get Console Variables") << true << false;
-    QTest::newRow("default port") << IDC_DEFAULT_PORT << QByteArray("Default port on type select")
-                                  << true << true;
-    QTest::newRow("always cvars") << IDC_ALWAYS_CVARS << QByteArray("Always console vars") << true
-                                  << false;
-    QTest::newRow("auto update") << IDC_AUTO_UPDATE << QByteArray("Auto-update every") << true
-                                 << false;
-    QTest::newRow("interval") << IDC_AUTO_UPDATE_SECONDS << QByteArray("15") << false << false;
-    QTest::newRow("interval spin") << IDC_AUTO_UPDATE_SPIN << QByteArray() << false << false;
-    QTest::newRow("password") << IDC_RCON_PASSWORD << QByteArray() << true << false;
-    QTest::newRow("console") << IDC_CONSOLE << QByteArray() << true << false;
+    auto row = [](const char* name, const char* text, bool enabled, bool checked) {
+        QTest::newRow(name) << QByteArray(name) << QByteArray(text) << enabled << checked;
+    };
+    row(IDC_SERVER_ADDRESS, "", true, false);
+    row(IDC_PORT, "", true, false);
+    row(IDC_TYPE_QW, "QuakeWorld", true, false);
+    row(IDC_TYPE_Q2, "Quake 2", true, false);
+    row(IDC_TYPE_Q3, "Quake 3: Arena", true, false);
+    row(IDC_TYPE_AUTO, "\"Auto-detect\"", true, true);
+    row(IDC_TYPE_DP, "DarkPlaces", true, false);
+    row(IDC_GET_STATS, "Get Public Stats", true, false);
+    row(IDC_SEND, "Send", true, false);
+    row(IDC_STATUS, "Ready.", true, false);
+    row(IDC_PLAYERS_LABEL, "Players Infos:", true, false);
+    row(IDC_SERVER_INFOS_LABEL, "Server Infos:", true, false);
+    row(IDC_RCON_STATUS, "rcon Status", true, false);
+    row(IDC_GET_CVARS, "Get Console Variables", true, false);
+    row(IDC_DEFAULT_PORT, "Default port on type select", true, true);
+    row(IDC_ALWAYS_CVARS, "Always console vars", true, false);
+    row(IDC_AUTO_UPDATE, "Auto-update every", true, false);
+    row(IDC_AUTO_UPDATE_SECONDS, "15", false, false);
+    row(IDC_RCON_PASSWORD, "", true, false);
+    row(IDC_CONSOLE, "", true, false);
+    row(IDC_KEY_FILTER, "", true, false);
 }
 
 void MainWindowTest::firstStartShowsEveryControlInItsInitialState() {
-    QFETCH(int, id);
+    QFETCH(QByteArray, name);
     QFETCH(QByteArray, text);
     QFETCH(bool, enabled);
     QFETCH(bool, checked);
     WindowFixture window;
     window.Open();
     QCOMPARE(window.dlg->windowTitle(), QStringLiteral("Kestrun 1.02"));
-    QCOMPARE(window.Text(id), text);
-    QCOMPARE(window.Enabled(id), enabled);
-    QCOMPARE(window.Checked(id), checked);
-    QCOMPARE(window.dlg->GetDefaultButton(), IDC_GET_STATS);
+    QCOMPARE(window.Text(name), text);
+    QCOMPARE(window.Enabled(name), enabled);
+    if (qobject_cast<QAbstractButton*>(window.Widget(name)))
+        QCOMPARE(window.Checked(name), checked);
+    QCOMPARE(window.dlg->DefaultButton(), window.Find<QPushButton>(IDC_GET_STATS));
+    QVERIFY(!window.Find<QWidget>("consoleFindBar")->isVisible());
     QVERIFY(window.boxes.shown.isEmpty());
 }
 
-// Texts small enough for every box: the window is its template, control by control.
-void MainWindowTest::textsThatFitLeaveTheWindowAsItsTemplate() {
-    StyleSheet small(QStringLiteral("QLabel, QAbstractButton { font-size: 6pt; }"));
+// The rows of the window as they read: the server, its type (all five games side by side), the
+// options; the keys beside the players; the remote console under them; the status line last.
+void MainWindowTest::controlsKeepTheirRowsAndGroups() {
     WindowFixture window;
     window.Open();
-    fw::Dialog* dlg = window.dlg;
-    const QSize templateSize = dlg->MapDialogRect(0, 0, 404, 335).size();
-    QCOMPARE(dlg->minimumSize(), templateSize);
-    QCOMPARE(dlg->size(), templateSize);
+    QWidget* w = window.dlg;
+    auto at = [&](const char* name) { return Place(w, window.Widget(name)); };
 
-    const auto& controls = kMainDialog.controls;
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        const fw::ControlTemplate& c = controls[i];
-        QRect expected = dlg->MapDialogRect(c.x, c.y, c.cx, c.cy);
-        if (c.kind == fw::ControlKind::ComboBox) // its height is the closed field's
-            expected.setHeight(Control(dlg, i)->sizeHint().height());
-        if (i + 1 < controls.size() && controls[i + 1].kind == fw::ControlKind::UpDown)
-            expected.setWidth(expected.width() -
-                              dlg->MapDialogRect(0, 0, controls[i + 1].cx, 0).width());
-        if (c.kind == fw::ControlKind::UpDown) { // at the right edge of its buddy
-            QRect buddy = Control(dlg, i - 1)->geometry();
-            expected =
-                QRect(buddy.left() + buddy.width(), buddy.top(), expected.width(), buddy.height());
+    const QList<const char*> rows[] = {
+        {IDC_SERVER_ADDRESS, IDC_PORT, IDC_GET_STATS},
+        {IDC_TYPE_QW, IDC_TYPE_Q2, IDC_TYPE_Q3, IDC_TYPE_AUTO, IDC_TYPE_DP, IDC_DEFAULT_PORT},
+        {IDC_ALWAYS_CVARS, IDC_AUTO_UPDATE, IDC_AUTO_UPDATE_SECONDS},
+        {IDC_RCON_PASSWORD, IDC_GET_CVARS, IDC_RCON_STATUS},
+        {IDC_RCON_COMMAND, IDC_SEND},
+    };
+    for (const QList<const char*>& row : rows) {
+        for (qsizetype i = 1; i < row.size(); ++i) {
+            QVERIFY2(SameRow(at(row[i - 1]), at(row[i])), row[i]);
+            QVERIFY2(at(row[i - 1]).right() < at(row[i]).left(), row[i]); // left to right
         }
-        QCOMPARE(Control(dlg, i)->geometry(), expected);
     }
+    // Row under row.
+    QVERIFY(at(IDC_SERVER_ADDRESS).bottom() < at(IDC_TYPE_QW).top());
+    QVERIFY(at(IDC_TYPE_QW).bottom() < at(IDC_AUTO_UPDATE).top());
+    QVERIFY(at(IDC_AUTO_UPDATE).bottom() < at(IDC_SERVER_INFOS).top());
+    // The keys left of the players, with the hints under the players.
+    QVERIFY(at(IDC_SERVER_INFOS).right() < at(IDC_PLAYERS).left());
+    QVERIFY(at(IDC_PLAYERS).bottom() < at(IDC_USAGE_HINTS).top());
+    QVERIFY(at(IDC_SERVER_INFOS_LABEL).bottom() <= at(IDC_SERVER_INFOS).top());
+    QVERIFY(at(IDC_PLAYERS_LABEL).bottom() <= at(IDC_PLAYERS).top());
+    // The console's controls inside its group, under the lists; the status line last.
+    const QRect group = at(IDC_REMOTE_CONSOLE);
+    QVERIFY(at(IDC_SERVER_INFOS).bottom() < group.top());
+    QVERIFY(at(IDC_USAGE_HINTS).bottom() < group.top());
+    for (const char* name : {IDC_RCON_PASSWORD, IDC_GET_CVARS, IDC_RCON_STATUS, IDC_CONSOLE,
+                             IDC_RCON_COMMAND, IDC_SEND})
+        QVERIFY2(group.contains(at(name)), name);
+    QVERIFY(at(IDC_RCON_PASSWORD).bottom() < at(IDC_CONSOLE).top());
+    QVERIFY(at(IDC_CONSOLE).bottom() < at(IDC_RCON_COMMAND).top());
+    QVERIFY(group.bottom() < at(IDC_STATUS).top());
+    QVERIFY(SameRow(at(IDC_STATUS), at(IDC_LAST_REFRESH)));
 }
 
 void MainWindowTest::noTextIsCutOrCoveredWhateverTheStyle_data() {
     QTest::addColumn<QString>("style");
     QTest::addColumn<QString>("sheet");
+    QTest::addColumn<bool>("dark");
     QTest::addColumn<bool>("sheetAfterShow");
-    QTest::newRow("platform's") << QString() << QString() << false;
-    QTest::newRow("Windows") << "Windows" << QString() << false;
+    QTest::newRow("platform's") << QString() << QString() << false << false;
+    QTest::newRow("Windows") << "Windows" << QString() << false << false;
+    QTest::newRow("Fusion, dark") << "Fusion" << QString() << true << false;
+    QTest::newRow("dark, framed labels")
+        << "Fusion"
+        << "QLabel { border: 2px solid gray; padding: 6px; }" << true << false;
     QTest::newRow("large texts") << QString() << "QLabel, QAbstractButton { font-size: 12pt; }"
-                                 << false;
+                                 << false << false;
     QTest::newRow("padded buttons, after the window shows")
-        << QString() << "QPushButton { padding: 2px 24px; } QCheckBox { spacing: 16px; }" << true;
+        << QString() << "QPushButton { padding: 2px 24px; } QCheckBox { spacing: 16px; }" << false
+        << true;
 }
 
 void MainWindowTest::noTextIsCutOrCoveredWhateverTheStyle() {
     QFETCH(QString, style);
     QFETCH(QString, sheet);
+    QFETCH(bool, dark);
     QFETCH(bool, sheetAfterShow);
     const QString platformStyle = QApplication::style()->name();
     if (!style.isEmpty())
         QApplication::setStyle(style);
     auto restore = qScopeGuard([&] { QApplication::setStyle(platformStyle); });
+    std::optional<DarkPalette> palette;
+    if (dark)
+        palette.emplace();
     std::optional<StyleSheet> styled;
     if (!sheetAfterShow && !sheet.isEmpty())
         styled.emplace(sheet);
@@ -185,113 +265,159 @@ void MainWindowTest::noTextIsCutOrCoveredWhateverTheStyle() {
     window.Open();
     if (sheetAfterShow) {
         styled.emplace(sheet);
-        QCoreApplication::processEvents(); // the window measures its texts again
+        QCoreApplication::processEvents(); // the layouts take the new sizes
     }
-    fw::Dialog* dlg = window.dlg;
-    QVERIFY(dlg->size().width() >= dlg->minimumSize().width());
+    QWidget* w = window.dlg;
+    w->resize(w->minimumSizeHint()); // the smallest the window can be
+    QCoreApplication::processEvents();
 
-    const auto& controls = kMainDialog.controls;
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        QWidget* widget = Control(dlg, i);
-        const QRect place = widget->geometry();
-        QVERIFY2(dlg->rect().contains(place), qPrintable(Name(widget)));
-        if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            int text = button->fontMetrics().horizontalAdvance(button->text());
-            QVERIFY2(place.width() >= text + 8, qPrintable(Name(widget)));
-        } else if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget)) {
-            QVERIFY2(place.width() >= widget->sizeHint().width(), qPrintable(Name(widget)));
-            QVERIFY2(place.height() >= widget->sizeHint().height(), qPrintable(Name(widget)));
+    const QList<QWidget*> controls = VisibleControls(w);
+    QVERIFY(controls.size() > 25);
+    for (QWidget* widget : controls) {
+        const QRect place = Place(w, widget);
+        QVERIFY2(w->rect().contains(place), qPrintable(Name(widget)));
+        if (qobject_cast<QPushButton*>(widget) || qobject_cast<QCheckBox*>(widget) ||
+            qobject_cast<QRadioButton*>(widget)) {
+            QVERIFY2(place.width() >= widget->minimumSizeHint().width(), qPrintable(Name(widget)));
+            QVERIFY2(place.height() >= widget->minimumSizeHint().height(),
+                     qPrintable(Name(widget)));
         }
-        // No control covers another, but for the frame around the console's controls.
-        if (controls[i].kind == fw::ControlKind::GroupBox)
-            continue;
-        for (std::size_t j = i + 1; j < controls.size(); ++j) {
-            if (controls[j].kind != fw::ControlKind::GroupBox) {
-                QVERIFY2(!place.intersects(Control(dlg, j)->geometry()),
-                         qPrintable(Name(widget) + " and " + Name(Control(dlg, j))));
+        for (QWidget* other : controls) {
+            if (other != widget && !widget->isAncestorOf(other) && !other->isAncestorOf(widget)) {
+                QVERIFY2(!place.intersects(Place(w, other)),
+                         qPrintable(Name(widget) + " and " + Name(other)));
             }
         }
     }
+    // The hints stay in the players' pane, clear of the console under it.
+    QVERIFY(Place(w, window.Widget(IDC_USAGE_HINTS)).bottom() <
+            Place(w, window.Widget(IDC_REMOTE_CONSOLE)).top());
 }
 
-void MainWindowTest::windowGrowsWithItsListsAndConsole_data() {
-    QTest::addColumn<int>("id");
-    QTest::addColumn<QRect>("change"); // of x, y, width, height when the window grows by 200 x 120
-    QTest::newRow("address") << IDC_SERVER_ADDRESS << QRect(0, 0, 200, 0);
-    QTest::newRow("port") << IDC_PORT << QRect(200, 0, 0, 0);
-    QTest::newRow("port spin") << IDC_PORT_SPIN << QRect(200, 0, 0, 0);
-    QTest::newRow("get stats") << IDC_GET_STATS << QRect(200, 0, 0, 0);
-    QTest::newRow("type") << IDC_TYPE_Q3 << QRect(0, 0, 0, 0);
-    QTest::newRow("interval") << IDC_AUTO_UPDATE_SECONDS << QRect(0, 0, 0, 0);
-    QTest::newRow("keys") << IDC_SERVER_INFOS << QRect(0, 0, 100, 60);
-    QTest::newRow("players") << IDC_PLAYERS << QRect(100, 0, 100, 60);
-    QTest::newRow("players label") << IDC_PLAYERS_LABEL << QRect(100, 0, 100, 0);
-    QTest::newRow("password") << IDC_RCON_PASSWORD << QRect(0, 60, 0, 0);
-    QTest::newRow("rcon status") << IDC_RCON_STATUS << QRect(200, 60, 0, 0);
-    QTest::newRow("console") << IDC_CONSOLE << QRect(0, 60, 200, 60);
-    QTest::newRow("command") << IDC_RCON_COMMAND << QRect(0, 120, 200, 0);
-    QTest::newRow("send") << IDC_SEND << QRect(200, 120, 0, 0);
-    QTest::newRow("status") << IDC_STATUS << QRect(0, 120, 200, 0);
-    QTest::newRow("last refresh") << IDC_LAST_REFRESH << QRect(200, 120, 0, 0);
-}
-
-void MainWindowTest::windowGrowsWithItsListsAndConsole() {
-    QFETCH(int, id);
-    QFETCH(QRect, change);
+void MainWindowTest::listsAndConsoleTakeTheRoomAndShareItBySplitters() {
     WindowFixture window;
     window.Open();
-    fw::Dialog* dlg = window.dlg;
-    // A window of its own that the desktop may maximize; its smallest size is where it starts.
-    QVERIFY(dlg->isWindow());
-    QCOMPARE(dlg->windowFlags() & Qt::WindowType_Mask, Qt::Window);
-    QVERIFY(dlg->windowFlags() & Qt::WindowMaximizeButtonHint);
-    QCOMPARE(dlg->size(), dlg->minimumSize());
-    QCOMPARE(dlg->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    QWidget* w = window.dlg;
+    // A window of its own that the desktop may maximize.
+    QVERIFY(w->isWindow());
+    QCOMPARE(w->windowFlags() & Qt::WindowType_Mask, Qt::Window);
+    QVERIFY(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+    QCOMPARE(w->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
 
-    const QRect before = dlg->GetDlgItem(id)->geometry();
-    dlg->resize(dlg->size() + QSize(200, 120));
-    const QRect after = dlg->GetDlgItem(id)->geometry();
-    QCOMPARE(QRect(after.x() - before.x(), after.y() - before.y(), after.width() - before.width(),
-                   after.height() - before.height()),
-             change);
-    dlg->resize(dlg->minimumSize());
-    QCOMPARE(dlg->GetDlgItem(id)->geometry(), before);
+    auto size = [&](const char* name) { return window.Widget(name)->size(); };
+    const QSize keys = size(IDC_SERVER_INFOS), players = size(IDC_PLAYERS),
+                console = size(IDC_CONSOLE), address = size(IDC_SERVER_ADDRESS),
+                getStats = size(IDC_GET_STATS), send = size(IDC_SEND);
+    w->resize(w->size() + QSize(200, 120));
+    QCoreApplication::processEvents();
+    QVERIFY(size(IDC_SERVER_INFOS).width() > keys.width());
+    QVERIFY(size(IDC_PLAYERS).width() > players.width());
+    QVERIFY(size(IDC_SERVER_INFOS).height() > keys.height());
+    QVERIFY(size(IDC_CONSOLE).height() > console.height());
+    QCOMPARE(size(IDC_CONSOLE).width(), console.width() + 200);
+    QCOMPARE(size(IDC_SERVER_ADDRESS).width(), address.width() + 200);
+    QCOMPARE(size(IDC_GET_STATS), getStats); // buttons keep their size
+    QCOMPARE(size(IDC_SEND), send);
+
+    // The user moves the room between the lists, and between them and the console.
+    auto* lists = window.Find<QSplitter>(IDC_LISTS_SPLITTER);
+    auto* consoleSplitter = window.Find<QSplitter>(IDC_CONSOLE_SPLITTER);
+    QVERIFY(lists && consoleSplitter);
+    const QList<int> across = lists->sizes();
+    const int keysWidth = size(IDC_SERVER_INFOS).width();
+    lists->setSizes({across[0] + 100, across[1] - 100});
+    QCOMPARE(size(IDC_SERVER_INFOS).width(), keysWidth + 100);
+    const int consoleHeight = size(IDC_CONSOLE).height();
+    const QList<int> down = consoleSplitter->sizes();
+    consoleSplitter->setSizes({down[0] - 60, down[1] + 60});
+    QCOMPARE(size(IDC_CONSOLE).height(), consoleHeight + 60);
 }
 
-// Tab and Shift+Tab visit every tab stop of the template in its order: each of the five type
-// buttons, the console, both lists; a disabled field is passed over.
-void MainWindowTest::tabVisitsEveryTabStopInTheTemplatesOrder() {
+void MainWindowTest::everyControlHasTheNameOfItsLabel_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("accessible");
+    auto row = [](const char* name, const char* accessible) {
+        QTest::newRow(name) << QByteArray(name) << QString::fromLatin1(accessible);
+    };
+    row(IDC_SERVER_ADDRESS, "Server address");
+    row(IDC_PORT, "Port");
+    row(IDC_GET_STATS, "Get Public Stats");
+    row(IDC_TYPE_QW, "QuakeWorld");
+    row(IDC_TYPE_AUTO, "Auto-detect");
+    row(IDC_TYPE_DP, "DarkPlaces");
+    row(IDC_DEFAULT_PORT, "Default port on type select");
+    row(IDC_ALWAYS_CVARS, "Always console vars");
+    row(IDC_AUTO_UPDATE, "Auto-update every");
+    row(IDC_AUTO_UPDATE_SECONDS, "Auto-update every");
+    row(IDC_KEY_FILTER, "Filter keys");
+    row(IDC_SERVER_INFOS, "Server Infos");
+    row(IDC_PLAYERS, "Players Infos");
+    row(IDC_RCON_PASSWORD, "rcon password");
+    row(IDC_GET_CVARS, "Get Console Variables");
+    row(IDC_RCON_STATUS, "rcon Status");
+    row(IDC_CONSOLE, "Console output");
+    row(IDC_RCON_COMMAND, "Console command");
+    row(IDC_SEND, "Send");
+    row(IDC_STATUS, "Status");
+}
+
+void MainWindowTest::everyControlHasTheNameOfItsLabel() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, accessible);
     WindowFixture window;
     window.Open();
-    QCOMPARE(window.dlg->focusWidget(), window.dlg->GetDlgItem(IDC_SERVER_ADDRESS));
-    const QList<int> stops = {
-        IDC_SERVER_ADDRESS, IDC_PORT,         IDC_TYPE_QW,       IDC_TYPE_Q2,      IDC_TYPE_Q3,
-        IDC_TYPE_AUTO,      IDC_TYPE_DP,      IDC_RCON_PASSWORD, IDC_RCON_COMMAND, IDC_GET_STATS,
-        IDC_SEND,           IDC_CONSOLE,      IDC_SERVER_INFOS,  IDC_PLAYERS,      IDC_RCON_STATUS,
-        IDC_GET_CVARS,      IDC_DEFAULT_PORT, IDC_ALWAYS_CVARS,  IDC_AUTO_UPDATE};
-    auto focused = [&] {
-        for (int id : stops) {
-            QWidget* control = window.dlg->GetDlgItem(id);
+    QWidget* control = window.Widget(name);
+    QCOMPARE(AccessibleName(control), accessible);
+    // A label names its field for the keyboard too: its buddy is the field.
+    for (QLabel* label : window.dlg->findChildren<QLabel*>()) {
+        if (label->buddy() == control)
+            QCOMPARE(label->text().remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed(),
+                     accessible);
+    }
+}
+
+// Tab goes as the window reads: the server row, the type buttons (at the checked one; the arrow
+// keys move among them, as in any group of radio buttons), the options, the lists, then the
+// console's password, buttons, output, command and Send; a disabled field is passed over. Shift+Tab
+// goes back the same way.
+void MainWindowTest::tabFollowsTheReadingOrder() {
+    WindowFixture window;
+    window.Open();
+    QCOMPARE(QApplication::focusWidget(), window.Widget(IDC_SERVER_ADDRESS));
+    const QList<QByteArray> stops = {
+        IDC_SERVER_ADDRESS, IDC_PORT,         IDC_GET_STATS,     IDC_TYPE_AUTO,
+        IDC_DEFAULT_PORT,   IDC_ALWAYS_CVARS, IDC_AUTO_UPDATE,   IDC_KEY_FILTER,
+        IDC_SERVER_INFOS,   IDC_PLAYERS,      IDC_RCON_PASSWORD, IDC_GET_CVARS,
+        IDC_RCON_STATUS,    IDC_CONSOLE,      IDC_RCON_COMMAND,  IDC_SEND};
+    auto focused = [&]() -> QByteArray {
+        for (const QByteArray& name : stops) {
+            QWidget* control = window.Widget(name);
             if (QApplication::focusWidget() == control ||
                 control->isAncestorOf(QApplication::focusWidget()))
-                return id;
+                return name;
         }
-        return 0;
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toLatin1()
+                                           : QByteArray("nothing");
     };
-    QList<int> forward{focused()};
-    for (qsizetype i = 0; i < stops.size(); ++i) {
+    QList<QByteArray> forward{focused()};
+    for (qsizetype i = 1; i < stops.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         forward << focused();
     }
-    QCOMPARE(forward, stops + QList<int>{IDC_SERVER_ADDRESS});
+    QCOMPARE(forward, stops);
 
-    QList<int> backward{focused()};
-    for (qsizetype i = 0; i < stops.size(); ++i) {
+    QList<QByteArray> backward{focused()};
+    for (qsizetype i = 1; i < stops.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         backward << focused();
     }
-    QList<int> reversed(stops.rbegin(), stops.rend());
-    QCOMPARE(backward, QList<int>{IDC_SERVER_ADDRESS} + reversed);
+    QCOMPARE(backward, QList<QByteArray>(stops.rbegin(), stops.rend()));
+
+    // Within the type buttons, the arrow keys choose a type as a click does.
+    window.Widget(IDC_TYPE_AUTO)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QVERIFY(window.Checked(IDC_TYPE_DP));
+    QCOMPARE(window.Text(IDC_PORT), QByteArray("26000"));
 }
 
 void MainWindowTest::knownServerIsSpreadOverTheControlsWithoutADatagram() {
@@ -317,6 +443,7 @@ void MainWindowTest::quakeWorldEntryDisablesTheConsoleVariableControls() {
     QVERIFY(window.Checked(IDC_TYPE_QW));
     QVERIFY(!window.Enabled(IDC_GET_CVARS));
     QVERIFY(!window.Enabled(IDC_ALWAYS_CVARS));
+    QVERIFY(!window.dlg->findChild<QAction*>(QLatin1String(ID_GET_CVARS))->isEnabled());
 }
 
 void MainWindowTest::unknownTypeIsDetectedBeforeTheWindowShows() {
@@ -348,7 +475,7 @@ void MainWindowTest::entryWithoutPortIsReportedBeforeTheWindowShows() {
 void MainWindowTest::everyWayOutHandsTheHistoriesBack_data() {
     QTest::addColumn<int>("way");
     QTest::newRow("close box") << 0;
-    QTest::newRow("Escape") << 1;
+    QTest::newRow("Ctrl+Q") << 1;
     QTest::newRow("end of the desktop session") << 2; // the session manager's quit
 }
 
@@ -358,39 +485,67 @@ void MainWindowTest::everyWayOutHandsTheHistoriesBack() {
                                        "f:6:Q3:",  "g:7:Q3:", "h:8:Q3:",  "i:9:Q3:", "j:10:Q3:"};
     WindowFixture window;
     window.Open(servers, {"status"}, 15);
-    // Choose the third entry (the temporary entry joins the list), remember a new server, change
-    // the interval, type a command into the history.
-    window.dlg->m_addressBox->SetCurSel(2);
-    emit window.dlg->m_addressBox->SelEndOk();
-    QCOMPARE(window.dlg->m_addressBox->GetCount(), 11);
+    // Remember a new server, change the interval, put a command into the history.
     window.dlg->m_strAddress = "new";
     window.dlg->m_strPassword = "pw";
     window.dlg->m_session.Server().set_udp_port(27960);
     window.dlg->m_session.Server().set_type(3);
     window.dlg->RememberServer();
-    window.dlg->SetDlgItemText(IDC_AUTO_UPDATE_SECONDS, "30");
+    window.SetText(IDC_AUTO_UPDATE_SECONDS, "30");
     window.dlg->RememberCommand("map q3dm6");
 
     if (way == 0) {
         window.dlg->close();
     } else if (way == 1) {
-        QTest::keyClick(window.dlg->GetDlgItem(IDC_PORT), Qt::Key_Escape);
+        QTest::keyClick(window.Widget(IDC_PORT), Qt::Key_Q, Qt::ControlModifier);
     } else {
         QEvent quit(QEvent::Quit);
         QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
     }
     QVERIFY(!window.dlg->isVisible());
     QCOMPARE(window.app.m_servers[0], QByteArray("new:27960:Q3:pw"));
-    QCOMPARE(window.app.m_servers[9], QByteArray("i:9:Q3:")); // j fell out; no temporary
+    QCOMPARE(window.app.m_servers[9], QByteArray("i:9:Q3:")); // j fell out
     QCOMPARE(window.app.m_commands[0], QByteArray("map q3dm6"));
     QCOMPARE(window.app.m_commands[1], QByteArray("status"));
     QCOMPARE(window.app.m_autoUpdateTime, 30);
 }
 
+// Escape closes the list, the menu, the dialog or the find bar it was pressed in, one at a time,
+// and never the window: an operator who presses it once too often loses nothing.
+void MainWindowTest::escapeClosesWhatIsOpenNeverTheWindow() {
+    WindowFixture window;
+    window.Open({"10.0.0.1:27960:Q3:pw", "10.0.0.2:27960:Q3:pw"});
+    QSignalSpy finished(window.dlg, &QDialog::finished);
+    for (const char* name : {IDC_SERVER_ADDRESS, IDC_PORT, IDC_RCON_PASSWORD, IDC_RCON_COMMAND,
+                             IDC_CONSOLE, IDC_SERVER_INFOS, IDC_GET_STATS, IDC_TYPE_AUTO}) {
+        window.Widget(name)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY2(window.dlg->isVisible(), name);
+    }
+    QTest::keyClick(window.dlg, Qt::Key_Escape);
+    QVERIFY(window.dlg->isVisible());
+
+    // The history's list closes, the window stays.
+    window.dlg->m_addressBox->showPopup();
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    QVERIFY(window.dlg->isVisible());
+
+    // The find bar hides, the window stays.
+    QTest::keyClick(window.Widget(IDC_CONSOLE), Qt::Key_F, Qt::ControlModifier);
+    auto* findBar = window.Find<FindBar>("consoleFindBar");
+    QVERIFY(findBar->isVisible());
+    QTest::keyClick(findBar->Field(), Qt::Key_Escape);
+    QVERIFY(!findBar->isVisible());
+    QVERIFY(window.dlg->isVisible());
+    QCOMPARE(finished.size(), 0);
+}
+
 void MainWindowTest::reportErrorShowsOneOkBoxThenReady() {
     WindowFixture window;
     window.Open();
-    window.dlg->SetDlgItemText(IDC_STATUS, "Sending rcon command...");
+    window.Find<QLabel>(IDC_STATUS)->setText(QStringLiteral("Sending rcon command..."));
     window.dlg->ReportError("Server did not respond.");
     QCOMPARE(window.boxes.shown.size(), 1);
     const MessageBoxRecorder::Shown& box = window.boxes.shown[0];
@@ -402,46 +557,113 @@ void MainWindowTest::reportErrorShowsOneOkBoxThenReady() {
 }
 
 void MainWindowTest::enterPressesTheButtonOfTheFocusedField_data() {
-    QTest::addColumn<QList<int>>("focusPath"); // fields focused in turn; Enter in the last
-    QTest::addColumn<int>("pressed");          // 0: none
-    QTest::newRow("address") << QList<int>{IDC_SERVER_ADDRESS} << IDC_GET_STATS;
-    QTest::newRow("command") << QList<int>{IDC_RCON_COMMAND} << IDC_SEND;
-    QTest::newRow("console") << QList<int>{IDC_RCON_COMMAND, IDC_CONSOLE} << 0; // read-only
+    QTest::addColumn<QList<QByteArray>>("focusPath"); // fields focused in turn; Enter in the last
+    QTest::addColumn<QByteArray>("pressed");          // empty: none
+    QTest::newRow("address") << QList<QByteArray>{IDC_SERVER_ADDRESS} << QByteArray(IDC_GET_STATS);
+    QTest::newRow("port") << QList<QByteArray>{IDC_PORT} << QByteArray(IDC_GET_STATS);
+    QTest::newRow("command") << QList<QByteArray>{IDC_RCON_COMMAND} << QByteArray(IDC_SEND);
+    QTest::newRow("console") << QList<QByteArray>{IDC_RCON_COMMAND, IDC_CONSOLE} << QByteArray();
+    QTest::newRow("filter") << QList<QByteArray>{IDC_KEY_FILTER} << QByteArray(IDC_GET_STATS);
     QTest::newRow("password after command")
-        << QList<int>{IDC_RCON_COMMAND, IDC_RCON_PASSWORD} << IDC_SEND;
+        << QList<QByteArray>{IDC_RCON_COMMAND, IDC_RCON_PASSWORD} << QByteArray(IDC_SEND);
     QTest::newRow("password after address")
-        << QList<int>{IDC_RCON_COMMAND, IDC_SERVER_ADDRESS, IDC_RCON_PASSWORD} << IDC_GET_STATS;
+        << QList<QByteArray>{IDC_RCON_COMMAND, IDC_SERVER_ADDRESS, IDC_RCON_PASSWORD}
+        << QByteArray(IDC_GET_STATS);
 }
 
 void MainWindowTest::enterPressesTheButtonOfTheFocusedField() {
-    QFETCH(QList<int>, focusPath);
-    QFETCH(int, pressed);
+    QFETCH(QList<QByteArray>, focusPath);
+    QFETCH(QByteArray, pressed);
     WindowFixture window;
     window.Open();
-    QSignalSpy getStats(window.dlg->Item<QPushButton>(IDC_GET_STATS), &QPushButton::clicked);
-    QSignalSpy send(window.dlg->Item<QPushButton>(IDC_SEND), &QPushButton::clicked);
+    QSignalSpy getStats(window.Find<QPushButton>(IDC_GET_STATS), &QPushButton::clicked);
+    QSignalSpy send(window.Find<QPushButton>(IDC_SEND), &QPushButton::clicked);
     QWidget* field = nullptr;
-    for (int id : focusPath) {
-        field = window.dlg->GetDlgItem(id);
+    for (const QByteArray& name : focusPath) {
+        field = window.Widget(name);
         field->setFocus(Qt::TabFocusReason);
     }
-    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(getStats.size(), pressed == IDC_GET_STATS ? 1 : 0);
     QCOMPARE(send.size(), pressed == IDC_SEND ? 1 : 0);
+    window.WaitIdle();
     QVERIFY(window.dlg->isVisible()); // Enter never ends the window
-    if (field == window.dlg->GetDlgItem(IDC_CONSOLE))
+    if (field == window.Widget(IDC_CONSOLE))
         QCOMPARE(window.Text(IDC_CONSOLE), QByteArray());
 }
 
+// While a refresh waits for a slow server, what would start another exchange is greyed and Enter,
+// F5 and the menu do nothing; everything typed meanwhile stays where it was typed.
+void MainWindowTest::typingGoesOnWhileAnExchangeWaits() {
+    ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
+    ts::Faults slow;
+    slow.delay = 700ms;
+    server.setFaults(slow);
+    WindowFixture window;
+    window.Open({"127.0.0.1:" + QByteArray::number(server.port()) + ":Q3:secret"}, {}, 15, 2);
+    window.SetText(IDC_RCON_COMMAND, "timelimit");
+
+    window.Find<QPushButton>(IDC_GET_STATS)->click();
+    QVERIFY(window.dlg->Busy());
+    for (const char* name : {IDC_GET_STATS, IDC_SEND, IDC_RCON_STATUS, IDC_GET_CVARS})
+        QVERIFY2(!window.Enabled(name), name);
+    for (const char* name : {IDC_SERVER_ADDRESS, IDC_PORT, IDC_RCON_COMMAND, IDC_RCON_PASSWORD,
+                             IDC_KEY_FILTER, IDC_CONSOLE, IDC_SERVER_INFOS, IDC_PLAYERS})
+        QVERIFY2(window.Enabled(name), name);
+
+    window.Type(IDC_RCON_COMMAND, "echo hello");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // Send is greyed: nothing
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    window.dlg->findChild<QAction*>(QLatin1String(ID_GET_STATS))->trigger();
+    window.Type(IDC_KEY_FILTER, "map");
+    QVERIFY(window.dlg->Busy()); // all of it while the reply is still on its way
+
+    window.WaitIdle();
+    QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("echo hello"));
+    QCOMPARE(window.Text(IDC_KEY_FILTER), QByteArray("map"));
+    QCOMPARE(server.requests().size(), std::size_t(1)); // one refresh, no command
+    QVERIFY(window.boxes.shown.isEmpty());
+    QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
+    for (const char* name : {IDC_GET_STATS, IDC_SEND, IDC_RCON_STATUS, IDC_GET_CVARS})
+        QVERIFY2(window.Enabled(name), name);
+    QCOMPARE(window.Column(IDC_SERVER_INFOS, 0), QList<QByteArray>{"mapname"}); // filtered
+    QCOMPARE(window.Text(IDC_SERVER_INFOS_LABEL),
+             QByteArray("Server Infos (1 of ") +
+                 QByteArray::number(window.dlg->m_keyModel.Count()) + "):");
+}
+
+// A greyed button loses the focus while its exchange runs; pressed with Space, it has it again
+// afterwards, so that the keyboard goes on from where it was. Unless the user moved on meanwhile.
+void MainWindowTest::aButtonPressedFromTheKeyboardHasTheFocusAgainAfter() {
+    ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
+    ts::Faults slow;
+    slow.delay = 300ms;
+    server.setFaults(slow);
+    WindowFixture window;
+    window.Open({"127.0.0.1:" + QByteArray::number(server.port()) + ":Q3:secret"}, {}, 15, 2);
+    for (bool moveOn : {false, true}) {
+        QWidget* getStats = window.Widget(IDC_GET_STATS);
+        getStats->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(getStats, Qt::Key_Space);
+        QVERIFY(window.dlg->Busy());
+        QVERIFY(!getStats->hasFocus());
+        if (moveOn)
+            window.Widget(IDC_RCON_COMMAND)->setFocus(Qt::MouseFocusReason);
+        window.WaitIdle();
+        QCOMPARE(QApplication::focusWidget() == getStats, !moveOn);
+    }
+    QVERIFY(window.boxes.shown.isEmpty());
+}
+
 // From whichever field has the focus.
-void MainWindowTest::f5RefreshesAndF1OpensTheHelp() {
+void MainWindowTest::f5RefreshesF1HelpsCtrlFFinds() {
     ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
     WindowFixture window;
     window.Open({"127.0.0.1:" + QByteArray::number(server.port()) + ":Q3:secret"});
-    window.dlg->GetDlgItem(IDC_RCON_PASSWORD)->setFocus();
+    window.Widget(IDC_RCON_PASSWORD)->setFocus();
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-    QTRY_COMPARE(window.dlg->m_playerList->GetItemCount(), 4);
+    QTRY_COMPARE(window.Rows(IDC_PLAYERS), 4);
     QVERIFY(window.Text(IDC_PLAYERS_LABEL).startsWith("Players (4/12)"));
 
     QVERIFY(!window.dlg->Help());
@@ -457,6 +679,31 @@ void MainWindowTest::f5RefreshesAndF1OpensTheHelp() {
     QTest::keyClick(window.dlg, Qt::Key_F1);
     QCOMPARE(window.dlg->Help(), help);
     QVERIFY(help->isVisible());
+    help->close();
+
+    // Ctrl+F finds text in the console; Enter in the find field finds the next place and sends
+    // nothing.
+    window.dlg->m_console->Append("first line\r\nmatch one\r\nother\r\nmatch two\r\n",
+                                  fw::ColourDialect::None);
+    window.Widget(IDC_RCON_PASSWORD)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    auto* findBar = window.Find<FindBar>("consoleFindBar");
+    QVERIFY(findBar->isVisible());
+    QCOMPARE(QApplication::focusWidget(), findBar->Field());
+    QTest::keyClicks(findBar->Field(), QStringLiteral("MATCH"));
+    QTextCursor found = window.dlg->m_console->textCursor();
+    QCOMPARE(found.selectedText(), QStringLiteral("match"));
+    const int first = found.selectionStart();
+    QTest::keyClick(findBar->Field(), Qt::Key_Return);
+    QVERIFY(window.dlg->m_console->textCursor().selectionStart() > first);
+    QTest::keyClick(findBar->Field(), Qt::Key_Return); // round the end to the first again
+    QCOMPARE(window.dlg->m_console->textCursor().selectionStart(), first);
+    findBar->Field()->setText(QStringLiteral("nowhere"));
+    findBar->FindNext();
+    QCOMPARE(window.dlg->findChild<QLabel*>(QStringLiteral("consoleFindResult"))->text(),
+             QStringLiteral("Not found"));
+    window.WaitIdle();
+    QCOMPARE(server.requests().size(), std::size_t(1)); // F5's refresh alone
 }
 
 void MainWindowTest::helpIsTheReadmesUsagePart_data() {

@@ -1,11 +1,11 @@
 // The window never waits on the network: one status request per refresh, the event loop running
-// through every exchange, no input and no second exchange while one runs.
+// through every exchange, and no second exchange while one runs.
+#include <QAction>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include "WindowFixture.h"
-#include "framework/ReportList.h"
 #include "framework/WaitCursor.h"
 #include "kestrun/testserver/TestServer.h"
 #include "resource.h"
@@ -54,33 +54,35 @@ void ResponsivenessTest::oneStatusRequestPerRefresh() {
     ts::TestServer server(config);
     WindowFixture window;
     window.Open();
-    window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS, Entry(server, kTypeCodes[detect ? 0 : game]));
+    window.SetText(IDC_SERVER_ADDRESS, Entry(server, kTypeCodes[detect ? 0 : game]));
 
     window.Click(IDC_GET_STATS);
     QVERIFY(window.boxes.shown.isEmpty());
     QCOMPARE(int(server.requests().size()), requests);
-    QCOMPARE(window.dlg->m_playerList->GetItemCount(), 5);
-    QCOMPARE(window.dlg->m_keyList->GetItemCount(), int(config.keys.size()));
+    QCOMPARE(window.Rows(IDC_PLAYERS), 5);
+    QCOMPARE(window.Rows(IDC_SERVER_INFOS), int(config.keys.size()));
     QCOMPARE(window.dlg->m_session.Server().get_type(), game);
 }
 
 void ResponsivenessTest::eventLoopRunsWhileAnExchangeWaits_data() {
     QTest::addColumn<QByteArray>("type");
-    QTest::addColumn<int>("button");
+    QTest::addColumn<QByteArray>("button");
     QTest::addColumn<int>("requests"); // those of one click
     QTest::addColumn<QString>("message");
-    QTest::newRow("refresh") << QByteArray("Q3") << IDC_GET_STATS << 1 << "Server did not respond.";
-    QTest::newRow("auto-detect") << QByteArray("??") << IDC_GET_STATS << 2
+    QTest::newRow("refresh") << QByteArray("Q3") << QByteArray(IDC_GET_STATS) << 1
+                             << "Server did not respond.";
+    QTest::newRow("auto-detect") << QByteArray("??") << QByteArray(IDC_GET_STATS) << 2
                                  << "Unable to auto-detect server type.";
-    QTest::newRow("rcon") << QByteArray("Q3") << IDC_RCON_STATUS << 1 << "Server did not respond.";
+    QTest::newRow("rcon") << QByteArray("Q3") << QByteArray(IDC_RCON_STATUS) << 1
+                          << "Server did not respond.";
 }
 
 // Against a server that never answers: while the exchange waits out its time-out, a zero-time
-// timer keeps firing, the window is busy, a second click and the auto-update ticks start nothing,
-// and the one failure is told once.
+// timer keeps firing, the window is busy, a second click, the menu's key and the auto-update ticks
+// start nothing, and the one failure is told once.
 void ResponsivenessTest::eventLoopRunsWhileAnExchangeWaits() {
     QFETCH(QByteArray, type);
-    QFETCH(int, button);
+    QFETCH(QByteArray, button);
     QFETCH(int, requests);
     QFETCH(QString, message);
     ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
@@ -90,7 +92,7 @@ void ResponsivenessTest::eventLoopRunsWhileAnExchangeWaits() {
     WindowFixture window;
     if (type == "??") { // a remembered one would be detected before the window shows
         window.Open();
-        window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS, Entry(server, type.constData()));
+        window.SetText(IDC_SERVER_ADDRESS, Entry(server, type.constData()));
     } else {
         window.Open({Entry(server, type.constData())});
     }
@@ -98,23 +100,29 @@ void ResponsivenessTest::eventLoopRunsWhileAnExchangeWaits() {
 
     int spins = 0;
     QTimer spin;
-    QObject::connect(&spin, &QTimer::timeout, [&] { spins += dlg.m_session.Busy() ? 1 : 0; });
+    QObject::connect(&spin, &QTimer::timeout, [&] { spins += dlg.Busy() ? 1 : 0; });
     spin.start(0);
     window.boxes.whileOpen = [&] { dlg.KillTimer(AUTO_UPDATE_TIMER); };
 
-    auto* pressed = dlg.Item<QPushButton>(button);
+    auto* pressed = window.Find<QPushButton>(button.constData());
     QTest::mouseClick(pressed, Qt::LeftButton);
-    QVERIFY(dlg.m_session.Busy());
+    QVERIFY(dlg.Busy());
     dlg.SetTimer(AUTO_UPDATE_TIMER, 1);
     QTest::qWait(100);
-    QTest::mouseClick(pressed, Qt::LeftButton); // swallowed: the window waits
-    QTest::mouseClick(dlg.GetDlgItem(IDC_SEND), Qt::LeftButton);
+    // What would start a second exchange waits, disabled, for the first to end.
+    auto* menuRefresh = dlg.findChild<QAction*>(QLatin1String(ID_GET_STATS));
+    QVERIFY(menuRefresh != nullptr);
+    QVERIFY(!pressed->isEnabled() && !window.Enabled(IDC_SEND) && !menuRefresh->isEnabled());
+    QTest::mouseClick(pressed, Qt::LeftButton);
+    QTest::mouseClick(window.Widget(IDC_SEND), Qt::LeftButton);
+    menuRefresh->trigger();
     window.WaitIdle();
 
     QVERIFY2(spins > 10, qPrintable(QString::number(spins)));
     QCOMPARE(int(server.requests().size()), requests);
     QCOMPARE(window.boxes.Texts(), QStringList{message});
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
+    QVERIFY(pressed->isEnabled() && window.Enabled(IDC_SEND) && menuRefresh->isEnabled());
 }
 
 // Whatever waits for a reply when the window closes ends there: the late answer shows nothing and
@@ -126,7 +134,7 @@ void ResponsivenessTest::closedWindowDoesNotGoOnWhenTheReplyComes() {
     server.setFaults(slow);
     WindowFixture window;
     window.Open({Entry(server, "Q3")});
-    QTest::mouseClick(window.dlg->GetDlgItem(IDC_GET_STATS), Qt::LeftButton);
+    QTest::mouseClick(window.Widget(IDC_GET_STATS), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return !server.requests().empty(); }, kHandlerLimitMs));
 
     window.dlg->close();
@@ -134,7 +142,7 @@ void ResponsivenessTest::closedWindowDoesNotGoOnWhenTheReplyComes() {
     window.WaitIdle();
     QTest::qWait(50);
     QVERIFY(window.boxes.shown.isEmpty());
-    QCOMPARE(window.dlg->m_playerList->GetItemCount(), 0);
+    QCOMPARE(window.Rows(IDC_PLAYERS), 0);
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Getting server infos..."));
     QCOMPARE(fw::WaitCursorDepth(), 0);
 }

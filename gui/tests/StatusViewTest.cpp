@@ -1,14 +1,15 @@
 // "Get Public Stats": players and keys of a real (test) server, names, sort, label, history.
+#include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
 #include "WindowFixture.h"
-#include "framework/ComboBox.h"
-#include "framework/ReportList.h"
 #include "framework/WaitCursor.h"
 #include "kestrun/testserver/TestServer.h"
 #include "resource.h"
+#include "views/ReportView.h"
 
 namespace ts = kestrun::testserver;
 using namespace std::chrono_literals;
@@ -40,9 +41,8 @@ ts::Player P(const std::string& name, int score, int ping, int userid = 0) {
 
 // Aims the window at a server and presses "Get Public Stats".
 void Query(WindowFixture& window, const ts::TestServer& server, const char* type = "Q3") {
-    window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS,
-                               "127.0.0.1:" + QByteArray::number(server.port()) + ":" + type +
-                                   ":secret");
+    window.SetText(IDC_SERVER_ADDRESS,
+                   "127.0.0.1:" + QByteArray::number(server.port()) + ":" + type + ":secret");
     window.Click(IDC_GET_STATS);
 }
 
@@ -51,6 +51,11 @@ ts::Player Team(const std::string& name, const std::string& score, int team) {
     player.scoreText = score;
     player.team = team;
     return player;
+}
+
+// The row shown at the top of a list.
+int TopRow(const QAbstractItemView* list) {
+    return list->indexAt(QPoint(1, 1)).row();
 }
 
 } // namespace
@@ -106,10 +111,11 @@ void StatusViewTest::emptyAndFullServers() {
     window.Open();
     Query(window, server, kTypeCodes[game]);
     QVERIFY(window.boxes.shown.isEmpty());
-    QCOMPARE(window.dlg->m_playerList->GetItemCount(), rows);
+    QCOMPARE(window.Rows(IDC_PLAYERS), rows);
     QCOMPARE(window.Text(IDC_PLAYERS_LABEL), label);
-    QCOMPARE(ListColumn(window.dlg->m_keyList, 0),
+    QCOMPARE(window.Column(IDC_SERVER_INFOS, 0),
              (QList<QByteArray>{"mapname", "maxclients", "sv_hostname", "sv_maxclients"}));
+    QCOMPARE(window.Text(IDC_SERVER_INFOS_LABEL), QByteArray("Server Infos (4):"));
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
     QCOMPARE(server.requests().size(), size_t(1)); // one reply for players and keys
 }
@@ -119,35 +125,35 @@ void StatusViewTest::playersStaySortedByTheLastClickedColumn() {
                                                     P("carol", 12, 50), P("alice", 0, 90)}));
     WindowFixture window;
     window.Open();
-    fw::ReportList* list = window.dlg->m_playerList;
-    auto names = [&] { return ListColumn(list, 0); };
+    auto names = [&] { return window.Column(IDC_PLAYERS, 0); };
+    auto click = [&](int column) { window.ClickColumn(IDC_PLAYERS, column); };
 
-    Query(window, server);
-    QCOMPARE(ListColumn(list, 1), (QList<QByteArray>{"12", "5", "0", "-2"})); // highest first
+    Query(window, server); // highest points first
+    QCOMPARE(window.Column(IDC_PLAYERS, 1), (QList<QByteArray>{"12", "5", "0", "-2"}));
 
-    list->ColumnClick(0);
+    click(0);
     QCOMPARE(names().mid(2), (QList<QByteArray>{"bob", "carol"}));
     QVERIFY(names()[0].toLower() == "alice" && names()[1].toLower() == "alice"); // equal, any order
     Query(window, server);
     QCOMPARE(names().mid(2), (QList<QByteArray>{"bob", "carol"})); // a refresh keeps the order
-    list->ColumnClick(0);
+    click(0);
     QCOMPARE(names().mid(0, 2), (QList<QByteArray>{"carol", "bob"})); // Z to A
 
-    list->ColumnClick(1); // another column starts afresh: highest points first
-    QCOMPARE(ListColumn(list, 1), (QList<QByteArray>{"12", "5", "0", "-2"}));
-    list->ColumnClick(1);
-    QCOMPARE(ListColumn(list, 1), (QList<QByteArray>{"-2", "0", "5", "12"}));
-    list->ColumnClick(2);
-    QCOMPARE(ListColumn(list, 2), (QList<QByteArray>{"20", "50", "80", "90"}));
-    list->ColumnClick(0);
+    click(1); // another column starts afresh: highest points first
+    QCOMPARE(window.Column(IDC_PLAYERS, 1), (QList<QByteArray>{"12", "5", "0", "-2"}));
+    click(1);
+    QCOMPARE(window.Column(IDC_PLAYERS, 1), (QList<QByteArray>{"-2", "0", "5", "12"}));
+    click(2);
+    QCOMPARE(window.Column(IDC_PLAYERS, 2), (QList<QByteArray>{"20", "50", "80", "90"}));
+    click(0);
     QCOMPARE(names().mid(2), (QList<QByteArray>{"bob", "carol"}));
 
     // Right after start, Points is the active column, so its first click turns it around.
     WindowFixture fresh;
     fresh.Open();
     Query(fresh, server);
-    fresh.dlg->m_playerList->ColumnClick(1);
-    QCOMPARE(ListColumn(fresh.dlg->m_playerList, 1), (QList<QByteArray>{"-2", "0", "5", "12"}));
+    fresh.ClickColumn(IDC_PLAYERS, 1);
+    QCOMPARE(fresh.Column(IDC_PLAYERS, 1), (QList<QByteArray>{"-2", "0", "5", "12"}));
 }
 
 void StatusViewTest::namesAreCleanedForTheirGame_data() {
@@ -190,9 +196,10 @@ void StatusViewTest::namesAreCleanedForTheirGame() {
     WindowFixture window;
     window.Open();
     Query(window, server, kTypeCodes[type]);
-    QCOMPARE(window.dlg->m_playerList->GetItemText(0, 0), shown);
+    QCOMPARE(window.Column(IDC_PLAYERS, 0), QList<QByteArray>{shown});
     // Cleaned on a copy: the handle's table keeps what the server sent, for its other readers.
     QCOMPARE(QByteArray(window.dlg->m_session.Server().players[0].name), name);
+    QCOMPARE(window.dlg->m_playerModel.At(0).player.name, name); // and so does the row, for a kick
 }
 
 // Players and keys come from one reply: a second request would find no answer here and leave
@@ -203,7 +210,7 @@ void StatusViewTest::keysAndPlayersComeFromTheSameReply() {
     WindowFixture window;
     window.Open();
     Query(window, server);
-    QCOMPARE(window.dlg->m_keyList->GetItemCount(), 4);
+    QCOMPARE(window.Rows(IDC_SERVER_INFOS), 4);
 
     ts::Config changed = config;
     changed.players = {P("new", 2, 2), P("newer", 3, 3)};
@@ -213,8 +220,8 @@ void StatusViewTest::keysAndPlayersComeFromTheSameReply() {
     server.scriptReplies({}); // anything asked after it gets no answer
     Query(window, server);
     QCOMPARE(server.requests().size(), size_t(1));
-    QCOMPARE(ListColumn(window.dlg->m_playerList, 0), (QList<QByteArray>{"newer", "new"}));
-    QCOMPARE(ListColumn(window.dlg->m_keyList, 0), QList<QByteArray>{"sv_maxclients"});
+    QCOMPARE(window.Column(IDC_PLAYERS, 0), (QList<QByteArray>{"newer", "new"}));
+    QCOMPARE(window.Column(IDC_SERVER_INFOS, 0), QList<QByteArray>{"sv_maxclients"});
     QCOMPARE(window.Text(IDC_PLAYERS_LABEL), QByteArray("Players (2/99) Infos:"));
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
     QVERIFY(window.boxes.shown.isEmpty());
@@ -251,9 +258,9 @@ void StatusViewTest::everyKeyAndEveryPlayerShowWhole() {
     window.Open();
     Query(window, server);
     QVERIFY(window.boxes.shown.isEmpty());
-    QCOMPARE(ListColumn(window.dlg->m_keyList, 0), keys);
-    QCOMPARE(ListColumn(window.dlg->m_keyList, 1), values);
-    QCOMPARE(ListColumn(window.dlg->m_playerList, 0), names);
+    QCOMPARE(window.Column(IDC_SERVER_INFOS, 0), keys);
+    QCOMPARE(window.Column(IDC_SERVER_INFOS, 1), values);
+    QCOMPARE(window.Column(IDC_PLAYERS, 0), names);
     QCOMPARE(window.Text(IDC_PLAYERS_LABEL), QByteArray("Players (3/48) Infos:"));
 }
 
@@ -272,10 +279,10 @@ void StatusViewTest::aBadPlayerLineCostsOnlyItself() {
     window.Open();
     Query(window, server);
     QVERIFY(window.boxes.shown.isEmpty());
-    fw::ReportList* list = window.dlg->m_playerList;
-    QCOMPARE(ListColumn(list, 0), (QList<QByteArray>{"", "Alpha", "NoQuotes", "Zed", "Float"}));
-    QCOMPARE(ListColumn(list, 1), (QList<QByteArray>{"20", "10", "7", "5", "3"}));
-    QCOMPARE(ListColumn(list, 2), (QList<QByteArray>{"40", "50", "20", "10", "30"}));
+    QCOMPARE(window.Column(IDC_PLAYERS, 0),
+             (QList<QByteArray>{"", "Alpha", "NoQuotes", "Zed", "Float"}));
+    QCOMPARE(window.Column(IDC_PLAYERS, 1), (QList<QByteArray>{"20", "10", "7", "5", "3"}));
+    QCOMPARE(window.Column(IDC_PLAYERS, 2), (QList<QByteArray>{"40", "50", "20", "10", "30"}));
     QCOMPARE(window.Text(IDC_PLAYERS_LABEL), QByteArray("Players (5/8) Infos:"));
 }
 
@@ -317,21 +324,26 @@ void StatusViewTest::playerLimitComesFromTheCurrentReply() {
         config.keys.push_back({"sv_maxclients", limit.toStdString()});
     config.cvars = {{"sv_hostname", "Box", "S"}};
     ts::TestServer server(config);
-    window.dlg->CheckDlgButton(IDC_ALWAYS_CVARS, consoleVariables);
+    window.Check(IDC_ALWAYS_CVARS, consoleVariables);
     Query(window, server);
     QVERIFY(window.boxes.shown.isEmpty());
-    QCOMPARE(window.dlg->m_keyList->GetItemText(0, 0),
+    QCOMPARE(window.Column(IDC_SERVER_INFOS, 0).value(0),
              QByteArray(consoleVariables ? "sv_hostname" : "a10"));
     QCOMPARE(window.Text(IDC_PLAYERS_LABEL), label);
 }
 
-// After a failed query the lists show nothing of a server other than the one the controls name.
+// The lists and the players label show nothing of a server other than the one the controls name:
+// they empty as soon as the controls name another one, before any query, and a failed query
+// brings nothing back.
 void StatusViewTest::anotherServersDataGoesBeforeItsQuery_data() {
     QTest::addColumn<QByteArray>("entry"); // PORT: the server's port, OTHER: a silent one's
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("kept");
     QTest::newRow("the same server")
         << QByteArray("127.0.0.1:PORT:Q3:secret") << "Server did not respond." << true;
+    // "Auto-detect" names any game.
+    QTest::newRow("the same server, detection fails")
+        << QByteArray("127.0.0.1:PORT:??:secret") << "Unable to auto-detect server type." << true;
     QTest::newRow("another port") << QByteArray("127.0.0.1:OTHER:Q3:secret")
                                   << "Server did not respond." << false;
     QTest::newRow("another address")
@@ -354,34 +366,50 @@ void StatusViewTest::anotherServersDataGoesBeforeItsQuery() {
     WindowFixture window;
     window.Open();
     Query(window, server);
-    QCOMPARE(window.dlg->m_playerList->GetItemCount(), 1);
+    QCOMPARE(window.Rows(IDC_PLAYERS), 1);
     server.setFaults(silent);
 
     entry.replace("OTHER", QByteArray::number(other.port()));
     entry.replace("PORT", QByteArray::number(server.port()));
-    window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS, entry);
+    auto showsTheFirstServer = [&] {
+        QCOMPARE(window.Rows(IDC_PLAYERS), kept ? 1 : 0);
+        QCOMPARE(window.Rows(IDC_SERVER_INFOS), kept ? 4 : 0);
+        QCOMPARE(window.Text(IDC_PLAYERS_LABEL),
+                 QByteArray(kept ? "Players (1/12) Infos:" : "Players Infos:"));
+        QCOMPARE(window.Text(IDC_SERVER_INFOS_LABEL),
+                 QByteArray(kept ? "Server Infos (4):" : "Server Infos:"));
+    };
+    window.SetText(IDC_SERVER_ADDRESS, entry);
+    showsTheFirstServer();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(window.boxes.shown.isEmpty());
     window.Click(IDC_GET_STATS);
     QCOMPARE(window.boxes.Texts(), QStringList{message});
-    QCOMPARE(window.dlg->m_playerList->GetItemCount(), kept ? 1 : 0);
-    QCOMPARE(window.dlg->m_keyList->GetItemCount(), kept ? 4 : 0);
-    QCOMPARE(window.Text(IDC_PLAYERS_LABEL),
-             QByteArray(kept ? "Players (1/12) Infos:" : "Players Infos:"));
+    showsTheFirstServer();
 }
 
+// A refresh puts its rows in place of the old ones: the list stays where it was scrolled to.
 void StatusViewTest::keyListKeepsItsScrollPosition() {
     ts::Config config = Server(ts::Game::Quake3, {});
-    for (int i = 0; i < 27; ++i)
-        config.keys.push_back({"key" + std::to_string(10 + i), "v"});
+    for (int i = 0; i < 96; ++i)
+        config.keys.push_back({"key" + std::to_string(100 + i), "v"});
     ts::TestServer server(config);
     WindowFixture window;
     window.Open();
     Query(window, server);
-    fw::ReportList* keys = window.dlg->m_keyList;
-    QCOMPARE(keys->GetItemCount(), 31);
-    keys->ScrollRows(5);
-    QCOMPARE(keys->GetTopIndex(), 5);
+    QCOMPARE(window.Rows(IDC_SERVER_INFOS), 100);
+    ReportView* keys = window.dlg->m_keyList;
+    keys->scrollTo(keys->model()->index(5, 0), QAbstractItemView::PositionAtTop);
+    QCOMPARE(TopRow(keys), 5);
+    const int position = keys->verticalScrollBar()->value();
+    QVERIFY(position > 0);
     Query(window, server);
-    QCOMPARE(keys->GetTopIndex(), 5);
+    QVERIFY(window.boxes.shown.isEmpty());
+    QCOMPARE(server.requests().size(), size_t(2));
+    QCOMPARE(window.Rows(IDC_SERVER_INFOS), 100);
+    QCOMPARE(TopRow(keys), 5);
+    QCOMPARE(keys->verticalScrollBar()->value(), position);
 }
 
 void StatusViewTest::silentServerIsReportedAndChangesNothing() {
@@ -398,12 +426,14 @@ void StatusViewTest::silentServerIsReportedAndChangesNothing() {
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(window.boxes.Texts(), QStringList{"Server did not respond."});
     QVERIFY(!window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER));
-    QCOMPARE(window.dlg->m_playerList->GetItemCount(), 1);
-    QCOMPARE(window.dlg->m_keyList->GetItemCount(), 4);
+    QCOMPARE(window.Rows(IDC_PLAYERS), 1);
+    QCOMPARE(window.Rows(IDC_SERVER_INFOS), 4);
     QCOMPARE(window.Text(IDC_PLAYERS_LABEL), QByteArray("Players (1/12) Infos:"));
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
 }
 
+// An entry typed over a chosen one is queried and goes on top of the history, which stays the
+// history alone: the oldest entry, the one chosen, gives way.
 void StatusViewTest::typedEntryIsQueriedAndRemembered() {
     ts::TestServer server(Server(ts::Game::Quake2, {P("one", 1, 1)}));
     WindowFixture window;
@@ -411,18 +441,21 @@ void StatusViewTest::typedEntryIsQueriedAndRemembered() {
     for (int i = 0; i < 10; ++i)
         ten << "10.0.0." + QByteArray::number(i) + ":1:Q2:p";
     window.Open(ten);
-    fw::ComboBox* box = window.dlg->m_addressBox;
-    box->SetCurSel(9);
-    emit box->SelEndOk(); // the temporary entry joins the list
+    QComboBox* box = window.dlg->m_addressBox;
+    window.ChooseServer(9);
+    QCOMPARE(window.Text(IDC_SERVER_ADDRESS), QByteArray("10.0.0.9"));
     QByteArray port = QByteArray::number(server.port());
-    window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS, "127.0.0.1:" + port + ":Q2:secret");
+    window.SetText(IDC_SERVER_ADDRESS, "127.0.0.1:" + port + ":Q2:secret");
     window.Click(IDC_GET_STATS);
+    QVERIFY(window.boxes.shown.isEmpty());
+    QCOMPARE(window.Column(IDC_PLAYERS, 0), QList<QByteArray>{"one"});
     QCOMPARE(window.Text(IDC_SERVER_ADDRESS), QByteArray("127.0.0.1"));
     QCOMPARE(window.Text(IDC_PORT), port);
-    QCOMPARE(box->GetCount(), 11);
-    QCOMPARE(box->GetLBText(0), "127.0.0.1:" + port + ":Q2:secret");
-    QCOMPARE(box->GetLBText(10), QByteArray("10.0.0.9")); // still the last item
-    QCOMPARE(box->GetLBText(9), QByteArray("10.0.0.8:1:Q2:p"));
+    QList<QByteArray> expected = ten.mid(0, 9);
+    expected.prepend("127.0.0.1:" + port + ":Q2:secret");
+    QCOMPARE(window.AddressItems(), expected);
+    QCOMPARE(box->count(), 10);
+    QCOMPARE(box->itemText(0), QString::fromLatin1("127.0.0.1:" + port + ":Q2"));
 }
 
 // A team game's lines carry the team before the name, and a mod may put a float or a text where
@@ -435,9 +468,8 @@ void StatusViewTest::darkPlacesTeamLinesAndModScores() {
     window.Open();
     Query(window, server, "DP");
     QVERIFY(window.boxes.shown.isEmpty());
-    QCOMPARE(ListColumn(window.dlg->m_playerList, 0),
-             (QList<QByteArray>{"Red", "Blue", "Ready", "Idle"}));
-    QCOMPARE(ListColumn(window.dlg->m_playerList, 1), (QList<QByteArray>{"12", "7", "0", "-666"}));
+    QCOMPARE(window.Column(IDC_PLAYERS, 0), (QList<QByteArray>{"Red", "Blue", "Ready", "Idle"}));
+    QCOMPARE(window.Column(IDC_PLAYERS, 1), (QList<QByteArray>{"12", "7", "0", "-666"}));
     QCOMPARE(window.Text(IDC_PLAYERS_LABEL), QByteArray("Players (4/12) Infos:"));
 }
 
@@ -455,13 +487,13 @@ void StatusViewTest::darkPlacesRefreshesAreSpacedByItsFloodRule() {
     QCOMPARE(server.requests().size(), size_t(1));
     window.Click(IDC_GET_STATS);
     window.Click(IDC_GET_STATS);
-    window.dlg->CheckDlgButton(IDC_TYPE_DP, false);
-    window.dlg->CheckDlgButton(IDC_TYPE_AUTO, true);
+    window.Check(IDC_TYPE_AUTO, true);
+    QVERIFY(!window.Checked(IDC_TYPE_DP));
     window.Click(IDC_GET_STATS); // a detection's probe is a status request too
     QVERIFY(window.boxes.shown.isEmpty());
     QCOMPARE(server.requests(),
              std::vector<std::string>(4, "\xff\xff\xff\xffgetstatus" + std::string(1, '\0')));
-    QCOMPARE(ListColumn(window.dlg->m_playerList, 0), QList<QByteArray>{"one"});
+    QCOMPARE(window.Column(IDC_PLAYERS, 0), QList<QByteArray>{"one"});
 }
 
 void StatusViewTest::ipv6ServersAreQueriedAndRemembered_data() {
@@ -484,12 +516,12 @@ void StatusViewTest::ipv6ServersAreQueriedAndRemembered() {
     QByteArray port = QByteArray::number(server.port());
     WindowFixture window;
     window.Open({earlier.replace("PORT", port), "10.0.0.1:1:Q2:p"});
-    window.dlg->SetDlgItemText(IDC_PORT, port);
-    window.dlg->SetDlgItemText(IDC_RCON_PASSWORD, "secret");
-    window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS, typed.replace("PORT", port));
+    window.SetText(IDC_PORT, port);
+    window.SetText(IDC_RCON_PASSWORD, "secret");
+    window.SetText(IDC_SERVER_ADDRESS, typed.replace("PORT", port));
     window.Click(IDC_GET_STATS);
     QVERIFY(window.boxes.shown.isEmpty());
-    QCOMPARE(ListColumn(window.dlg->m_playerList, 0), QList<QByteArray>{"six"});
+    QCOMPARE(window.Column(IDC_PLAYERS, 0), QList<QByteArray>{"six"});
     QCOMPARE(QByteArray(window.dlg->m_session.Server().get_ip_address()), QByteArray("::1"));
     QCOMPARE(window.Text(IDC_SERVER_ADDRESS), QByteArray("::1"));
     // The earlier entry of the same server gives way: brackets keep the address's colons apart.

@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <iostream>
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -13,8 +17,10 @@
 #include "ModalAnswers.h"
 #include "RealServer.h"
 #include "WindowFixture.h"
-#include "framework/ReportList.h"
+#include "framework/Text.h"
+#include "models/ListRoles.h"
 #include "resource.h"
+#include "views/ReportView.h"
 
 using namespace kestrun::realservers;
 
@@ -50,33 +56,47 @@ void Open(WindowFixture& window, const RealServer& server, const char* password 
     window.Open({Entry(server, TypeCode(server.game()), password, ipv6)}, {}, 15, 2);
 }
 
-void Click(WindowFixture& window, RealServer& server, int id, int requests) {
+void Click(WindowFixture& window, RealServer& server, const char* button, int requests) {
     server.Pace(requests);
-    window.Click(id);
+    window.Click(button);
     server.ClickEnded();
 }
 
-void RightClick(WindowFixture& window, RealServer& server, fw::ReportList* list, int row) {
+// A right click with the mouse on a shown row, brought into view first. QTest hands the press to
+// the widget alone; the context-menu event that the window system sends behind a right press is
+// sent here as it would arrive.
+void RightClick(WindowFixture& window, RealServer& server, ReportView* list, int row) {
     server.Pace(kSend);
-    QPoint point = list->visualItemRect(list->topLevelItem(row)).center();
-    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, point);
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    QWidget* viewport = list->viewport();
+    const QPoint point = list->visualRect(index).center();
+    QTest::mousePress(viewport, Qt::RightButton, {}, point);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, point, viewport->mapToGlobal(point));
+    QCoreApplication::sendEvent(viewport, &menu);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, point);
     window.WaitIdle(); // a kick arrives after the menu has gone
     server.ClickEnded();
 }
 
 void Send(WindowFixture& window, RealServer& server, const QByteArray& command) {
-    window.dlg->SetDlgItemText(IDC_RCON_COMMAND, command);
+    window.SetText(IDC_RCON_COMMAND, command);
     Click(window, server, IDC_SEND, kSend);
 }
 
-int RowOf(fw::ReportList* list, const QByteArray& name) {
+int RowOf(const ReportView* list, const QByteArray& name) {
     return static_cast<int>(ListColumn(list, 0).indexOf(name));
 }
 
+// A cell of a shown row as the game draws it, colour codes included.
+QByteArray Cell(const ReportView* list, int row, int column) {
+    return list->model()->index(row, column).data(ListRoles::ShownBytes).toByteArray();
+}
+
 // The value shown for a key or console variable; null when the list has no such row.
-QByteArray ValueOf(fw::ReportList* list, const QByteArray& name) {
+QByteArray ValueOf(const ReportView* list, const QByteArray& name) {
     int row = RowOf(list, name);
-    return row < 0 ? QByteArray() : list->GetItemText(row, 1);
+    return row < 0 ? QByteArray() : Cell(list, row, 1);
 }
 
 QList<QByteArray> Bots() {
@@ -121,10 +141,10 @@ QList<QByteArray> InfoPairs(const std::string& reply) {
 }
 
 // The rows of a list as "KEY=VALUE".
-QList<QByteArray> Rows(fw::ReportList* list) {
+QList<QByteArray> Pairs(const ReportView* list) {
     QList<QByteArray> rows;
-    for (int row = 0; row < list->GetItemCount(); ++row)
-        rows << list->GetItemText(row, 0) + "=" + list->GetItemText(row, 1);
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        rows << Cell(list, row, 0) + "=" + Cell(list, row, 1);
     return rows;
 }
 
@@ -213,13 +233,13 @@ void RealServerWindowTest::publicStatsShowTheBotsTheKeysAndTheirCount() {
         QVERIFY2(NexuizBots(players), players.join(", ").constData());
     else
         QCOMPARE(players, Bots());
-    fw::ReportList* keys = window.dlg->m_keyList;
+    const ReportView* keys = window.dlg->m_keyList;
     if (game == int(Game::OpenArena) && !ipv6) {
         // Every key of the reply (OpenArena sends more than the handle's table keeps), whole.
         const std::vector<std::string> status = server.Exchange("getstatus");
         QVERIFY(!status.empty());
         QList<QByteArray> sent = InfoPairs(status[0]);
-        QList<QByteArray> shown = Rows(keys);
+        QList<QByteArray> shown = Pairs(keys);
         std::cout << "OpenArena: " << sent.size() << " keys sent, " << shown.size() << " shown\n";
         QVERIFY(sent.size() > 31);
         std::sort(sent.begin(), sent.end());
@@ -231,6 +251,9 @@ void RealServerWindowTest::publicStatsShowTheBotsTheKeysAndTheirCount() {
     QCOMPARE(ValueOf(keys, "sv_maxclients"), maxClients);
     QCOMPARE(window.Text(IDC_PLAYERS_LABEL),
              "Players (" + QByteArray::number(players.size()) + "/" + maxClients + ") Infos:");
+    QCOMPARE(window.Text(IDC_SERVER_INFOS_LABEL),
+             "Server Infos (" + fw::FromWidget(QLocale().toString(window.Rows(IDC_SERVER_INFOS))) +
+                 "):");
     QCOMPARE(QByteArray(window.dlg->m_session.Server().get_ip_address()),
              QByteArray(ipv6 ? "::1" : "127.0.0.1"));
     QCOMPARE(window.Text(IDC_SERVER_ADDRESS), QByteArray(ipv6 ? "::1" : "127.0.0.1"));
@@ -241,34 +264,35 @@ void RealServerWindowTest::publicStatsShowTheBotsTheKeysAndTheirCount() {
 
 void RealServerWindowTest::autoDetectionFindsTheGame_data() {
     QTest::addColumn<int>("game");
-    QTest::addColumn<int>("button");
+    QTest::addColumn<QByteArray>("button");
     QTest::addColumn<QByteArray>("hostnameKey");
     QTest::addColumn<QByteArray>("hostname");
     // The probe that answers is the refresh's status too; mvdsv leaves getstatus unanswered.
     QTest::addColumn<int>("requests");
-    QTest::newRow("OpenArena") << int(Game::OpenArena) << IDC_TYPE_Q3 << QByteArray("sv_hostname")
-                               << QByteArray(openarena::kHostname) << 1;
-    QTest::newRow("mvdsv") << int(Game::QuakeWorld) << IDC_TYPE_QW << QByteArray("hostname")
-                           << QByteArray(quakeworld::kHostname) << 2;
+    QTest::newRow("OpenArena") << int(Game::OpenArena) << QByteArray(IDC_TYPE_Q3)
+                               << QByteArray("sv_hostname") << QByteArray(openarena::kHostname)
+                               << 1;
+    QTest::newRow("mvdsv") << int(Game::QuakeWorld) << QByteArray(IDC_TYPE_QW)
+                           << QByteArray("hostname") << QByteArray(quakeworld::kHostname) << 2;
     // A second status request within a second would go unanswered.
-    QTest::newRow("Nexuiz") << int(Game::DarkPlaces) << IDC_TYPE_DP << QByteArray("hostname")
-                            << QByteArray(darkplaces::kHostname) << 1;
+    QTest::newRow("Nexuiz") << int(Game::DarkPlaces) << QByteArray(IDC_TYPE_DP)
+                            << QByteArray("hostname") << QByteArray(darkplaces::kHostname) << 1;
 }
 
 void RealServerWindowTest::autoDetectionFindsTheGame() {
     QFETCH(int, game);
-    QFETCH(int, button);
+    QFETCH(QByteArray, button);
     QFETCH(QByteArray, hostnameKey);
     QFETCH(QByteArray, hostname);
     QFETCH(int, requests);
     RealServer& server = Server(static_cast<Game>(game));
     WindowFixture window;
     window.Open({}, {}, 15, 2);
-    window.dlg->SetDlgItemText(IDC_SERVER_ADDRESS, Entry(server, "??"));
+    window.SetText(IDC_SERVER_ADDRESS, Entry(server, "??"));
     QVERIFY(window.Checked(IDC_TYPE_AUTO));
 
     Click(window, server, IDC_GET_STATS, requests);
-    QVERIFY(window.Checked(button));
+    QVERIFY(window.Checked(button.constData()));
     QVERIFY(!window.Checked(IDC_TYPE_AUTO));
     QCOMPARE(ValueOf(window.dlg->m_keyList, hostnameKey), hostname);
     QCOMPARE(window.AddressItems().value(0), Entry(server, TypeCode(server.game())));
@@ -351,7 +375,7 @@ void RealServerWindowTest::consoleVariablesShowCleanNames() {
     Open(window, server);
 
     Click(window, server, IDC_GET_CVARS, 1);
-    fw::ReportList* list = window.dlg->m_keyList;
+    const ReportView* list = window.dlg->m_keyList;
     QList<QByteArray> shown = ListColumn(list, 0);
     std::cout << "OpenArena: " << shown.size() << " console variables shown, the first "
               << shown.value(0).constData() << ", " << shown.value(1).constData() << ", "
@@ -374,8 +398,11 @@ void RealServerWindowTest::darkPlacesListsAllItsConsoleVariables() {
     Open(window, server);
 
     Click(window, server, IDC_GET_CVARS, 1);
-    fw::ReportList* list = window.dlg->m_keyList;
-    QCOMPARE(list->GetItemCount(), darkplaces::kConsoleVariables);
+    const ReportView* list = window.dlg->m_keyList;
+    QCOMPARE(window.Rows(IDC_SERVER_INFOS), darkplaces::kConsoleVariables);
+    QCOMPARE(window.Text(IDC_SERVER_INFOS_LABEL),
+             "Console Variables (" +
+                 fw::FromWidget(QLocale().toString(darkplaces::kConsoleVariables)) + "):");
     QCOMPARE(ValueOf(list, "hostname"), QByteArray(darkplaces::kHostname));
     QCOMPARE(ValueOf(list, "rcon_password"), QByteArray("********")); // the server hides it
     QVERIFY(ValueOf(list, "rcon_restricted_commands").contains("\"sv_cmd bans\""));
@@ -419,20 +446,23 @@ void RealServerWindowTest::aKeyChangedInTheDialogShowsInTheNextRefresh() {
     WindowFixture window;
     Open(window, server);
     Click(window, server, IDC_GET_STATS, kRefresh);
-    fw::ReportList* keys = window.dlg->m_keyList;
+    ReportView* keys = window.dlg->m_keyList;
     int row = RowOf(keys, key);
     QVERIFY(row >= 0);
-    QCOMPARE(keys->GetItemText(row, 1), before);
+    QCOMPARE(Cell(keys, row, 1), before);
 
     QByteArray shownKey;
-    DialogAnswer dialog([&](fw::Dialog& answered) {
+    DialogAnswer dialog([&](QDialog& answered) {
         auto* open = qobject_cast<CChangeKeyDlg*>(&answered);
         QVERIFY(open != nullptr);
-        shownKey = open->GetDlgItemText(IDC_KEY_NAME);
-        auto* edit = open->Item<QLineEdit>(IDC_NEW_VALUE);
+        auto* name = open->findChild<QLabel*>(IDC_KEY_NAME);
+        auto* edit = open->findChild<QLineEdit*>(IDC_NEW_VALUE);
+        auto* ok = open->findChild<QPushButton*>(IDOK);
+        QVERIFY(name && edit && ok);
+        shownKey = fw::FromWidget(name->text());
         edit->selectAll();
         QTest::keyClicks(edit, QString::fromLatin1(after));
-        open->Item<QPushButton>(IDOK)->click();
+        ok->click();
     });
     RightClick(window, server, keys, row);
     QCOMPARE(dialog.opened, 1);
@@ -454,7 +484,7 @@ void RealServerWindowTest::aBotKickedFromThePopUpMenuIsGone() {
     WindowFixture window;
     Open(window, server);
     Click(window, server, IDC_GET_STATS, kRefresh);
-    fw::ReportList* players = window.dlg->m_playerList;
+    ReportView* players = window.dlg->m_playerList;
     QCOMPARE(ListColumn(players, 0), bots);
 
     MenuAnswer menu([](QMenu& open) {
@@ -479,10 +509,13 @@ void RealServerWindowTest::aDarkPlacesBotKickedFromThePopUpMenuIsDropped() {
     WindowFixture window;
     Open(window, server);
     Click(window, server, IDC_GET_STATS, kRefresh);
-    fw::ReportList* players = window.dlg->m_playerList;
+    ReportView* players = window.dlg->m_playerList;
     const QList<QByteArray> before = ListColumn(players, 0);
     QVERIFY(NexuizBots(before));
     const QByteArray kicked = before[1];
+    // The console shows what the server printed without its colour codes, as the list reads.
+    const QByteArray kickedPlain =
+        fw::FromWidget(players->model()->index(1, 0).data(Qt::DisplayRole).toString());
 
     MenuAnswer menu([](QMenu& open) {
         QAction* kick = open.actions().value(0);
@@ -494,7 +527,8 @@ void RealServerWindowTest::aDarkPlacesBotKickedFromThePopUpMenuIsDropped() {
     const QByteArray console = window.Text(IDC_CONSOLE);
     std::cout << "Nexuiz's reply to the kick:\n" << console.constData();
     // Behind the line that names the server and the echoed command.
-    QVERIFY2(console.contains("] kick \"" + kicked + "\"\r\nClient \"" + kicked + "\" dropped\r\n"),
+    QVERIFY2(console.contains("] kick \"" + kickedPlain + "\"\r\nClient \"" + kickedPlain +
+                              "\" dropped\r\n"),
              console.constData());
     QVERIFY(NexuizBots(ListColumn(players, 0)));
     QCOMPARE(window.boxes.Texts(), QStringList());

@@ -1,17 +1,17 @@
 #include "ModalAnswers.h"
 
-#include "framework/Dialog.h"
+#include "framework/ModalDialog.h"
 #include "framework/PopupMenu.h"
 
-DialogAnswer::DialogAnswer(std::function<void(fw::Dialog&)> answer) {
-    fw::Dialog::SetOpenHook([this, answer = std::move(answer)](fw::Dialog& dialog) {
+DialogAnswer::DialogAnswer(std::function<void(QDialog&)> answer) {
+    fw::SetDialogHook([this, answer = std::move(answer)](QDialog& dialog) {
         ++opened;
         answer(dialog);
     });
 }
 
 DialogAnswer::~DialogAnswer() {
-    fw::Dialog::SetOpenHook({});
+    fw::SetDialogHook({});
 }
 
 MenuAnswer::MenuAnswer(std::function<void(QMenu&)> answer) {

@@ -4,14 +4,12 @@
 
 #include <functional>
 
-namespace fw {
-class Dialog;
-}
+class QDialog;
 class QMenu;
 
 class DialogAnswer {
 public:
-    explicit DialogAnswer(std::function<void(fw::Dialog&)> answer);
+    explicit DialogAnswer(std::function<void(QDialog&)> answer);
     ~DialogAnswer();
     DialogAnswer(const DialogAnswer&) = delete;
     DialogAnswer& operator=(const DialogAnswer&) = delete;

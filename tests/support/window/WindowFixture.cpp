@@ -1,10 +1,32 @@
 #include "WindowFixture.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeView>
 
-#include "framework/ComboBox.h"
-#include "framework/ReportList.h"
+#include "framework/Text.h"
+#include "models/ListRoles.h"
+#include "views/Console.h"
+#include "views/StepField.h"
+
+namespace {
+
+QLineEdit* FieldOf(QWidget* widget) {
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit;
+    if (auto* combo = qobject_cast<QComboBox*>(widget))
+        return combo->lineEdit();
+    if (auto* step = qobject_cast<StepField*>(widget))
+        return step->Edit();
+    return nullptr;
+}
+
+} // namespace
 
 void WindowFixture::Open(const QList<QByteArray>& servers, const QList<QByteArray>& commands,
                          int autoUpdateTime, unsigned replySeconds) {
@@ -24,36 +46,123 @@ void WindowFixture::Open(const QList<QByteArray>& servers, const QList<QByteArra
 
 void WindowFixture::WaitIdle() const {
     QCoreApplication::processEvents(); // a command queued to come after a menu, say
-    if (!QTest::qWaitFor([this] { return !dlg->m_session.Busy(); }, kHandlerLimitMs))
+    if (!QTest::qWaitFor([this] { return !dlg->Busy(); }, kHandlerLimitMs))
         QTest::qFail("the window stayed busy", __FILE__, __LINE__);
 }
 
-void WindowFixture::Click(int id) const {
-    dlg->Item<QAbstractButton>(id)->click();
+QWidget* WindowFixture::Widget(const char* name) const {
+    auto* widget = dlg->findChild<QWidget*>(QLatin1String(name));
+    if (!widget)
+        QTest::qFail(qPrintable(QStringLiteral("no control named ") + QLatin1String(name)),
+                     __FILE__, __LINE__);
+    return widget;
+}
+
+void WindowFixture::Click(const char* name) const {
+    Find<QAbstractButton>(name)->click();
     WaitIdle();
 }
 
-bool WindowFixture::Enabled(int id) const {
-    return dlg->GetDlgItem(id)->isEnabled();
+QByteArray WindowFixture::Text(const char* name) const {
+    QWidget* widget = Widget(name);
+    if (auto* console = qobject_cast<Console*>(widget))
+        return console->Text();
+    if (QLineEdit* field = FieldOf(widget))
+        return fw::FromWidget(field->text());
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return fw::FromWidget(label->text());
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return fw::FromWidget(button->text());
+    return {};
+}
+
+void WindowFixture::SetText(const char* name, const QByteArray& text) const {
+    if (QLineEdit* field = FieldOf(Widget(name)))
+        field->setText(fw::ToWidget(text));
+}
+
+void WindowFixture::Type(const char* name, const QByteArray& text) const {
+    QWidget* widget = Widget(name);
+    QLineEdit* field = FieldOf(widget);
+    widget->setFocus(Qt::TabFocusReason);
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, fw::ToWidget(text));
+}
+
+bool WindowFixture::Checked(const char* name) const {
+    auto* button = Find<QAbstractButton>(name);
+    return button && button->isChecked();
+}
+
+void WindowFixture::Check(const char* name, bool checked) const {
+    Find<QAbstractButton>(name)->setChecked(checked);
+}
+
+bool WindowFixture::Enabled(const char* name) const {
+    return Widget(name)->isEnabled();
+}
+
+int WindowFixture::Rows(const char* list) const {
+    return Find<QAbstractItemView>(list)->model()->rowCount();
+}
+
+QList<QByteArray> WindowFixture::Column(const char* list, int column) const {
+    return ListColumn(Find<QAbstractItemView>(list), column);
+}
+
+QList<QByteArray> ListColumn(const QAbstractItemView* list, int column) {
+    QList<QByteArray> texts;
+    const QAbstractItemModel* model = list->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, column).data(ListRoles::ShownBytes).toByteArray();
+    return texts;
+}
+
+void WindowFixture::RightClickRow(const char* list, int row) const {
+    auto* view = Find<QAbstractItemView>(list);
+    QPoint point(2, -1000); // off the rows
+    if (row >= 0) {
+        QModelIndex index = view->model()->index(row, 0);
+        view->setCurrentIndex(index);
+        view->scrollTo(index);
+        point = view->visualRect(index).center();
+    }
+    emit view->customContextMenuRequested(point);
+}
+
+void WindowFixture::DoubleClickRow(const char* list, int row) const {
+    auto* view = Find<QAbstractItemView>(list);
+    emit view->doubleClicked(view->model()->index(row, 0));
+}
+
+void WindowFixture::ClickColumn(const char* list, int column) const {
+    auto* view = Find<QAbstractItemView>(list);
+    if (auto* tree = qobject_cast<QTreeView*>(view))
+        emit tree->header()->sectionClicked(column);
+}
+
+namespace {
+
+QList<QByteArray> Entries(const QComboBox* box) {
+    QList<QByteArray> items;
+    for (int row = 0; row < box->count(); ++row)
+        items << box->model()->index(row, 0).data(ListRoles::Entry).toByteArray();
+    return items;
+}
+
+} // namespace
+
+void WindowFixture::ChooseServer(int index) const {
+    auto* box = Find<QComboBox>(IDC_SERVER_ADDRESS);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
 }
 
 QList<QByteArray> WindowFixture::AddressItems() const {
-    QList<QByteArray> items;
-    for (int i = 0; i < dlg->m_addressBox->GetCount(); ++i)
-        items << dlg->m_addressBox->GetLBText(i);
-    return items;
+    return Entries(Find<QComboBox>(IDC_SERVER_ADDRESS));
 }
 
 QList<QByteArray> WindowFixture::CommandItems() const {
-    QList<QByteArray> items;
-    for (int i = 0; i < dlg->m_commandBox->GetCount(); ++i)
-        items << dlg->m_commandBox->GetLBText(i);
-    return items;
-}
-
-QList<QByteArray> ListColumn(fw::ReportList* list, int column) {
-    QList<QByteArray> texts;
-    for (int row = 0; row < list->GetItemCount(); ++row)
-        texts << list->GetItemText(row, column);
-    return texts;
+    return Entries(Find<QComboBox>(IDC_RCON_COMMAND));
 }

@@ -1,7 +1,10 @@
 // The real main window, started as the program starts it, around a settings file in a temporary
-// folder and an in-memory secret store; message boxes are answered and recorded.
+// folder and an in-memory secret store; message boxes are answered and recorded. Controls are
+// found by their object names (resource.h).
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <type_traits>
 
 #include <QByteArray>
@@ -14,29 +17,39 @@
 #include "MessageBoxRecorder.h"
 #include "SecretStore.h"
 #include "framework/Task.h"
+#include "resource.h"
 
-namespace fw {
-class ReportList;
-}
+class QAbstractItemView;
 
 // How long a test waits for a handler at most: longer than any exchange's time-outs together.
 inline constexpr int kHandlerLimitMs = 20000;
 
-// The texts of one column of a list, top to bottom.
-QList<QByteArray> ListColumn(fw::ReportList* list, int column);
-
 // Runs the event loop until a handler has ended (bounded) and returns its result.
 template <typename T>
 T Await(fw::Task<T> task) {
-    if (!QTest::qWaitFor([&] { return task.Done(); }, kHandlerLimitMs)) {
-        QTest::qFail("the handler did not end", __FILE__, __LINE__);
-        if constexpr (!std::is_void_v<T>)
-            return T{};
-        else
-            return;
+    // Shared with the continuation, which may outlive a test that gave up waiting.
+    struct State {
+        bool done = false;
+        std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> result{};
+    };
+    auto state = std::make_shared<State>();
+    if constexpr (std::is_void_v<T>) {
+        static_cast<void>(task.then([state] { state->done = true; }));
+    } else {
+        static_cast<void>(task.then([state](T value) {
+            state->result = std::move(value);
+            state->done = true;
+        }));
     }
-    return task.Result();
+    if (!QTest::qWaitFor([&] { return state->done; }, kHandlerLimitMs))
+        QTest::qFail("the handler did not end", __FILE__, __LINE__);
+    if constexpr (!std::is_void_v<T>)
+        return state->result.value_or(T{});
 }
+
+// The texts of one column of a list, top to bottom as shown, as the server sent them (colour
+// codes included).
+QList<QByteArray> ListColumn(const QAbstractItemView* list, int column);
 
 struct WindowFixture {
     // Opens the window on these histories; the handle waits `replySeconds` for a reply (the
@@ -47,12 +60,38 @@ struct WindowFixture {
     // Runs the event loop until no handler waits for the network any more (bounded), calls that
     // were queued first included.
     void WaitIdle() const;
-    // Clicks a button as the program would, then waits until what it started has ended.
-    void Click(int id) const;
 
-    QByteArray Text(int id) const { return dlg->GetDlgItemText(id); }
-    bool Checked(int id) const { return dlg->IsDlgButtonChecked(id); }
-    bool Enabled(int id) const;
+    // The control with this object name; fails the test when there is none.
+    QWidget* Widget(const char* name) const;
+    template <typename W>
+    W* Find(const char* name) const {
+        return qobject_cast<W*>(Widget(name));
+    }
+
+    // Clicks a button as the program would, then waits until what it started has ended.
+    void Click(const char* name) const;
+    // The text a control shows: a field's, a label's, a button's, the console's (CR LF lines).
+    QByteArray Text(const char* name) const;
+    // Puts a text into a field as the program does (not as typed).
+    void SetText(const char* name, const QByteArray& text) const;
+    // Replaces a field's text by typing, key by key, as a user does.
+    void Type(const char* name, const QByteArray& text) const;
+    bool Checked(const char* name) const;
+    // Checks or clears a check box or radio button without a click.
+    void Check(const char* name, bool checked) const;
+    bool Enabled(const char* name) const;
+
+    // The rows of a list as shown, sorted and filtered.
+    int Rows(const char* list) const;
+    QList<QByteArray> Column(const char* list, int column) const;
+    // A right click, a double click on a shown row; a click on a column's header.
+    void RightClickRow(const char* list, int row) const;
+    void DoubleClickRow(const char* list, int row) const;
+    void ClickColumn(const char* list, int column) const;
+
+    // Chooses the history's entry at `index` from the address list, as a click in it does.
+    void ChooseServer(int index) const;
+    // The history lists' whole entries, passwords included.
     QList<QByteArray> AddressItems() const;
     QList<QByteArray> CommandItems() const;
 

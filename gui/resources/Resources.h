@@ -1,13 +1,8 @@
-// The program's resources: its two dialog templates, its menu, its string table and its icon.
+// The program's resources besides its windows' layouts: its menu, its string table and its icon.
 #pragma once
 
 #include <QByteArray>
 #include <QIcon>
-
-#include "framework/DialogTemplate.h"
-
-extern const fw::DialogTemplate kMainDialog;
-extern const fw::DialogTemplate kChangeKeyDialog;
 
 // The pop-up menu of the players list: one pop-up holding one command.
 struct MenuItem {
@@ -20,6 +15,9 @@ struct PopupMenu {
     MenuItem item;
 };
 extern const PopupMenu kPlayerMenu;
+
+// The usage hints beside the players list.
+extern const char kUsageHints[];
 
 // The string table.
 QByteArray LoadString(int id);

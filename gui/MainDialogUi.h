@@ -1,0 +1,74 @@
+// The main window's controls in their layouts: the server row, the type row and the options row at
+// the top, the keys and the players side by side, the remote console under them (the user drags
+// the splitters between them), the status line at the bottom. Each control has its object name
+// (resource.h) and an accessible name, labels are buddies of their fields, and Tab follows the
+// reading order.
+#pragma once
+
+#include <QButtonGroup>
+
+class Console;
+class FindBar;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QSplitter;
+class ReportView;
+class StepField;
+
+struct MainDialogUi {
+    // Builds every control into `window` and lays them out.
+    void Build(QDialog* window);
+
+    QMenuBar* menuBar = nullptr;
+    QAction* getStatsAction = nullptr;
+    QAction* rconStatusAction = nullptr;
+    QAction* getCvarsAction = nullptr;
+    QAction* quitAction = nullptr;
+    QAction* findAction = nullptr;
+    QAction* clearAction = nullptr;
+    QAction* helpAction = nullptr;
+
+    QComboBox* serverAddress = nullptr;
+    StepField* port = nullptr;
+    QPushButton* getStats = nullptr;
+    QRadioButton* typeQw = nullptr;
+    QRadioButton* typeQ2 = nullptr;
+    QRadioButton* typeQ3 = nullptr;
+    QRadioButton* typeAuto = nullptr;
+    QRadioButton* typeDp = nullptr;
+    QButtonGroup* typeButtons = nullptr;
+    QCheckBox* defaultPort = nullptr;
+    QCheckBox* alwaysCvars = nullptr;
+    QCheckBox* autoUpdate = nullptr;
+    StepField* autoUpdateSeconds = nullptr;
+
+    QSplitter* consoleSplitter = nullptr; // the lists above, the remote console below
+    QSplitter* listsSplitter = nullptr;   // the keys left, the players right
+    QLabel* serverInfosLabel = nullptr;
+    QLineEdit* keyFilter = nullptr;
+    ReportView* serverInfos = nullptr;
+    QLabel* playersLabel = nullptr;
+    ReportView* players = nullptr;
+    QLabel* usageHints = nullptr;
+
+    QGroupBox* remoteConsole = nullptr;
+    QLineEdit* rconPassword = nullptr;
+    QPushButton* getCvars = nullptr;
+    QPushButton* rconStatus = nullptr;
+    Console* console = nullptr;
+    FindBar* findBar = nullptr;
+    QComboBox* rconCommand = nullptr;
+    QPushButton* send = nullptr;
+
+    QLabel* status = nullptr;
+    QLabel* lastRefresh = nullptr;
+};

@@ -1,0 +1,79 @@
+#include "models/PlayerListModel.h"
+
+#include "framework/Text.h"
+#include "models/ListRoles.h"
+
+void PlayerListModel::Fill(const ServerIdentity& source, kestrun::core::ColourDialect dialect,
+                           QList<Row> rows) {
+    source_ = source;
+    const bool recoloured = dialect != dialect_;
+    auto differs = [&](int row) {
+        const ServerSession::Player& was = rows_[row].player;
+        const ServerSession::Player& is = rows[row].player;
+        return recoloured || rows_[row].name != rows[row].name || was.score != is.score ||
+               was.ping != is.ping;
+    };
+    ReplaceRows(Count(), static_cast<int>(rows.size()), differs, [&] {
+        rows_ = std::move(rows);
+        dialect_ = dialect;
+    });
+}
+
+void PlayerListModel::Clear() {
+    source_ = {};
+    ReplaceRows(Count(), 0, {}, [&] { rows_.clear(); });
+}
+
+int PlayerListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Count();
+}
+
+int PlayerListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant PlayerListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= Count())
+        return {};
+    const Row& row = rows_[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case NameColumn:
+            return fw::ToWidget(row.plainName);
+        case PointsColumn:
+            return QString::number(row.player.score);
+        case PingColumn:
+            return QString::number(row.player.ping);
+        default:
+            return {};
+        }
+    case ListRoles::ShownBytes:
+        return index.column() == NameColumn
+                   ? row.name
+                   : fw::FromWidget(data(index, Qt::DisplayRole).toString());
+    case ListRoles::ColourDialect:
+        return index.column() == NameColumn ? int(dialect_)
+                                            : int(kestrun::core::ColourDialect::None);
+    case Qt::TextAlignmentRole:
+        return index.column() == NameColumn ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                                            : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant PlayerListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case NameColumn:
+        return QStringLiteral("Name");
+    case PointsColumn:
+        return QStringLiteral("Points");
+    case PingColumn:
+        return QStringLiteral("Ping");
+    default:
+        return {};
+    }
+}

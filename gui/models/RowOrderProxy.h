@@ -1,0 +1,32 @@
+// Sorts a list by a comparison of its source rows: negative when the first goes first. The
+// comparison reads the model's typed values (numbers, names without codes), never shown text; a
+// sort keeps rows that compare equal in their source order, and the order holds while the rows
+// change.
+#pragma once
+
+#include <functional>
+
+#include <QSortFilterProxyModel>
+
+class RowOrderProxy : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit RowOrderProxy(QObject* parent = nullptr) : QSortFilterProxyModel(parent) {
+        setDynamicSortFilter(true);
+    }
+
+    // Orders the rows by `compare` from now on, also after every change of the source.
+    void SortBy(std::function<int(int, int)> compare) {
+        compare_ = std::move(compare);
+        invalidate();
+        sort(0, Qt::AscendingOrder);
+    }
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+        return compare_ ? compare_(left.row(), right.row()) < 0 : left.row() < right.row();
+    }
+
+private:
+    std::function<int(int, int)> compare_;
+};

@@ -1,0 +1,192 @@
+// The models behind the window's lists, without a window: typed sorting, the filter, rows changed
+// in place, the histories.
+#include <QSignalSpy>
+#include <QTest>
+
+#include "kestrun/core/ColourCodes.h"
+#include "models/HistoryModel.h"
+#include "models/KeyFilterProxy.h"
+#include "models/KeyListModel.h"
+#include "models/ListRoles.h"
+#include "models/PlayerListModel.h"
+#include "models/RowOrderProxy.h"
+
+using kestrun::core::ColourDialect;
+using kestrun::core::GameType;
+
+namespace {
+
+const ServerIdentity kServer{"127.0.0.1", 27960, GameType::Quake3};
+
+PlayerListModel::Row Player(const QByteArray& name, int score, int ping) {
+    PlayerListModel::Row row;
+    row.player.name = name;
+    row.player.score = score;
+    row.player.ping = ping;
+    row.name = name;
+    row.plainName = QByteArray::fromStdString(
+        kestrun::core::withoutColourCodes(name.toStdString(), ColourDialect::Quake3));
+    return row;
+}
+
+QList<QByteArray> Column(const QAbstractItemModel& model, int column, int role) {
+    QList<QByteArray> texts;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QVariant value = model.index(row, column).data(role);
+        texts << (value.typeId() == QMetaType::QByteArray ? value.toByteArray()
+                                                          : value.toString().toLatin1());
+    }
+    return texts;
+}
+
+} // namespace
+
+class ListModelsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void playersSortByTheirTypedValues_data();
+    void playersSortByTheirTypedValues();
+    void aRefreshChangesRowsInPlace();
+    void theFilterReadsKeysAndValuesWithoutCodes_data();
+    void theFilterReadsKeysAndValuesWithoutCodes();
+    void quakeWorldValuesReadThroughTheCharacterTable();
+    void historyBringsAnEntryBackToTheTopAndKeepsItsLimit();
+};
+
+void ListModelsTest::playersSortByTheirTypedValues_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QList<QByteArray>>("names");
+    // Points 9 above 10 as text, -2 above -10; names without their codes, case ignored; equal
+    // values keep the reply's order.
+    QTest::newRow("points, highest first")
+        << 1 << -1 << QList<QByteArray>{"^1Zed", "bob", "alice", "Carl", "dora"};
+    QTest::newRow("points, lowest first")
+        << 1 << 1 << QList<QByteArray>{"dora", "alice", "Carl", "bob", "^1Zed"};
+    QTest::newRow("ping, lowest first")
+        << 2 << 1 << QList<QByteArray>{"Carl", "dora", "^1Zed", "bob", "alice"};
+    QTest::newRow("names, A to Z")
+        << 0 << 1 << QList<QByteArray>{"alice", "bob", "Carl", "dora", "^1Zed"};
+    QTest::newRow("names, Z to A")
+        << 0 << -1 << QList<QByteArray>{"^1Zed", "dora", "Carl", "bob", "alice"};
+}
+
+void ListModelsTest::playersSortByTheirTypedValues() {
+    QFETCH(int, column);
+    QFETCH(int, direction);
+    QFETCH(QList<QByteArray>, names);
+    PlayerListModel model;
+    model.Fill(kServer, ColourDialect::Quake3,
+               {Player("bob", 10, 80), Player("alice", -2, 999), Player("^1Zed", 100, 50),
+                Player("Carl", -2, 5), Player("dora", -10, 9)});
+    RowOrderProxy order;
+    order.setSourceModel(&model);
+    order.SortBy([&](int a, int b) {
+        const PlayerListModel::Row& x = model.At(a);
+        const PlayerListModel::Row& y = model.At(b);
+        auto compare = [](auto p, auto q) { return (p > q) - (p < q); };
+        int result = column == 0
+                         ? QString::fromLatin1(x.plainName)
+                               .compare(QString::fromLatin1(y.plainName), Qt::CaseInsensitive)
+                     : column == 1 ? compare(x.player.score, y.player.score)
+                                   : compare(x.player.ping, y.player.ping);
+        return result * direction;
+    });
+    QCOMPARE(Column(order, 0, ListRoles::ShownBytes), names);
+    // What is read plain has no codes; what is drawn keeps them.
+    QVERIFY(Column(order, 0, Qt::DisplayRole).contains("Zed"));
+    QCOMPARE(order.index(0, 0).data(ListRoles::ColourDialect).toInt(), int(ColourDialect::Quake3));
+}
+
+// The view keeps its scroll position and selection when a refresh brings the same rows again, and
+// hears only of the rows that came or went.
+void ListModelsTest::aRefreshChangesRowsInPlace() {
+    PlayerListModel model;
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.Fill(kServer, ColourDialect::Quake3, {Player("a", 1, 1), Player("b", 2, 2)});
+    model.Fill(kServer, ColourDialect::Quake3,
+               {Player("a", 3, 1), Player("b", 2, 2), Player("c", 0, 0)});
+    model.Fill(kServer, ColourDialect::Quake3, {Player("a", 4, 1)});
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(inserted.size(), 2);
+    QCOMPARE(inserted[1][1].toInt(), 2); // only the third row came
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed[0][1].toInt(), 1);
+    QCOMPARE(removed[0][2].toInt(), 2);
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(model.At(0).player.score, 4);
+    QCOMPARE(model.Source().port, kServer.port);
+    model.Clear();
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(model.Source().IsEmpty());
+}
+
+void ListModelsTest::theFilterReadsKeysAndValuesWithoutCodes_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QList<QByteArray>>("keys");
+    QTest::newRow("nothing typed")
+        << QString() << QList<QByteArray>{"g_gametype", "sv_hostname", "sv_maxclients", "[cut]"};
+    QTest::newRow("a key, any case")
+        << "SV_" << QList<QByteArray>{"sv_hostname", "sv_maxclients", "[cut]"};
+    QTest::newRow("a value without its codes")
+        << "redarena" << QList<QByteArray>{"sv_hostname", "[cut]"};
+    QTest::newRow("a code is no text") << "^1" << QList<QByteArray>{"[cut]"};
+}
+
+void ListModelsTest::theFilterReadsKeysAndValuesWithoutCodes() {
+    QFETCH(QString, filter);
+    QFETCH(QList<QByteArray>, keys);
+    KeyListModel model;
+    QSignalSpy content(&model, &KeyListModel::ContentChanged);
+    model.ShowConsoleVariables(
+        kServer, ColourDialect::Quake3,
+        {{"g_gametype", "0"}, {"sv_hostname", "^1Red^7Arena"}, {"sv_maxclients", "12"}}, "[cut]");
+    QCOMPARE(content.size(), 1);
+    QCOMPARE(model.Shows(), KeyListModel::Content::ConsoleVariables);
+    QCOMPARE(model.Count(), 3);
+    QVERIFY(model.IsNotice(3));
+    KeyFilterProxy proxy;
+    proxy.setSourceModel(&model);
+    proxy.setFilterFixedString(filter);
+    QCOMPARE(Column(proxy, 0, ListRoles::ShownBytes), keys);
+    // The notice is the program's text: no codes are read in it.
+    QCOMPARE(model.index(3, 0).data(ListRoles::ColourDialect).toInt(), int(ColourDialect::None));
+}
+
+void ListModelsTest::quakeWorldValuesReadThroughTheCharacterTable() {
+    KeyListModel model;
+    const ServerIdentity quakeWorld{"127.0.0.1", 27500, GameType::QuakeWorld};
+    model.ShowKeys(quakeWorld, ColourDialect::None, {{"hostname", "\x92\x93 \xc7old"}});
+    QCOMPARE(model.index(0, 1).data(ListRoles::ShownBytes).toByteArray(), QByteArray("01 Gold"));
+    QCOMPARE(model.At(0).value, QByteArray("\x92\x93 \xc7old")); // sent back as the server has it
+    QCOMPARE(model.Shows(), KeyListModel::Content::Keys);
+}
+
+void ListModelsTest::historyBringsAnEntryBackToTheTopAndKeepsItsLimit() {
+    HistoryModel history(3, HistoryModel::Shows::WithoutPassword);
+    const QByteArray stored[] = {"a:1:Q3:pa", "b:2:Q2:", "c:3:QW:pc", ""};
+    history.Load(stored, 4);
+    QCOMPARE(history.rowCount(), 3);
+    QSignalSpy resets(&history, &QAbstractItemModel::modelReset);
+
+    history.Remember("b:2:Q2", "b:2:Q2:new"); // known: moves up with its new password
+    QCOMPARE(history.Entries(), (QList<QByteArray>{"b:2:Q2:new", "a:1:Q3:pa", "c:3:QW:pc"}));
+    history.Remember("d:4:Q3", "d:4:Q3:pd"); // a fourth: the oldest goes
+    QCOMPARE(history.Entries(), (QList<QByteArray>{"d:4:Q3:pd", "b:2:Q2:new", "a:1:Q3:pa"}));
+    QCOMPARE(resets.size(), 0); // a combo box would lose its typed text on a reset
+
+    QCOMPARE(Column(history, 0, Qt::DisplayRole),
+             (QList<QByteArray>{"d:4:Q3", "b:2:Q2", "a:1:Q3"})); // never the password
+    QCOMPARE(history.index(0).data(ListRoles::Entry).toByteArray(), QByteArray("d:4:Q3:pd"));
+
+    HistoryModel commands(2, HistoryModel::Shows::Whole);
+    commands.Remember("status", "status");
+    commands.Remember("STATUS", "STATUS"); // case ignored: the same command again
+    QCOMPARE(commands.Entries(), QList<QByteArray>{"STATUS"});
+}
+
+QTEST_GUILESS_MAIN(ListModelsTest)
+#include "ListModelsTest.moc"
