@@ -215,7 +215,8 @@ bool CRemoteDlg::OnInitDialog() {
     });
 #endif
 
-    // Room for a score of players and of console lines, and for their longer names, unless the window was left otherwise.
+    // Room for a score of players with long names and for as many console lines, unless the
+    // window was left otherwise.
     QSize roomy(fontMetrics().averageCharWidth() * 150, fontMetrics().height() * 48);
     if (const QScreen* shown = screen())
         roomy = roomy.boundedTo(shown->availableGeometry().size() * 9 / 10);

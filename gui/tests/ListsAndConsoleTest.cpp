@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include "DesktopLook.h"
 #include "WindowFixture.h"
 #include "framework/ColourDelegate.h"
 #include "framework/ColourText.h"
@@ -85,34 +86,6 @@ bool DrawnIn(ReportView* list, int row, int column, const QColor& colour) {
     return false;
 }
 
-QPalette Dark() {
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-    dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
-    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    dark.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x26));
-    dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
-    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
-    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x5d, 0x9e));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    return dark;
-}
-
-// The application's palette for as long as it lives, as a desktop's dark theme sets it.
-class Palette {
-public:
-    explicit Palette(const QPalette& palette) : old_(QApplication::palette()) {
-        QApplication::setPalette(palette);
-    }
-    ~Palette() { QApplication::setPalette(old_); }
-    Palette(const Palette&) = delete;
-    Palette& operator=(const Palette&) = delete;
-
-private:
-    QPalette old_;
-};
-
 float Hue(const QColor& colour) {
     return colour.toHsl().hslHueF();
 }
@@ -178,9 +151,9 @@ void ListsAndConsoleTest::namesAreDrawnInTheirColoursOnAnyPalette_data() {
 void ListsAndConsoleTest::namesAreDrawnInTheirColoursOnAnyPalette() {
     QFETCH(bool, dark);
     QFETCH(bool, darkPlaces);
-    std::optional<Palette> palette;
+    std::optional<ScopedPalette> palette;
     if (dark)
-        palette.emplace(Dark());
+        palette.emplace(DarkPalette());
     ts::Config config = ts::demoConfig(ts::Game::Quake3);
     // A DarkPlaces server answers Quake 3's status with keys of its own, and its players write
     // ^xRGB, which ioquake3 reads as a black ^x and three letters.

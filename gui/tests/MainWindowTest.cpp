@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTextBrowser>
 
+#include "DesktopLook.h"
 #include "HelpDialog.h"
 #include "WindowFixture.h"
 #include "kestrun/testserver/TestServer.h"
@@ -40,26 +41,14 @@ public:
     StyleSheet& operator=(const StyleSheet&) = delete;
 };
 
-// The application's palette for as long as it lives, as a desktop's dark theme sets it.
-class DarkPalette {
-public:
-    DarkPalette() : old_(QApplication::palette()) {
-        QPalette dark;
-        dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-        dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
-        dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-        dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
-        dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-        dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
-        QApplication::setPalette(dark);
-    }
-    ~DarkPalette() { QApplication::setPalette(old_); }
-    DarkPalette(const DarkPalette&) = delete;
-    DarkPalette& operator=(const DarkPalette&) = delete;
-
-private:
-    QPalette old_;
-};
+// Opens the window on a Quake 3 server that answers each request only after `delay`.
+void OpenOnSlowServer(WindowFixture& window, ts::TestServer& server,
+                      std::chrono::milliseconds delay) {
+    ts::Faults slow;
+    slow.delay = delay;
+    server.setFaults(slow);
+    window.Open({"127.0.0.1:" + QByteArray::number(server.port()) + ":Q3:secret"}, {}, 15, 2);
+}
 
 // Every control the user sees, labels included; not the panes and frames that hold them.
 QList<QWidget*> VisibleControls(QWidget* window) {
@@ -255,9 +244,9 @@ void MainWindowTest::noTextIsCutOrCoveredWhateverTheStyle() {
     if (!style.isEmpty())
         QApplication::setStyle(style);
     auto restore = qScopeGuard([&] { QApplication::setStyle(platformStyle); });
-    std::optional<DarkPalette> palette;
+    std::optional<ScopedPalette> palette;
     if (dark)
-        palette.emplace();
+        palette.emplace(DarkPalette());
     std::optional<StyleSheet> styled;
     if (!sheetAfterShow && !sheet.isEmpty())
         styled.emplace(sheet);
@@ -596,11 +585,8 @@ void MainWindowTest::enterPressesTheButtonOfTheFocusedField() {
 // F5 and the menu do nothing; everything typed meanwhile stays where it was typed.
 void MainWindowTest::typingGoesOnWhileAnExchangeWaits() {
     ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
-    ts::Faults slow;
-    slow.delay = 700ms;
-    server.setFaults(slow);
     WindowFixture window;
-    window.Open({"127.0.0.1:" + QByteArray::number(server.port()) + ":Q3:secret"}, {}, 15, 2);
+    OpenOnSlowServer(window, server, 700ms);
     window.SetText(IDC_RCON_COMMAND, "timelimit");
 
     window.Find<QPushButton>(IDC_GET_STATS)->click();
@@ -636,11 +622,8 @@ void MainWindowTest::typingGoesOnWhileAnExchangeWaits() {
 // afterwards, so that the keyboard goes on from where it was. Unless the user moved on meanwhile.
 void MainWindowTest::aButtonPressedFromTheKeyboardHasTheFocusAgainAfter() {
     ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
-    ts::Faults slow;
-    slow.delay = 300ms;
-    server.setFaults(slow);
     WindowFixture window;
-    window.Open({"127.0.0.1:" + QByteArray::number(server.port()) + ":Q3:secret"}, {}, 15, 2);
+    OpenOnSlowServer(window, server, 300ms);
     for (bool moveOn : {false, true}) {
         QWidget* getStats = window.Widget(IDC_GET_STATS);
         getStats->setFocus(Qt::TabFocusReason);
