@@ -191,7 +191,8 @@ bool CRemoteDlg::OnInitDialog() {
     m_sortName = 0;
     m_sortPing = 0;
     m_sortPoints = -1; // highest points first
-    m_playerOrder.SortBy([this](int a, int b) { return CompareByPoints(a, b); });
+    m_playerOrder.SortBy([this](int a, int b) { return CompareByPoints(a, b); },
+                         PlayerListModel::PointsColumn);
     ShowSortArrow();
 
     m_ui.defaultPort->setChecked(true);

@@ -106,17 +106,17 @@ void CRemoteDlg::OnColumnClickPlayers(int column) {
     case PlayerListModel::NameColumn:
         m_sortName = m_sortName > 0 ? -1 : 1;
         m_sortPoints = m_sortPing = 0;
-        m_playerOrder.SortBy([this](int a, int b) { return CompareByName(a, b); });
+        m_playerOrder.SortBy([this](int a, int b) { return CompareByName(a, b); }, column);
         break;
     case PlayerListModel::PointsColumn:
         m_sortPoints = m_sortPoints < 0 ? 1 : -1;
         m_sortName = m_sortPing = 0;
-        m_playerOrder.SortBy([this](int a, int b) { return CompareByPoints(a, b); });
+        m_playerOrder.SortBy([this](int a, int b) { return CompareByPoints(a, b); }, column);
         break;
     case PlayerListModel::PingColumn:
         m_sortPing = m_sortPing > 0 ? -1 : 1;
         m_sortName = m_sortPoints = 0;
-        m_playerOrder.SortBy([this](int a, int b) { return CompareByPing(a, b); });
+        m_playerOrder.SortBy([this](int a, int b) { return CompareByPing(a, b); }, column);
         break;
     default:
         break;

@@ -29,11 +29,12 @@ void KeyListModel::Show(Content content, const ServerIdentity& source, core::Col
         for (const Pair& pair : pairs)
             shownValues << fw::Bytes(core::quakeWorldText(fw::View(pair.value)));
     }
-    auto differs = [&](int row) {
+    auto differs = [&](int row, int column) {
         if (dialect != dialect_ || row >= Count() || row >= pairs.size())
             return true; // a notice row, or one that becomes one or stops being one
-        return pairs_[row].key != pairs[row].key || pairs_[row].value != pairs[row].value ||
-               source.type != source_.type;
+        if (column == KeyColumn)
+            return pairs_[row].key != pairs[row].key;
+        return pairs_[row].value != pairs[row].value || source.type != source_.type;
     };
     ReplaceRows(rowCount(), rows, differs, [&] {
         pairs_ = std::move(pairs);

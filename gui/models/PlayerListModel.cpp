@@ -7,11 +7,17 @@ void PlayerListModel::Fill(const ServerIdentity& source, kestrun::core::ColourDi
                            QList<Row> rows) {
     source_ = source;
     const bool recoloured = dialect != dialect_;
-    auto differs = [&](int row) {
+    auto differs = [&](int row, int column) {
         const ServerSession::Player& was = rows_[row].player;
         const ServerSession::Player& is = rows[row].player;
-        return recoloured || rows_[row].name != rows[row].name || was.score != is.score ||
-               was.ping != is.ping;
+        switch (column) {
+        case NameColumn:
+            return recoloured || rows_[row].name != rows[row].name;
+        case PointsColumn:
+            return was.score != is.score;
+        default:
+            return was.ping != is.ping;
+        }
     };
     ReplaceRows(Count(), static_cast<int>(rows.size()), differs, [&] {
         rows_ = std::move(rows);

@@ -15,11 +15,12 @@ public:
         setDynamicSortFilter(true);
     }
 
-    // Orders the rows by `compare` from now on, also after every change of the source.
-    void SortBy(std::function<int(int, int)> compare) {
+    // Orders the rows by `compare` from now on, and again whenever the source's `column`, whose
+    // values it compares, changes.
+    void SortBy(std::function<int(int, int)> compare, int column) {
         compare_ = std::move(compare);
         invalidate();
-        sort(0, Qt::AscendingOrder);
+        sort(column, Qt::AscendingOrder);
     }
 
 protected:

@@ -1,7 +1,8 @@
-// A table model whose rows are replaced in place: only the rows whose texts changed are reported
-// changed, and only the difference in their number is inserted or removed at the end. A view
-// keeps its scroll position, selection and column widths across a refresh, and draws again only
-// the rows that now read otherwise.
+// A table model whose rows are replaced in place: only the cells whose texts changed are reported
+// changed, column by column, and only the difference in the number of rows is inserted or removed
+// at the end. A view keeps its scroll position, selection and column widths across a refresh and
+// draws again only the cells that now read otherwise; a proxy sorted by one column sorts again
+// only when that column changed.
 #pragma once
 
 #include <algorithm>
@@ -14,19 +15,25 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
 protected:
-    // `differs(row)` tells, before the swap, whether a row that stays will read otherwise; `swap`
-    // puts the new rows in place of the old ones, `newCount` of them.
-    void ReplaceRows(int oldCount, int newCount, const std::function<bool(int)>& differs,
+    // `differs(row, column)` tells, before the swap, whether a cell of a row that stays will read
+    // otherwise; `swap` puts the new rows in place of the old ones, `newCount` of them.
+    void ReplaceRows(int oldCount, int newCount, const std::function<bool(int, int)>& differs,
                      const std::function<void()>& swap) {
         const int kept = std::min(oldCount, newCount);
-        QList<std::pair<int, int>> changed; // runs of rows, first and last
-        for (int row = 0; row < kept; ++row) {
-            if (!differs(row))
-                continue;
-            if (!changed.isEmpty() && changed.back().second == row - 1)
-                changed.back().second = row;
-            else
-                changed.append({row, row});
+        struct Run {
+            int column, first, last;
+        };
+        QList<Run> changed;
+        for (int column = 0; column < columnCount(); ++column) {
+            for (int row = 0; row < kept; ++row) {
+                if (!differs(row, column))
+                    continue;
+                if (!changed.isEmpty() && changed.back().column == column &&
+                    changed.back().last == row - 1)
+                    changed.back().last = row;
+                else
+                    changed.append({column, row, row});
+            }
         }
         if (newCount > oldCount)
             beginInsertRows({}, oldCount, newCount - 1);
@@ -37,7 +44,7 @@ protected:
             endInsertRows();
         else if (newCount < oldCount)
             endRemoveRows();
-        for (const auto& [first, last] : changed)
-            emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+        for (const Run& run : changed)
+            emit dataChanged(index(run.first, run.column), index(run.last, run.column));
     }
 };

@@ -29,6 +29,20 @@ PlayerListModel::Row Player(const QByteArray& name, int score, int ping) {
     return row;
 }
 
+// The players' rows as the window compares them: names as they read, case ignored; numbers as
+// numbers.
+int Compare(const PlayerListModel& model, int column, int a, int b) {
+    const PlayerListModel::Row& x = model.At(a);
+    const PlayerListModel::Row& y = model.At(b);
+    auto compare = [](auto p, auto q) { return (p > q) - (p < q); };
+    if (column == PlayerListModel::NameColumn)
+        return QString::fromLatin1(x.plainName)
+            .compare(QString::fromLatin1(y.plainName), Qt::CaseInsensitive);
+    if (column == PlayerListModel::PointsColumn)
+        return compare(x.player.score, y.player.score);
+    return compare(x.player.ping, y.player.ping);
+}
+
 QList<QByteArray> Column(const QAbstractItemModel& model, int column, int role) {
     QList<QByteArray> texts;
     for (int row = 0; row < model.rowCount(); ++row) {
@@ -47,6 +61,7 @@ private slots:
     void playersSortByTheirTypedValues_data();
     void playersSortByTheirTypedValues();
     void aRefreshChangesRowsInPlace();
+    void theOrderFollowsAChangeOfItsColumnOnly();
     void theFilterReadsKeysAndValuesWithoutCodes_data();
     void theFilterReadsKeysAndValuesWithoutCodes();
     void quakeWorldValuesReadThroughTheCharacterTable();
@@ -81,17 +96,7 @@ void ListModelsTest::playersSortByTheirTypedValues() {
                 Player("Carl", -2, 5), Player("dora", -10, 9)});
     RowOrderProxy order;
     order.setSourceModel(&model);
-    order.SortBy([&](int a, int b) {
-        const PlayerListModel::Row& x = model.At(a);
-        const PlayerListModel::Row& y = model.At(b);
-        auto compare = [](auto p, auto q) { return (p > q) - (p < q); };
-        int result = column == 0
-                         ? QString::fromLatin1(x.plainName)
-                               .compare(QString::fromLatin1(y.plainName), Qt::CaseInsensitive)
-                     : column == 1 ? compare(x.player.score, y.player.score)
-                                   : compare(x.player.ping, y.player.ping);
-        return result * direction;
-    });
+    order.SortBy([&](int a, int b) { return Compare(model, column, a, b) * direction; }, column);
     QCOMPARE(Column(order, 0, ListRoles::ShownBytes), names);
     // What is read plain has no codes; what is drawn keeps them.
     QVERIFY(Column(order, 0, Qt::DisplayRole).contains("Zed"));
@@ -122,6 +127,33 @@ void ListModelsTest::aRefreshChangesRowsInPlace() {
     model.Clear();
     QCOMPARE(model.rowCount(), 0);
     QVERIFY(model.Source().IsEmpty());
+}
+
+// Sorted by ping, a refresh with new pings sorts again; sorted by points, new pings leave the
+// order alone and only the ping cells are reported.
+void ListModelsTest::theOrderFollowsAChangeOfItsColumnOnly() {
+    PlayerListModel model;
+    model.Fill(kServer, ColourDialect::Quake3,
+               {Player("a", 3, 30), Player("b", 2, 20), Player("c", 1, 10)});
+    RowOrderProxy order;
+    order.setSourceModel(&model);
+    order.SortBy([&](int x, int y) { return Compare(model, PlayerListModel::PingColumn, x, y); },
+                 PlayerListModel::PingColumn);
+    QCOMPARE(Column(order, 0, ListRoles::ShownBytes), (QList<QByteArray>{"c", "b", "a"}));
+    model.Fill(kServer, ColourDialect::Quake3,
+               {Player("a", 3, 5), Player("b", 2, 20), Player("c", 1, 40)});
+    QCOMPARE(Column(order, 0, ListRoles::ShownBytes), (QList<QByteArray>{"a", "b", "c"}));
+
+    order.SortBy([&](int x, int y) { return -Compare(model, PlayerListModel::PointsColumn, x, y); },
+                 PlayerListModel::PointsColumn);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.Fill(kServer, ColourDialect::Quake3,
+               {Player("a", 3, 50), Player("b", 2, 20), Player("c", 1, 4)});
+    QCOMPARE(Column(order, 0, ListRoles::ShownBytes), (QList<QByteArray>{"a", "b", "c"}));
+    QCOMPARE(Column(order, 2, Qt::DisplayRole), (QList<QByteArray>{"50", "20", "4"}));
+    QCOMPARE(changed.size(), 2); // rows 0 and 2 of the ping column, apart
+    for (const QList<QVariant>& signal : changed)
+        QCOMPARE(signal[0].toModelIndex().column(), int(PlayerListModel::PingColumn));
 }
 
 void ListModelsTest::theFilterReadsKeysAndValuesWithoutCodes_data() {
