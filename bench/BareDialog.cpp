@@ -11,7 +11,7 @@ int main(int argc, char* argv[]) {
     dialog.setWindowTitle(QStringLiteral("Bare dialog"));
     // The size Kestrun's window opens at with no settings file, under startup.sh's Xvfb; like that
     // window, the user may resize it.
-    dialog.resize(809, 682);
+    dialog.resize(900, 689);
     if (QApplication::arguments().contains(QStringLiteral("--with-button")))
         (new QPushButton(QStringLiteral("OK"), &dialog))->move(10, 10);
     return dialog.exec();
