@@ -11,11 +11,11 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include "CRemoteApp.h"
 #include "CRemoteDlg.h"
 #include "MessageBoxRecorder.h"
+#include "ModalAnswers.h"
 #include "SecretStore.h"
 #include "framework/Text.h"
 #include "framework/WaitCursor.h"
@@ -68,28 +68,21 @@ void CloseBy(CRemoteDlg& dlg, Way way) {
 
 // Runs the program as main() does, doing `work` in the open window and then closing it the way
 // given: the close box, Ctrl+Q (Server > Quit), or the quit that the desktop's session manager
-// sends at its end. The window is taken once its own event loop runs, as the user finds it.
+// sends at its end. The window is taken once its own event loop runs, as the user finds it; one
+// that a failed check leaves open is closed by the hook.
 void Run(CRemoteApp& app, const std::function<void(CRemoteDlg&)>& work, Way way = Way::CloseBox) {
     int opened = 0;
-    QTimer open;
-    open.setInterval(5);
-    QObject::connect(&open, &QTimer::timeout, [&] {
-        CRemoteDlg* dlg = app.MainWindow();
-        if (dlg == nullptr || !dlg->isVisible() || QApplication::activeModalWidget() != dlg)
-            return;
-        open.stop();
+    DialogAnswer answer([&](QDialog& dialog) {
+        auto* dlg = qobject_cast<CRemoteDlg*>(&dialog);
+        QVERIFY(dlg);
         ++opened;
         // Shortcuts reach only the active window.
         if (!QTest::qWaitForWindowActive(dlg))
             qWarning("the main window did not become active");
         work(*dlg);
         CloseBy(*dlg, way);
-        const bool closed = !dlg->isVisible(); // at once, whatever it was doing
-        if (!closed)
-            dlg->done(QDialog::Rejected); // a failure ends the run instead of leaving it open
-        QVERIFY(closed);
+        QVERIFY(!dlg->isVisible()); // at once, whatever it was doing
     });
-    open.start();
     QVERIFY(!app.InitInstance());
     QCOMPARE(opened, 1);
 }
