@@ -101,7 +101,6 @@ bool Console::AtLineStart() const {
 
 void Console::Clear() {
     clear();
-    emit Cleared();
 }
 
 bool Console::Find(const QString& text, bool backwards) {

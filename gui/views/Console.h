@@ -31,9 +31,6 @@ public:
     // the ends; false when there is none.
     bool Find(const QString& text, bool backwards = false);
 
-signals:
-    void Cleared();
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
