@@ -198,12 +198,8 @@ bool CRemoteDlg::OnInitDialog() {
     m_ui.defaultPort->setChecked(true);
     UpdateActions();
 
-    // However the window ends, a handler still waiting for the network does not go on, and the
-    // histories go back to be saved.
-    connect(this, &QDialog::finished, this, [this] {
-        m_session.Stop();
-        HandBackHistories();
-    });
+    // However the window ends, a handler still waiting for the network does not go on.
+    connect(this, &QDialog::finished, this, [this] { m_session.Stop(); });
     QCoreApplication::instance()->installEventFilter(this);
 #ifndef QT_NO_SESSIONMANAGER
     // The session manager may end the program without a quit after this: save at once.
@@ -226,13 +222,17 @@ bool CRemoteDlg::OnInitDialog() {
     return true;
 }
 
-// The close box and Ctrl+Q: the window goes, with the histories, the interval and its place
-// handed back to be saved.
+// The close box and Ctrl+Q.
 void CRemoteDlg::OnClose() {
+    done(QDialog::Accepted);
+}
+
+// However the window ends, the histories, the interval and its place go back to be saved.
+void CRemoteDlg::done(int result) {
     HandBackHistories();
     if (CRemoteApp* app = AfxGetApp(); app && app->MainWindow() == this)
         app->m_windowState = CurrentWindowState();
-    done(QDialog::Accepted);
+    QDialog::done(result);
 }
 
 void CRemoteDlg::closeEvent(QCloseEvent* event) {

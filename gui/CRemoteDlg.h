@@ -115,8 +115,9 @@ public:
     void OnHelp();
     HelpDialog* Help() const;
 
-    // Whether an exchange with the server runs: then nothing starts another.
-    bool Busy() const { return m_exchanges > 0 || m_session.Busy(); }
+    // Whether an exchange with the server runs: then nothing starts another. Every step on the
+    // session's worker runs inside an Exchange.
+    bool Busy() const { return m_exchanges > 0; }
     const MainDialogUi& Ui() const { return m_ui; }
 
     QByteArray m_editKey;
@@ -154,6 +155,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void done(int result) override;
 
 private:
     // An exchange from its first step to its last: the actions that would start another one are

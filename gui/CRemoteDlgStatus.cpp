@@ -50,7 +50,7 @@ fw::Task<int> CRemoteDlg::OnGetPublicStats() {
     const core::ColourDialect colours = m_session.Colours();
     // The user may have named another server while the reply was on its way: it is not shown
     // under that one's name.
-    const bool shown = StillNamed(server);
+    bool shown = StillNamed(server);
     if (shown) {
         QList<PlayerListModel::Row> rows;
         rows.reserve(status.players.size());
@@ -71,8 +71,9 @@ fw::Task<int> CRemoteDlg::OnGetPublicStats() {
     if (shown && m_ui.alwaysCvars->isChecked() && m_session.Type() != GameType::QuakeWorld) {
         int listed = co_await OnGetConsoleVars(true);
         variablesShown = listed == 0;
+        shown = StillNamed(server); // the listing waited for the network too
     }
-    if (shown && !variablesShown && StillNamed(server)) {
+    if (shown && !variablesShown) {
         QList<KeyListModel::Pair> keys;
         keys.reserve(status.keys.size());
         for (const ServerSession::Key& key : status.keys)
@@ -81,7 +82,7 @@ fw::Task<int> CRemoteDlg::OnGetPublicStats() {
     }
 
     // The limit comes from this reply, also when console variables are shown in place of its keys.
-    if (shown && StillNamed(server)) {
+    if (shown) {
         m_maxClients = m_session.PlayerLimit();
         m_ui.playersLabel->setText(fw::ToWidget("Players (" +
                                                 QByteArray::number(status.players.size()) + "/" +

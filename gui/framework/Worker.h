@@ -40,8 +40,6 @@ public:
     template <typename Work>
     auto Run(Work work);
 
-    // Whether a coroutine waits for a call here.
-    bool Running() const { return !waiting_.empty(); }
     // From now on a result ends its coroutine with Cancelled instead of its value: what it would go
     // on to do belongs to a window that has closed.
     void Stop() { stopped_ = true; }

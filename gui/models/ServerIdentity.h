@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include "framework/Text.h"
 #include "kestrun/core/CaseBlindOrder.h"
 #include "kestrun/core/GameType.h"
 
@@ -17,9 +18,7 @@ struct ServerIdentity {
     // The same address (host names ignore case) and port: where a datagram goes.
     bool SameEndpoint(const ServerIdentity& other) const {
         return port == other.port &&
-               kestrun::core::compareNoCase(
-                   {address.constData(), std::size_t(address.size())},
-                   {other.address.constData(), std::size_t(other.address.size())}) == 0;
+               kestrun::core::compareNoCase(fw::View(address), fw::View(other.address)) == 0;
     }
 
     // The same endpoint, and no game that contradicts the other's: a game not known yet (the

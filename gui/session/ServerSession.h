@@ -2,7 +2,7 @@
 // and the operations on the handle. Every network step (name resolution, detection, status, rcon)
 // runs on one worker thread, one at a time; co_await what the step functions return, and the
 // awaiting handler continues on the window's thread with a plain result. The handle's tables and
-// settings are read on the window's thread only while no step runs (Busy() is false).
+// settings are read on the window's thread only while no step runs.
 #pragma once
 
 #include <cstdint>
@@ -92,13 +92,12 @@ public:
         return worker_.Run([this] { return ListConsoleVariablesNow(); });
     }
 
-    bool Busy() const { return worker_.Running(); }
     // The window has closed: a step that finishes from now on ends its handler there.
     void Stop() { worker_.Stop(); }
     // The reply time-out, in seconds (the library's 2 unless a test needs less).
     void SetReplyTimeout(unsigned seconds) { server_.set_timeout(seconds); }
 
-    // Read on the window's thread only while !Busy().
+    // Read on the window's thread only while no step runs.
     CQServer& Server() { return server_; }
     kestrun::core::GameType Type();
     // How the current server's texts are coloured: by its last status reply, when that came from
