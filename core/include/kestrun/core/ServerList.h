@@ -1,0 +1,48 @@
+// Lists of servers to ask: "address[:port[:type]]" one a line, as an operator writes them in a
+// file or on the command line, and as the window keeps its watched servers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kestrun/core/GameType.h"
+
+namespace kestrun::core {
+
+struct ServerAddress {
+    std::string address; // a host name or a numeric address, an IPv6 one without brackets
+    std::uint16_t port = 0;
+    GameType type = GameType::Unknown; // Unknown: learnt from the reply
+
+    friend bool operator==(const ServerAddress&, const ServerAddress&) = default;
+};
+
+struct ServerAddressResult {
+    bool ok = false;
+    ServerAddress server;
+    std::string error; // one line for the operator when not ok
+};
+
+// "HOST", "HOST:PORT" or "HOST:PORT:TYPE" (an IPv6 address in brackets when a port follows).
+// TYPE is the settings file's code (QW, Q2, Q3, DP) or kestrun-query's name (qw, q2, q3, dp,
+// auto), in any case; without it the type is `defaultType`. Without a port: the type's default
+// port, Quake 3's when the type is to be learnt.
+ServerAddressResult parseServerAddress(std::string_view text,
+                                       GameType defaultType = GameType::Unknown);
+
+struct ServerListResult {
+    std::vector<ServerAddress> servers; // in the order of the lines
+    std::vector<std::string> errors;    // "line N: ..." for each line that is not a server
+};
+
+// One server a line; blanks around it are ignored, and "#" starts a comment that runs to the
+// line's end. Empty lines are skipped.
+ServerListResult parseServerList(std::string_view text, GameType defaultType = GameType::Unknown);
+
+// "address:port:TYPE" with the settings file's code ("[::1]:26000:DP"); "address:port" for
+// Unknown.
+std::string serverAddressText(const ServerAddress& server);
+
+} // namespace kestrun::core

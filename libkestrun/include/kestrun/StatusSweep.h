@@ -1,0 +1,83 @@
+// libkestrun: many servers asked for their status at once.
+//
+// A CQServer handle owns a socket and 330 KB of buffers for one server and waits for each reply in
+// turn: the right shape for one server's console, the wrong one for a thousand servers' status. A
+// StatusSweep sends every status request through one socket per address family, matches each
+// reply to its server by the address and port it came from, and keeps one status datagram per
+// server. Unlike CQServer it allocates (a few hundred bytes a server and its reply), and it never
+// throws: out of memory, add() fails.
+#pragma once
+
+#include <cstddef>
+
+#include "kestrun/CQServer.h"
+#include "kestrun/export.h"
+
+namespace kestrun {
+
+class KESTRUN_EXPORT StatusSweep {
+public:
+    // What became of one server's request.
+    enum State : int {
+        waiting = 0,     // not asked yet, or asked and the sweep still runs
+        answered = 1,    // its status reply is kept
+        no_reply = 2,    // asked, no status reply within the time-out
+        bad_address = 3, // the address does not resolve, or is no server's (0.0.0.0, ::)
+        send_failed = 4, // the request could not be sent (error() tells why)
+    };
+
+    StatusSweep();
+    ~StatusSweep();
+    StatusSweep(const StatusSweep&) = delete;
+    StatusSweep& operator=(const StatusSweep&) = delete;
+
+    // Adds a server: a numeric IPv4 or IPv6 address or a host name (resolved here, which blocks
+    // for as long as the resolver takes; a name with an IPv4 address is reached over IPv4), a
+    // port, and CQServer's type code, or 0 to learn the game from the reply (the request of both
+    // protocols goes out, and the first status reply of either counts). Returns the server's
+    // index (0, 1, ... in the order added), or -1 when out of memory. An address that does not
+    // resolve is added too, as bad_address.
+    int add(const char* address, unsigned short port, int type);
+
+    // The whole sweep's bound, counted from run() (default 2000 ms); how long a request waits
+    // before it is sent again (default 1000 ms: a rate-limited server is not provoked; 0: never
+    // again), and at most how many requests are out at once (default 128: replies queue in one
+    // socket's buffer, which must not overflow).
+    void set_timeout_ms(unsigned int milliseconds);
+    void set_resend_ms(unsigned int milliseconds);
+    void set_max_in_flight(unsigned int requests);
+
+    // Asks every server added that has not answered, concurrently, and waits until each has
+    // answered or the time-out has passed. Returns how many servers have answered.
+    int run();
+
+    int count() const;
+    State state(int index) const;
+    // The errno of a failed send or of a failed name lookup's socket, else 0.
+    int error(int index) const;
+    // CQServer's type code: the one given, or for 0 the layout of the reply (1 QuakeWorld,
+    // 2 Quake 2, 3 the Quake 3 protocol, which DarkPlaces speaks too), 0 while unknown.
+    int type(int index) const;
+    // From the last request sent to the server to its reply.
+    unsigned int ping_ms(int index) const;
+    // The numeric address asked ("127.0.0.1", "::1"), or the text given when it did not resolve.
+    const char* address_text(int index) const;
+    unsigned short port(int index) const;
+
+    // The reply datagram's text (the prefix included), valid until clear() or the sweep's end;
+    // null unless answered.
+    const char* reply(int index, std::size_t& length) const;
+    // The reply's info-string pairs and player lines in reply order, as CQServer's functions of
+    // the same name give them: start with cursor 0; -1 at the end or unless answered.
+    int next_status_pair(int index, int& cursor, StatusPair& pair) const;
+    int next_status_player(int index, int& cursor, StatusPlayer& player) const;
+
+    // Forgets every server.
+    void clear();
+
+private:
+    struct Sweep;
+    Sweep* sweep;
+};
+
+} // namespace kestrun
