@@ -230,16 +230,85 @@ bool resolve(const char* name, Address& address) {
     addrinfo* found = nullptr;
     if (getaddrinfo(name, nullptr, &hints, &found) != 0 || found == nullptr)
         return false;
-    bool usable = (found->ai_family == AF_INET || found->ai_family == AF_INET6) &&
-                  found->ai_addrlen <= sizeof(Address);
-    if (usable) {
+    // Resolvers list a dual-stack name's IPv6 address first ("localhost" gives ::1), while most
+    // game servers listen on IPv4 only: a name that has an IPv4 address is reached by it.
+    const addrinfo* chosen = nullptr;
+    for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+        if (entry->ai_addrlen > sizeof(Address))
+            continue;
+        if (entry->ai_family == AF_INET) {
+            chosen = entry;
+            break;
+        }
+        if (entry->ai_family == AF_INET6 && chosen == nullptr)
+            chosen = entry;
+    }
+    if (chosen != nullptr) {
         const std::uint16_t port = port_of(address);
         address = Address{};
-        std::memcpy(&address, found->ai_addr, found->ai_addrlen);
+        std::memcpy(&address, chosen->ai_addr, chosen->ai_addrlen);
         set_port(address, port);
     }
     freeaddrinfo(found);
-    return usable;
+    return chosen != nullptr;
+}
+
+bool is_unspecified(const Address& address) {
+    if (address.ss_family == AF_INET6) {
+        sockaddr_in6 v6;
+        std::memcpy(&v6, &address, sizeof v6);
+        return IN6_IS_ADDR_UNSPECIFIED(&v6.sin6_addr);
+    }
+    sockaddr_in v4;
+    std::memcpy(&v4, &address, sizeof v4);
+    return v4.sin_addr.s_addr == htonl(INADDR_ANY);
+}
+
+long receive_queued(Handle socket, void* buffer, std::size_t capacity, Address& from) {
+#ifdef _WIN32
+    if (wait_readable(socket, 0) != Wait::Readable)
+        return -1;
+    return receive_from(socket, buffer, capacity, from);
+#else
+    long received;
+    do {
+        AddressLength length = sizeof from;
+        received = ::recvfrom(socket, buffer, capacity, MSG_DONTWAIT,
+                              reinterpret_cast<sockaddr*>(&from), &length);
+    } while (received < 0 && errno == EINTR);
+    return received;
+#endif
+}
+
+int last_error() {
+#ifdef _WIN32
+    return WSAGetLastError();
+#else
+    return errno;
+#endif
+}
+
+int wait_readable_any(const Handle* sockets, int count, int milliseconds) {
+    constexpr int kMost = 2;
+#ifdef _WIN32
+    WSAPOLLFD entries[kMost];
+    for (int i = 0; i < count && i < kMost; ++i)
+        entries[i] = {static_cast<SOCKET>(sockets[i]), POLLRDNORM, 0};
+    int ready = WSAPoll(entries, static_cast<ULONG>(count < kMost ? count : kMost), milliseconds);
+#else
+    pollfd entries[kMost];
+    for (int i = 0; i < count && i < kMost; ++i)
+        entries[i] = {sockets[i], POLLIN, 0};
+    int ready = ::poll(entries, static_cast<nfds_t>(count < kMost ? count : kMost), milliseconds);
+#endif
+    if (ready <= 0)
+        return 0;
+    int mask = 0;
+    for (int i = 0; i < count && i < kMost; ++i) {
+        if (entries[i].revents != 0)
+            mask |= 1 << i;
+    }
+    return mask;
 }
 
 void to_text(const Address& address, char* text, std::size_t capacity) {

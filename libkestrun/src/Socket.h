@@ -50,9 +50,22 @@ void set_port(Address& address, std::uint16_t port);
 // Strict a.b.c.d or an IPv6 literal such as ::1 (no brackets); false for anything else. The port
 // is kept.
 bool parse_numeric(const char* text, Address& address);
-// First address of a host name, IPv4 or IPv6 (a scoped literal such as fe80::1%eth0 too); blocks
-// for as long as the resolver takes. The port is kept.
+// The first IPv4 address of a host name, or its first IPv6 address when it has no IPv4 one (a
+// scoped literal such as fe80::1%eth0 too); blocks for as long as the resolver takes. The port is
+// kept.
 bool resolve(const char* name, Address& address);
+// 0.0.0.0 or ::, which name this host's every address and no server.
+bool is_unspecified(const Address& address);
+
+// A datagram already queued, without waiting: bytes received, or -1 when none is queued (or on
+// error).
+long receive_queued(Handle socket, void* buffer, std::size_t capacity, Address& from);
+// The error of the last failed call (errno, or Winsock's).
+int last_error();
+// Waits at most `milliseconds` until a datagram is queued on one of `count` (at most 2) sockets;
+// returns a mask with bit i set for each socket i that has one, 0 when none.
+int wait_readable_any(const Handle* sockets, int count, int milliseconds);
+
 // The address as numeric text ("::1", "fe80::1%2"), cut to `capacity` and terminated.
 void to_text(const Address& address, char* text, std::size_t capacity);
 

@@ -14,9 +14,9 @@ namespace kestrun::core {
 
 struct ServerSummary {
     GameType type = GameType::Unknown;
-    std::string name; // as sent, colour codes and all ("hostname" or "sv_hostname")
-    std::string map;  // "map" (QuakeWorld) or "mapname"
-    int players = 0;  // player lines in the reply (bots included, as the server lists them)
+    std::string name;    // as sent, colour codes and all ("hostname" or "sv_hostname")
+    std::string map;     // "map" (QuakeWorld) or "mapname"
+    int players = 0;     // player lines in the reply (bots included, as the server lists them)
     int maxPlayers = -1; // "maxclients" or "sv_maxclients"; -1 when the reply has none
 };
 

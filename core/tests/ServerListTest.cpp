@@ -1,0 +1,84 @@
+// Servers as an operator writes them: on a command line, a line of a file, a watched entry.
+#include "kestrun/core/ServerList.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kestrun::core;
+
+TEST(ServerList, OneServerInEachWayItIsWritten) {
+    struct Case {
+        const char* text;
+        ServerAddress expected;
+    };
+    const std::vector<Case> cases = {
+        {"example.org", {"example.org", 27960, GameType::Unknown}},
+        {"10.0.0.1:27500", {"10.0.0.1", 27500, GameType::Unknown}},
+        {"10.0.0.1:27500:QW", {"10.0.0.1", 27500, GameType::QuakeWorld}},
+        {"10.0.0.1:27910:q2", {"10.0.0.1", 27910, GameType::Quake2}},
+        {"host:26000:Dp", {"host", 26000, GameType::DarkPlaces}},
+        {"host:27961:auto", {"host", 27961, GameType::Unknown}},
+        {"[::1]:26000:DP", {"::1", 26000, GameType::DarkPlaces}},
+        {"[::1]:27960", {"::1", 27960, GameType::Unknown}},
+        {"::1", {"::1", 27960, GameType::Unknown}},
+        {"fe80::1%eth0", {"fe80::1%eth0", 27960, GameType::Unknown}},
+    };
+    for (const Case& c : cases) {
+        ServerAddressResult parsed = parseServerAddress(c.text);
+        EXPECT_TRUE(parsed.ok) << c.text << ": " << parsed.error;
+        EXPECT_EQ(parsed.server, c.expected) << c.text;
+    }
+    // Without a type of its own a line takes the one given, and that type's port.
+    EXPECT_EQ(parseServerAddress("host", GameType::QuakeWorld).server,
+              (ServerAddress{"host", 27500, GameType::QuakeWorld}));
+}
+
+TEST(ServerList, WhatIsNoServerSaysWhy) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"host:27960:Q4", "unknown game type"},
+        {"host:0:Q3", "bad port"},
+        {"host:70000", "bad port"},
+        {":27960", "missing host"},
+        {"[::1:27960", "bad IPv6"},
+        {"host:27960:", "unknown game type"},
+    };
+    for (const auto& [text, error] : cases) {
+        ServerAddressResult parsed = parseServerAddress(text);
+        EXPECT_FALSE(parsed.ok) << text;
+        EXPECT_NE(parsed.error.find(error), std::string::npos) << text << ": " << parsed.error;
+    }
+}
+
+TEST(ServerList, AFileSkipsCommentsAndBlankLinesAndNamesItsBadLines) {
+    const ServerListResult list = parseServerList("# my servers\r\n"
+                                                  "127.0.0.1:27960:Q3   # the CTF one\r\n"
+                                                  "\n"
+                                                  "   [::1]:26000:DP\n"
+                                                  "nonsense:port\n"
+                                                  "10.0.0.2:27500:QW");
+    EXPECT_EQ(list.servers, (std::vector<ServerAddress>{
+                                {"127.0.0.1", 27960, GameType::Quake3},
+                                {"::1", 26000, GameType::DarkPlaces},
+                                {"10.0.0.2", 27500, GameType::QuakeWorld},
+                            }));
+    ASSERT_EQ(list.errors.size(), 1u);
+    EXPECT_EQ(list.errors[0].rfind("line 5: ", 0), 0u) << list.errors[0];
+}
+
+TEST(ServerList, TheTextReadsBackAsTheSameServer) {
+    for (const ServerAddress& server : std::vector<ServerAddress>{
+             {"127.0.0.1", 27960, GameType::Quake3},
+             {"::1", 26000, GameType::DarkPlaces},
+             {"example.org", 27500, GameType::Unknown},
+         }) {
+        const std::string text = serverAddressText(server);
+        EXPECT_EQ(parseServerAddress(text).server, server) << text;
+    }
+    EXPECT_EQ(serverAddressText({"::1", 26000, GameType::DarkPlaces}), "[::1]:26000:DP");
+}
+
+} // namespace

@@ -1,0 +1,415 @@
+// Many status requests through one socket per address family, each reply matched to its server by
+// the address and port it came from.
+#include "kestrun/StatusSweep.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <deque>
+#include <new>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Socket.h"
+#include "StatusReply.h"
+
+namespace kestrun {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kGetStatusRequest{"\xff\xff\xff\xffgetstatus", 13};
+constexpr std::string_view kStatusRequest{"\xff\xff\xff\xffstatus", 10};
+
+// A request counts against the in-flight bound until it is answered or this long has passed: the
+// bound is there so that a burst of replies cannot overflow the socket's buffer, and a server
+// that has said nothing by now will not add to the burst. Dead servers then cost a slot each for
+// a quarter of a second, not for the whole sweep.
+constexpr std::chrono::milliseconds kSlotHold{250};
+// A server is asked at most this often in one sweep: once, and again twice when it stays silent.
+constexpr int kMaxSends = 3;
+// How many queued datagrams one pass reads before it sends again.
+constexpr int kReadsPerPass = 256;
+
+std::string endpoint_key(const net::Address& address) {
+    // Family, address bytes and port; not a link-local scope, which a reply may not carry as the
+    // request did.
+    char text[64];
+    net::to_text(address, text, sizeof text);
+    std::string key(text, std::strcspn(text, "%"));
+    key += '|';
+    key += std::to_string(net::port_of(address));
+    return key;
+}
+
+} // namespace
+
+struct StatusSweep::Sweep {
+    struct Server {
+        std::string given;   // the address as given
+        std::string numeric; // the address asked, as numeric text
+        net::Address address{};
+        unsigned short port = 0;
+        int type = 0;    // as given; 0: either protocol
+        int dialect = 0; // the reply's layout once answered
+        State state = waiting;
+        int error = 0;
+        int sends = 0;
+        Clock::time_point sent{};
+        unsigned int ping_ms = 0;
+        std::string reply;
+    };
+
+    std::vector<Server> servers;
+    std::unordered_map<std::string, std::vector<int>> by_endpoint;
+    unsigned int timeout_ms = 2000;
+    unsigned int resend_ms = 1000;
+    unsigned int max_in_flight = 128;
+    net::Handle sockets[2] = {net::invalid_handle(), net::invalid_handle()}; // IPv4, IPv6
+    std::vector<char> area = std::vector<char>(kDatagramCapacity);
+
+    ~Sweep() {
+        net::close(sockets[0]);
+        net::close(sockets[1]);
+    }
+
+    int slot_of(const Server& server) const {
+        return net::family_of(server.address) == AF_INET6 ? 1 : 0;
+    }
+
+    bool open(int slot) {
+        if (sockets[slot] == net::invalid_handle())
+            sockets[slot] = net::open_udp(slot == 1 ? AF_INET6 : AF_INET);
+        return sockets[slot] != net::invalid_handle();
+    }
+
+    // Sends the server's request (both protocols' when its game is to be learnt).
+    void send(Server& server, Clock::time_point now) {
+        const int slot = slot_of(server);
+        if (!open(slot)) {
+            server.state = send_failed;
+            server.error = net::last_error();
+            return;
+        }
+        auto put = [&](std::string_view request) {
+            if (net::send_to(sockets[slot], request.data(), request.size(), server.address) ==
+                static_cast<long>(request.size()))
+                return true;
+            server.error = net::last_error();
+            return false;
+        };
+        bool sent = false;
+        if (server.type == 0 || server.type == 3 || server.type == 4)
+            sent = put(kGetStatusRequest) || sent;
+        if (server.type == 0 || server.type == 1 || server.type == 2)
+            sent = put(kStatusRequest) || sent;
+        ++server.sends;
+        server.sent = now;
+        if (sent)
+            server.error = 0;
+        else if (server.sends == 1)
+            server.state = send_failed;
+    }
+
+    bool accepts(const Server& server, const char* datagram, std::size_t size) const {
+        if (server.type != 0)
+            return is_status_reply(datagram, size, server.type);
+        return is_status_reply(datagram, size, 1) || is_status_reply(datagram, size, 3);
+    }
+
+    // Gives a datagram to the first server at its source that still waits for a reply it takes;
+    // a second copy of a reply finds nobody waiting.
+    void take(const net::Address& from, const char* datagram, std::size_t size,
+              Clock::time_point now) {
+        const auto found = by_endpoint.find(endpoint_key(from));
+        if (found == by_endpoint.end())
+            return;
+        for (int index : found->second) {
+            Server& server = servers[static_cast<std::size_t>(index)];
+            if (server.state != waiting || server.sends == 0 || !accepts(server, datagram, size))
+                continue;
+            server.reply.assign(datagram, size);
+            server.dialect = status_dialect(server.reply.c_str(), server.type);
+            server.state = answered;
+            server.ping_ms = static_cast<unsigned int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(now - server.sent).count());
+            return;
+        }
+    }
+
+    // Reads what is queued; returns how many datagrams were read.
+    int read_queued(int slot) {
+        int read = 0;
+        for (; read < kReadsPerPass; ++read) {
+            net::Address from{};
+            const long received =
+                net::receive_queued(sockets[slot], area.data(), area.size(), from);
+            if (received < 0)
+                break;
+            if (received > 0)
+                take(from, area.data(), static_cast<std::size_t>(received), Clock::now());
+        }
+        return read;
+    }
+
+    int run() {
+        const Clock::time_point start = Clock::now();
+        const Clock::time_point end = start + std::chrono::milliseconds(timeout_ms);
+        const auto resend = std::chrono::milliseconds(resend_ms);
+
+        std::vector<int> unsent;
+        for (std::size_t i = 0; i < servers.size(); ++i) {
+            Server& server = servers[i];
+            if (server.state == no_reply || server.state == send_failed) {
+                server.state = waiting;
+                server.sends = 0;
+            }
+            if (server.state == waiting)
+                unsent.push_back(static_cast<int>(i));
+        }
+        std::reverse(unsent.begin(), unsent.end()); // taken from the back, in the order added
+        std::deque<int> out;                        // sent and unanswered, oldest send first
+
+        for (;;) {
+            Clock::time_point now = Clock::now();
+            if (now >= end)
+                break;
+            // Requests late enough are sent again, at the back of the queue.
+            unsigned int holding = 0;
+            for (std::size_t n = out.size(); n > 0; --n) {
+                const int index = out.front();
+                out.pop_front();
+                Server& server = servers[static_cast<std::size_t>(index)];
+                if (server.state != waiting)
+                    continue;
+                if (resend_ms != 0 && server.sends < kMaxSends && now - server.sent >= resend)
+                    send(server, now);
+                if (server.state == waiting)
+                    out.push_back(index);
+            }
+            for (int index : out) {
+                if (now - servers[static_cast<std::size_t>(index)].sent < kSlotHold)
+                    ++holding;
+            }
+            while (holding < max_in_flight && !unsent.empty()) {
+                Server& server = servers[static_cast<std::size_t>(unsent.back())];
+                send(server, now);
+                if (server.state == waiting) {
+                    out.push_back(unsent.back());
+                    ++holding;
+                }
+                unsent.pop_back();
+            }
+            if (out.empty() && unsent.empty())
+                break;
+
+            // Wait for a reply, or until the next request is due to go out.
+            Clock::time_point wake = end;
+            for (int index : out) {
+                const Server& server = servers[static_cast<std::size_t>(index)];
+                if (!unsent.empty())
+                    wake = std::min(wake, server.sent + kSlotHold);
+                if (resend_ms != 0 && server.sends < kMaxSends)
+                    wake = std::min(wake, server.sent + resend);
+            }
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()).count();
+            net::Handle open_sockets[2];
+            int slots[2];
+            int count = 0;
+            for (int slot = 0; slot < 2; ++slot) {
+                if (sockets[slot] != net::invalid_handle()) {
+                    open_sockets[count] = sockets[slot];
+                    slots[count++] = slot;
+                }
+            }
+            const int ready = net::wait_readable_any(
+                open_sockets, count, static_cast<int>(std::clamp<long long>(left, 0, INT_MAX)));
+            for (int i = 0; i < count; ++i) {
+                if ((ready & (1 << i)) != 0)
+                    read_queued(slots[i]);
+            }
+        }
+
+        int answered_count = 0;
+        for (Server& server : servers) {
+            if (server.state == waiting && server.sends > 0)
+                server.state = no_reply;
+            else if (server.state == waiting)
+                server.state = no_reply; // never asked within the time-out
+            if (server.state == answered)
+                ++answered_count;
+        }
+        return answered_count;
+    }
+};
+
+StatusSweep::StatusSweep() : sweep(new (std::nothrow) Sweep) {
+    net::startup();
+}
+
+StatusSweep::~StatusSweep() {
+    delete sweep;
+}
+
+int StatusSweep::add(const char* address, unsigned short port, int type) {
+    if (sweep == nullptr || address == nullptr || type < 0 || type > 4)
+        return -1;
+    try {
+        Sweep::Server server;
+        server.given = address;
+        server.port = port;
+        server.type = type;
+        net::Address resolved{};
+        if (!net::parse_numeric(address, resolved) && !net::resolve(address, resolved)) {
+            server.state = bad_address;
+            server.numeric = address;
+        } else {
+            net::set_port(resolved, port);
+            char text[64];
+            net::to_text(resolved, text, sizeof text);
+            server.numeric = text;
+            server.address = resolved;
+            if (net::is_unspecified(resolved) || port == 0)
+                server.state = bad_address;
+        }
+        const int index = static_cast<int>(sweep->servers.size());
+        if (server.state != bad_address)
+            sweep->by_endpoint[endpoint_key(server.address)].push_back(index);
+        sweep->servers.push_back(std::move(server));
+        return index;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
+void StatusSweep::set_timeout_ms(unsigned int milliseconds) {
+    if (sweep != nullptr)
+        sweep->timeout_ms = milliseconds;
+}
+
+void StatusSweep::set_resend_ms(unsigned int milliseconds) {
+    if (sweep != nullptr)
+        sweep->resend_ms = milliseconds;
+}
+
+void StatusSweep::set_max_in_flight(unsigned int requests) {
+    if (sweep != nullptr)
+        sweep->max_in_flight = std::max(1u, requests);
+}
+
+int StatusSweep::run() {
+    return sweep == nullptr ? 0 : sweep->run();
+}
+
+int StatusSweep::count() const {
+    return sweep == nullptr ? 0 : static_cast<int>(sweep->servers.size());
+}
+
+namespace {
+
+template <typename Servers>
+auto* server_at(Servers* sweep, int index) {
+    using Server = std::remove_reference_t<decltype(sweep->servers[0])>;
+    if (sweep == nullptr || index < 0 || static_cast<std::size_t>(index) >= sweep->servers.size())
+        return static_cast<Server*>(nullptr);
+    return &sweep->servers[static_cast<std::size_t>(index)];
+}
+
+} // namespace
+
+StatusSweep::State StatusSweep::state(int index) const {
+    const auto* server = server_at(sweep, index);
+    return server == nullptr ? bad_address : server->state;
+}
+
+int StatusSweep::error(int index) const {
+    const auto* server = server_at(sweep, index);
+    return server == nullptr ? 0 : server->error;
+}
+
+int StatusSweep::type(int index) const {
+    const auto* server = server_at(sweep, index);
+    if (server == nullptr)
+        return 0;
+    return server->type != 0 ? server->type : server->dialect;
+}
+
+unsigned int StatusSweep::ping_ms(int index) const {
+    const auto* server = server_at(sweep, index);
+    return server == nullptr ? 0 : server->ping_ms;
+}
+
+const char* StatusSweep::address_text(int index) const {
+    const auto* server = server_at(sweep, index);
+    return server == nullptr ? "" : server->numeric.c_str();
+}
+
+unsigned short StatusSweep::port(int index) const {
+    const auto* server = server_at(sweep, index);
+    return server == nullptr ? 0 : server->port;
+}
+
+const char* StatusSweep::reply(int index, std::size_t& length) const {
+    const auto* server = server_at(sweep, index);
+    length = 0;
+    if (server == nullptr || server->state != answered)
+        return nullptr;
+    length = server->reply.size();
+    return server->reply.c_str();
+}
+
+namespace {
+
+// A cursor is 0 at the start, then one more than the offset to read on from.
+bool cursor_offset(int cursor, std::size_t size, std::size_t& offset) {
+    if (cursor < 0 || static_cast<std::size_t>(cursor) > size + 1)
+        return false;
+    offset = cursor == 0 ? 0 : static_cast<std::size_t>(cursor) - 1;
+    return true;
+}
+
+} // namespace
+
+int StatusSweep::next_status_pair(int index, int& cursor, StatusPair& pair) const {
+    const auto* server = server_at(sweep, index);
+    if (server == nullptr || server->state != answered)
+        return -1;
+    const std::string_view info = status_layout(server->reply, server->dialect).info;
+    std::size_t at;
+    InfoPair found;
+    if (!cursor_offset(cursor, info.size(), at) || !next_info_pair(info, at, found))
+        return -1;
+    cursor = static_cast<int>(at) + 1;
+    pair = {found.key.data(), found.key.size(), found.value.data(), found.value.size()};
+    return 0;
+}
+
+int StatusSweep::next_status_player(int index, int& cursor, StatusPlayer& player) const {
+    const auto* server = server_at(sweep, index);
+    if (server == nullptr || server->state != answered)
+        return -1;
+    const StatusLayout layout = status_layout(server->reply, server->dialect);
+    std::size_t at;
+    PlayerLine found;
+    if (!cursor_offset(cursor, layout.players.size(), at) ||
+        !next_player_line(layout.players, at, layout.quakeworld, found))
+        return -1;
+    cursor = static_cast<int>(at) + 1;
+    player = {found.name.data(), found.name.size(), found.userid,      found.score,
+              found.ping,        found.team,        found.line.data(), found.line.size()};
+    return 0;
+}
+
+void StatusSweep::clear() {
+    if (sweep == nullptr)
+        return;
+    sweep->servers.clear();
+    sweep->by_endpoint.clear();
+}
+
+} // namespace kestrun

@@ -1,0 +1,189 @@
+// Many servers through one sweep: every reply finds its server by where it came from, silence
+// is asked again and then given up, and no server's reply is counted twice.
+#include "kestrun/StatusSweep.h"
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kestrun/testserver/TestServer.h"
+
+namespace {
+
+using kestrun::StatusSweep;
+namespace ts = kestrun::testserver;
+using namespace std::chrono_literals;
+
+ts::Config named(ts::Game game, const std::string& name) {
+    ts::Config config = ts::demoConfig(game);
+    for (auto& [key, value] : config.keys) {
+        if (key == "hostname" || key == "sv_hostname")
+            value = name;
+    }
+    return config;
+}
+
+std::string keyValue(const StatusSweep& sweep, int index, std::string_view wanted) {
+    int cursor = 0;
+    StatusPair pair;
+    while (sweep.next_status_pair(index, cursor, pair) == 0) {
+        if (std::string_view(pair.key, pair.key_length) == wanted)
+            return {pair.value, pair.value_length};
+    }
+    return "(none)";
+}
+
+int playerCount(const StatusSweep& sweep, int index) {
+    int cursor = 0;
+    int count = 0;
+    StatusPlayer player;
+    while (sweep.next_status_player(index, cursor, player) == 0)
+        ++count;
+    return count;
+}
+
+TEST(StatusSweep, EachReplyGoesToItsServerAndTheGameIsLearntFromIt) {
+    struct Case {
+        ts::Game game;
+        int askedAs; // 0: learnt from the reply
+        int expectedType;
+        const char* nameKey;
+    };
+    const std::vector<Case> cases = {
+        {ts::Game::QuakeWorld, 0, 1, "hostname"}, {ts::Game::Quake2, 0, 2, "hostname"},
+        {ts::Game::Quake3, 0, 3, "sv_hostname"},  {ts::Game::DarkPlaces, 0, 3, "hostname"},
+        {ts::Game::QuakeWorld, 1, 1, "hostname"}, {ts::Game::Quake3, 3, 3, "sv_hostname"},
+        {ts::Game::DarkPlaces, 4, 4, "hostname"},
+    };
+    std::vector<std::unique_ptr<ts::TestServer>> servers;
+    StatusSweep sweep;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        servers.push_back(
+            std::make_unique<ts::TestServer>(named(cases[i].game, "server " + std::to_string(i))));
+        ASSERT_EQ(sweep.add("127.0.0.1", servers.back()->port(), cases[i].askedAs),
+                  static_cast<int>(i));
+    }
+    EXPECT_EQ(sweep.run(), static_cast<int>(cases.size()));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int index = static_cast<int>(i);
+        EXPECT_EQ(sweep.state(index), StatusSweep::answered);
+        EXPECT_EQ(sweep.type(index), cases[i].expectedType);
+        EXPECT_EQ(keyValue(sweep, index, cases[i].nameKey), "server " + std::to_string(i));
+        EXPECT_EQ(playerCount(sweep, index), static_cast<int>(servers[i]->config().players.size()));
+        EXPECT_STREQ(sweep.address_text(index), "127.0.0.1");
+        EXPECT_EQ(sweep.port(index), servers[i]->port());
+        // A server asked in both protocols got both requests; one asked as its game, one.
+        EXPECT_EQ(servers[i]->requests().size(), cases[i].askedAs == 0 ? 2u : 1u);
+    }
+}
+
+TEST(StatusSweep, ASilentServerIsAskedAgainAndThenGivenUpWhileTheOthersAnswer) {
+    ts::TestServer silent(ts::demoConfig(ts::Game::Quake3));
+    ts::Faults quiet;
+    quiet.silent = true;
+    silent.setFaults(quiet);
+    ts::TestServer talking(ts::demoConfig(ts::Game::Quake3));
+    StatusSweep sweep;
+    sweep.set_timeout_ms(900);
+    sweep.set_resend_ms(300);
+    sweep.add("127.0.0.1", silent.port(), 3);
+    sweep.add("127.0.0.1", talking.port(), 3);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(sweep.run(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s); // bounded, not a speed check
+    EXPECT_EQ(sweep.state(0), StatusSweep::no_reply);
+    EXPECT_EQ(sweep.state(1), StatusSweep::answered);
+    EXPECT_EQ(silent.requests().size(), 3u); // once, and twice again
+    EXPECT_EQ(talking.requests().size(), 1u);
+    std::size_t length = 1;
+    EXPECT_EQ(sweep.reply(0, length), nullptr);
+    EXPECT_EQ(length, 0u);
+
+    // A second run asks only whoever has not answered.
+    silent.setFaults(ts::Faults{});
+    EXPECT_EQ(sweep.run(), 2);
+    EXPECT_EQ(talking.requests().size(), 1u);
+}
+
+TEST(StatusSweep, ForeignAndRepeatedDatagramsAreNoReplies) {
+    ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
+    const std::string reply = ts::statusReply(server.config());
+    // A copy of the reply, a datagram that is no status reply, and one from another port.
+    server.scriptReplies({{"\xff\xff\xff\xffprint\nhello\n"},
+                          {"\xff\xff\xff\xffstatusResponse\n\\sv_hostname\\foreign\n", 0ms, true},
+                          {reply},
+                          {reply}});
+    ts::TestServer second(ts::demoConfig(ts::Game::Quake3));
+    StatusSweep sweep;
+    sweep.add("127.0.0.1", server.port(), 3);
+    sweep.add("127.0.0.1", second.port(), 3);
+    ASSERT_EQ(sweep.run(), 2);
+    std::size_t length = 0;
+    const char* kept = sweep.reply(0, length);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(std::string(kept, length), reply);
+    EXPECT_EQ(playerCount(sweep, 0), static_cast<int>(server.config().players.size()));
+}
+
+TEST(StatusSweep, AServerListedTwiceIsAskedTwiceAndAnsweredTwice) {
+    ts::TestServer server(ts::demoConfig(ts::Game::Quake2));
+    StatusSweep sweep;
+    sweep.add("127.0.0.1", server.port(), 2);
+    sweep.add("127.0.0.1", server.port(), 2);
+    EXPECT_EQ(sweep.run(), 2);
+    EXPECT_EQ(server.requests().size(), 2u);
+}
+
+TEST(StatusSweep, AddressesThatNameNoServerAreRefusedWithoutTraffic) {
+    StatusSweep sweep;
+    const std::vector<const char*> addresses = {"0.0.0.0", "::", "no.such.host.invalid"};
+    for (const char* address : addresses)
+        sweep.add(address, 27960, 3);
+    sweep.add("127.0.0.1", 0, 3); // port 0 is nobody's
+    EXPECT_EQ(sweep.run(), 0);
+    for (int i = 0; i < sweep.count(); ++i)
+        EXPECT_EQ(sweep.state(i), StatusSweep::bad_address) << i;
+    EXPECT_STREQ(sweep.address_text(2), "no.such.host.invalid");
+    EXPECT_EQ(sweep.add("127.0.0.1", 27960, 5), -1); // no such game
+}
+
+TEST(StatusSweep, ManyServersThroughANarrowWindowAllAnswer) {
+    constexpr int kServers = 40;
+    std::vector<std::unique_ptr<ts::TestServer>> servers;
+    StatusSweep sweep;
+    sweep.set_max_in_flight(3);
+    for (int i = 0; i < kServers; ++i) {
+        servers.push_back(std::make_unique<ts::TestServer>(ts::demoConfig(ts::Game::Quake3)));
+        sweep.add("127.0.0.1", servers.back()->port(), 3);
+    }
+    EXPECT_EQ(sweep.run(), kServers);
+    for (int i = 0; i < kServers; ++i)
+        EXPECT_EQ(servers[static_cast<std::size_t>(i)]->requests().size(), 1u) << i;
+}
+
+TEST(StatusSweep, IPv4AndIPv6ServersInOneSweep) {
+    std::unique_ptr<ts::TestServer> v6;
+    try {
+        v6 = std::make_unique<ts::TestServer>(named(ts::Game::Quake3, "six"), 0, "::1");
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "no IPv6 loopback here";
+    }
+    ts::TestServer v4(named(ts::Game::Quake3, "four"));
+    StatusSweep sweep;
+    sweep.add("::1", v6->port(), 3);
+    sweep.add("127.0.0.1", v4.port(), 3);
+    // A name with an IPv4 address is reached over IPv4, whatever the resolver lists first.
+    sweep.add("localhost", v4.port(), 3);
+    EXPECT_EQ(sweep.run(), 3);
+    EXPECT_EQ(keyValue(sweep, 0, "sv_hostname"), "six");
+    EXPECT_EQ(keyValue(sweep, 1, "sv_hostname"), "four");
+    EXPECT_STREQ(sweep.address_text(2), "127.0.0.1");
+}
+
+} // namespace
