@@ -1,10 +1,12 @@
 // kestrun-testserver: serves a demo game server on a loopback address until SIGINT or SIGTERM.
+#include "kestrun/testserver/PortRangeServer.h"
 #include "kestrun/testserver/TestServer.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -17,9 +19,9 @@ namespace ts = kestrun::testserver;
 namespace {
 
 constexpr std::string_view usage =
-    "usage: kestrun-testserver [--game qw|q2|q3|dp] [--address ADDR] [--port N]\n"
-    "                          [--rcon-password PW] [--rcon-secure 0|1|2] [--players N]\n"
-    "                          [--cvars N]\n"
+    "usage: kestrun-testserver [--game qw|q2|q3|dp] [--address ADDR]\n"
+    "                          [--port N | --ports FROM-TO] [--rcon-password PW]\n"
+    "                          [--rcon-secure 0|1|2] [--players N] [--cvars N]\n"
     "\n"
     "Serves a demo QuakeWorld, Quake 2, Quake 3: Arena or DarkPlaces (Nexuiz) server on a\n"
     "loopback address that answers status and rcon requests like the real game, until\n"
@@ -29,6 +31,9 @@ constexpr std::string_view usage =
     "  --address ADDR        the numeric IPv4 or IPv6 address to serve on (default 127.0.0.1;\n"
     "                        ::1 for IPv6)\n"
     "  --port N              the UDP port (default 26000 for dp, else 0: the system chooses)\n"
+    "  --ports FROM-TO       a server of its own on every port from FROM to TO, all of one\n"
+    "                        game and options, served by one thread; each one's host name\n"
+    "                        ends in \" #PORT\"\n"
     "  --rcon-password PW    the rcon password (default $KESTRUN_TESTSERVER_PASSWORD, else\n"
     "                        \"secret\"; empty refuses every rcon)\n"
     "  --rcon-secure 0|1|2   DarkPlaces' rcon_secure (default 1): 0 takes plain rcon too, 1\n"
@@ -47,6 +52,7 @@ struct Options {
     ts::Game game = ts::Game::Quake3;
     std::string address = ts::defaultAddress;
     std::optional<std::uint16_t> port;
+    std::optional<std::pair<std::uint16_t, std::uint16_t>> ports;
     std::optional<std::string> password;
     std::optional<int> rconSecure;
     std::optional<std::size_t> players;
@@ -76,6 +82,31 @@ unsigned long number(std::string_view option, const std::string& text, unsigned 
     return value;
 }
 
+// "FROM-TO", both ports from 1 to 65535, FROM not after TO.
+std::pair<std::uint16_t, std::uint16_t> portRange(const std::string& text) {
+    const std::size_t dash = text.find('-');
+    const auto bad = [&] {
+        return UsageError("--ports takes FROM-TO, two ports from 1 to 65535 with FROM not after "
+                          "TO, not \"" +
+                          text + "\"");
+    };
+    if (dash == std::string::npos || dash == 0) {
+        throw bad();
+    }
+    unsigned long first = 0;
+    unsigned long last = 0;
+    try {
+        first = number("--ports", text.substr(0, dash), 65535);
+        last = number("--ports", text.substr(dash + 1), 65535);
+    } catch (const UsageError&) {
+        throw bad();
+    }
+    if (first == 0 || first > last) {
+        throw bad();
+    }
+    return {static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last)};
+}
+
 Options parse(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -91,8 +122,8 @@ Options parse(int argc, char** argv) {
             continue;
         }
         if (option != "--game" && option != "--address" && option != "--port" &&
-            option != "--rcon-password" && option != "--rcon-secure" && option != "--players" &&
-            option != "--cvars") {
+            option != "--ports" && option != "--rcon-password" && option != "--rcon-secure" &&
+            option != "--players" && option != "--cvars") {
             throw UsageError("unknown option \"" + option + "\"");
         }
         if (!value) {
@@ -117,6 +148,8 @@ Options parse(int argc, char** argv) {
             options.address = *value;
         } else if (option == "--port") {
             options.port = static_cast<std::uint16_t>(number(option, *value, 65535));
+        } else if (option == "--ports") {
+            options.ports = portRange(*value);
         } else if (option == "--rcon-password") {
             options.password = *value;
         } else if (option == "--rcon-secure") {
@@ -126,6 +159,9 @@ Options parse(int argc, char** argv) {
         } else {
             options.cvars = number(option, *value, 100000);
         }
+    }
+    if (options.port && options.ports) {
+        throw UsageError("--port and --ports exclude each other");
     }
     return options;
 }
@@ -178,13 +214,24 @@ int main(int argc, char** argv) {
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    const auto bracketed = [](const std::string& address) {
+        return address.find(':') != std::string::npos ? "[" + address + "]" : address;
+    };
     try {
-        ts::TestServer server(config, port, options.address);
-        const std::string address = server.address();
-        std::cout << "kestrun-testserver: " << gameName(options.game) << " on "
-                  << (address.find(':') != std::string::npos ? "[" + address + "]" : address) << ":"
-                  << server.port() << ", rcon password \"" << config.rconPassword << "\""
-                  << std::endl;
+        std::unique_ptr<ts::TestServer> server;
+        std::unique_ptr<ts::PortRangeServer> range;
+        std::string where;
+        if (options.ports) {
+            const auto [first, last] = *options.ports;
+            range = std::make_unique<ts::PortRangeServer>(config, first, last, options.address);
+            where = bracketed(range->address()) + ":" + std::to_string(first) + "-" +
+                    std::to_string(last) + " (" + std::to_string(last - first + 1) + " servers)";
+        } else {
+            server = std::make_unique<ts::TestServer>(config, port, options.address);
+            where = bracketed(server->address()) + ":" + std::to_string(server->port());
+        }
+        std::cout << "kestrun-testserver: " << gameName(options.game) << " on " << where
+                  << ", rcon password \"" << config.rconPassword << "\"" << std::endl;
         while (!interrupted) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }

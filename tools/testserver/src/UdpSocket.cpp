@@ -164,6 +164,10 @@ std::optional<Received> UdpSocket::receiveWithin(std::chrono::milliseconds timeo
 #endif
 }
 
+std::optional<Received> UdpSocket::receive(std::span<char> buffer) {
+    return read(dontWait, buffer);
+}
+
 std::optional<Received> UdpSocket::read(int flags) {
     if (handle_ == invalid) {
         return std::nullopt;
@@ -172,15 +176,22 @@ std::optional<Received> UdpSocket::read(int flags) {
         // Allocated once and never cleared: recvfrom writes every byte that is read back.
         buffer_ = std::make_unique_for_overwrite<char[]>(maxDatagram);
     }
+    return read(flags, {buffer_.get(), maxDatagram});
+}
+
+std::optional<Received> UdpSocket::read(int flags, std::span<char> buffer) {
+    if (handle_ == invalid) {
+        return std::nullopt;
+    }
     Received received;
     received.from.length = sizeof received.from.address;
     const auto n =
-        ::recvfrom(handle_, buffer_.get(), static_cast<int>(maxDatagram), flags,
+        ::recvfrom(handle_, buffer.data(), static_cast<int>(buffer.size()), flags,
                    reinterpret_cast<sockaddr*>(&received.from.address), &received.from.length);
     if (n < 0) {
         return std::nullopt; // nothing waiting, timed out, or an ICMP error from an earlier send
     }
-    received.bytes = std::string_view(buffer_.get(), static_cast<std::size_t>(n));
+    received.bytes = std::string_view(buffer.data(), static_cast<std::size_t>(n));
     return received;
 }
 

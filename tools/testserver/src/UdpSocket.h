@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -50,13 +51,13 @@ public:
     // True when a datagram is waiting; waits at most timeout, to the millisecond.
     bool waitReadable(std::chrono::milliseconds timeout) const;
     std::optional<Received> receive(); // nothing when no datagram is waiting
+    // The same into the caller's buffer, valid until it is reused: many sockets share one then,
+    // where a buffer of their own would cost each the largest datagram.
+    std::optional<Received> receive(std::span<char> buffer);
     // The next datagram, waiting for it up to about timeout (possibly a few milliseconds more);
     // nothing when none came.
     std::optional<Received> receiveWithin(std::chrono::milliseconds timeout);
     bool sendTo(std::string_view bytes, const Endpoint& to);
-
-private:
-    std::optional<Received> read(int flags);
 
 #ifdef _WIN32
     using Handle = SOCKET;
@@ -65,6 +66,15 @@ private:
     using Handle = int;
     static constexpr Handle invalid = -1;
 #endif
+    // For waiting on many sockets at once; invalid once closed.
+    Handle handle() const {
+        return handle_;
+    }
+
+private:
+    std::optional<Received> read(int flags);
+    std::optional<Received> read(int flags, std::span<char> buffer);
+
     Handle handle_ = invalid;
     Endpoint local_;
     std::unique_ptr<char[]> buffer_; // one datagram of the largest size, made on first receive

@@ -1,6 +1,8 @@
 // The kestrun-testserver executable: its usage errors, and serving until SIGTERM.
 #include "Support.h"
 
+#include "kestrun/testserver/PortRangeServer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -99,9 +101,22 @@ int waitForExit(Child& child) {
 
 TEST(CommandLine, BadUsageIsOneLineOnStderrAndExitCode2) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"},         {"--game", "q4"},       {"--port"},
-        {"--port", "70000"}, {"--port", "-1"},       {"--players", "many"},
-        {"extra"},           {"--rcon-secure", "3"}, {"--cvars", "x"},
+        {"--bogus"},
+        {"--game", "q4"},
+        {"--port"},
+        {"--port", "70000"},
+        {"--port", "-1"},
+        {"--players", "many"},
+        {"extra"},
+        {"--rcon-secure", "3"},
+        {"--cvars", "x"},
+        {"--ports", "5"},
+        {"--ports", "9-3"},
+        {"--ports", "0-3"},
+        {"--ports", "-3"},
+        {"--ports", "1-70000"},
+        {"--ports", "1-2-3"},
+        {"--port", "1", "--ports", "2-3"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.front());
@@ -119,8 +134,8 @@ TEST(CommandLine, HelpExplainsTheOptions) {
     Child child = spawn({"--help"});
     const std::string out = readFrom(child.out, false);
     EXPECT_EQ(waitForExit(child), 0);
-    for (const char* option : {"--game", "--address", "--port", "--rcon-password", "--rcon-secure",
-                               "--players", "--cvars"}) {
+    for (const char* option : {"--game", "--address", "--port", "--ports", "--rcon-password",
+                               "--rcon-secure", "--players", "--cvars"}) {
         EXPECT_NE(out.find(option), std::string::npos) << option;
     }
 }
@@ -199,6 +214,39 @@ TEST(CommandLine, ServesUntilSigterm) {
         ::kill(child.pid, SIGTERM);
         EXPECT_EQ(waitForExit(child), 0);
     }
+}
+
+// One process, a server on every port of the range; retried on another range while some port of
+// it is taken.
+TEST(CommandLine, ServesAPortRangeUntilSigterm) {
+    constexpr unsigned count = 40;
+    unsigned first = 12000 + static_cast<unsigned>(::getpid()) * 131u % 12000;
+    for (int attempt = 0; attempt < 10; ++attempt, first += count + 17) {
+        const std::string range = std::to_string(first) + "-" + std::to_string(first + count - 1);
+        Child child = spawn({"--game", "qw", "--ports", range});
+        const std::string line = readFrom(child.out, true);
+        if (line.empty()) {
+            const std::string err = readFrom(child.err, false);
+            EXPECT_EQ(waitForExit(child), 1);
+            EXPECT_NE(err.find("cannot bind"), std::string::npos) << err;
+            continue;
+        }
+        EXPECT_EQ(line, "kestrun-testserver: QuakeWorld on 127.0.0.1:" + range + " (" +
+                            std::to_string(count) + " servers), rcon password \"secret\"\n");
+        UdpClient client;
+        for (const unsigned port : {first, first + count / 2, first + count - 1}) {
+            client.send(static_cast<std::uint16_t>(port), statusRequest(Game::QuakeWorld));
+            const auto status = client.receive();
+            ASSERT_TRUE(status) << port;
+            EXPECT_EQ(status->fromPort, port);
+            EXPECT_EQ(status->bytes, statusReply(portConfig(demoConfig(Game::QuakeWorld),
+                                                            static_cast<std::uint16_t>(port))));
+        }
+        ::kill(child.pid, SIGTERM);
+        EXPECT_EQ(waitForExit(child), 0);
+        return;
+    }
+    FAIL() << "no free range of " << count << " ports";
 }
 
 } // namespace
