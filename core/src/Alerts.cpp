@@ -1,0 +1,70 @@
+#include "kestrun/core/Alerts.h"
+
+namespace kestrun::core {
+
+bool AlertSwitches::allows(Alert alert) const {
+    switch (alert) {
+    case Alert::WentDown:
+        return wentDown;
+    case Alert::CameBack:
+        return cameBack;
+    case Alert::BecameFull:
+        return becameFull;
+    case Alert::BecameEmpty:
+        return becameEmpty;
+    }
+    return false;
+}
+
+bool isFull(const Occupancy& occupancy) {
+    return occupancy.maxPlayers > 0 && occupancy.players >= occupancy.maxPlayers;
+}
+
+RoundOutcome afterRound(const ServerCondition& previous, const RoundResult& round,
+                        const AlertSwitches& switches) {
+    RoundOutcome outcome;
+    ServerCondition& next = outcome.condition;
+    std::vector<Alert> raised;
+
+    if (!round.answered) {
+        next.lastAnswer = previous.lastAnswer;
+        // One silent round is a lost datagram as often as a stopped server: only a second one in
+        // a row counts, and the server is reported down once, not every round it stays so.
+        switch (previous.reachability) {
+        case Reachability::Unknown:
+        case Reachability::Answering:
+            next.reachability = Reachability::MissedOnce;
+            break;
+        case Reachability::MissedOnce:
+            next.reachability = Reachability::Down;
+            raised.push_back(Alert::WentDown);
+            break;
+        case Reachability::Down:
+            next.reachability = Reachability::Down;
+            break;
+        }
+    } else {
+        const Occupancy now{round.players, round.maxPlayers};
+        next.reachability = Reachability::Answering;
+        next.lastAnswer = now;
+        if (previous.reachability == Reachability::Down)
+            raised.push_back(Alert::CameBack);
+        // Compared with the last answer, however long ago: players who came or left while the
+        // server was silent changed it all the same. Nothing to compare with before a first one.
+        if (previous.lastAnswer) {
+            const Occupancy& before = *previous.lastAnswer;
+            if (isFull(now) && !isFull(before))
+                raised.push_back(Alert::BecameFull);
+            if (now.players == 0 && before.players > 0)
+                raised.push_back(Alert::BecameEmpty);
+        }
+    }
+
+    for (Alert alert : raised) {
+        if (switches.allows(alert))
+            outcome.alerts.push_back(alert);
+    }
+    return outcome;
+}
+
+} // namespace kestrun::core
