@@ -34,10 +34,14 @@ ServerAddressResult parseServerAddress(std::string_view text, GameType defaultTy
     const std::size_t firstColon = text.find(':', fieldsFrom);
     const std::size_t secondColon =
         firstColon == std::string_view::npos ? firstColon : text.find(':', firstColon + 1);
-    const bool bareIpv6 = close == std::string_view::npos &&
-                          secondColon != std::string_view::npos &&
-                          text.find(':', secondColon + 1) != std::string_view::npos;
-    if (secondColon != std::string_view::npos && !bareIpv6) {
+    // A bare IPv6 address ("::1", "fe80::1%eth0") is all hex digits, colons and dots; a type
+    // field never is.
+    const bool bareIpv6 =
+        close == std::string_view::npos &&
+        text.substr(0, text.find('%')).find_first_not_of("0123456789abcdefABCDEF:.") ==
+            std::string_view::npos;
+    const bool unclosed = text.starts_with('[') && close == std::string_view::npos;
+    if (secondColon != std::string_view::npos && !bareIpv6 && !unclosed) {
         hostPort = text.substr(0, secondColon);
         typeField = text.substr(secondColon + 1);
     }
