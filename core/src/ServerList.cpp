@@ -8,6 +8,8 @@ namespace kestrun::core {
 namespace {
 
 std::optional<GameType> typeNamed(std::string_view text) {
+    if (text == settingsCode(GameType::Unknown)) // "??", a remembered server of unknown game
+        return GameType::Unknown;
     std::string lower(text);
     for (char& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

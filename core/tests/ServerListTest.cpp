@@ -22,6 +22,7 @@ TEST(ServerList, OneServerInEachWayItIsWritten) {
         {"10.0.0.1:27910:q2", {"10.0.0.1", 27910, GameType::Quake2}},
         {"host:26000:Dp", {"host", 26000, GameType::DarkPlaces}},
         {"host:27961:auto", {"host", 27961, GameType::Unknown}},
+        {"host:27961:??", {"host", 27961, GameType::Unknown}},
         {"[::1]:26000:DP", {"::1", 26000, GameType::DarkPlaces}},
         {"[::1]:27960", {"::1", 27960, GameType::Unknown}},
         {"::1", {"::1", 27960, GameType::Unknown}},

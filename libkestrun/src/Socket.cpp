@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <netdb.h>
 #include <poll.h>
+#ifdef __linux__
+#include <linux/errqueue.h>
+#endif
 #include <unistd.h>
 #endif
 
@@ -277,6 +280,52 @@ long receive_queued(Handle socket, void* buffer, std::size_t capacity, Address& 
                               reinterpret_cast<sockaddr*>(&from), &length);
     } while (received < 0 && errno == EINTR);
     return received;
+#endif
+}
+
+void report_refusals(Handle socket) {
+#ifdef __linux__
+    const int on = 1;
+    setsockopt(socket, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
+    setsockopt(socket, IPPROTO_IPV6, IPV6_RECVERR, &on, sizeof on);
+#else
+    (void)socket;
+#endif
+}
+
+bool next_refusal(Handle socket, Address& to) {
+#ifdef __linux__
+    for (int i = 0; i < 64; ++i) {
+        char control[512];
+        char byte;
+        iovec data{&byte, sizeof byte};
+        msghdr message{};
+        message.msg_name = &to;
+        message.msg_namelen = sizeof to;
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        if (::recvmsg(socket, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0)
+            return false;
+        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+             header = CMSG_NXTHDR(&message, header)) {
+            const bool extended =
+                (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_RECVERR) ||
+                (header->cmsg_level == IPPROTO_IPV6 && header->cmsg_type == IPV6_RECVERR);
+            if (!extended)
+                continue;
+            sock_extended_err error;
+            std::memcpy(&error, CMSG_DATA(header), sizeof error);
+            if (error.ee_errno == ECONNREFUSED)
+                return true;
+        }
+    }
+    return false;
+#else
+    (void)socket;
+    (void)to;
+    return false;
 #endif
 }
 

@@ -60,6 +60,12 @@ bool is_unspecified(const Address& address);
 // A datagram already queued, without waiting: bytes received, or -1 when none is queued (or on
 // error).
 long receive_queued(Handle socket, void* buffer, std::size_t capacity, Address& from);
+// Asks the system to report, on this socket, the destinations that refused a datagram (an ICMP
+// port unreachable: nothing listens there). Linux only; elsewhere nothing.
+void report_refusals(Handle socket);
+// Reads one such report: true with the refusing destination in `to`; false when none is queued.
+bool next_refusal(Handle socket, Address& to);
+
 // The error of the last failed call (errno, or Winsock's).
 int last_error();
 // Waits at most `milliseconds` until a datagram is queued on one of `count` (at most 2) sockets;

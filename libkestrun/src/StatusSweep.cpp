@@ -3,6 +3,7 @@
 #include "kestrun/StatusSweep.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -82,8 +83,11 @@ struct StatusSweep::Sweep {
     }
 
     bool open(int slot) {
-        if (sockets[slot] == net::invalid_handle())
+        if (sockets[slot] == net::invalid_handle()) {
             sockets[slot] = net::open_udp(slot == 1 ? AF_INET6 : AF_INET);
+            if (sockets[slot] != net::invalid_handle())
+                net::report_refusals(sockets[slot]);
+        }
         return sockets[slot] != net::invalid_handle();
     }
 
@@ -141,13 +145,31 @@ struct StatusSweep::Sweep {
         }
     }
 
+    // A server that refused the request (nothing listens on its port) is done with at once.
+    void take_refusals(int slot) {
+        net::Address to{};
+        while (net::next_refusal(sockets[slot], to)) {
+            const auto found = by_endpoint.find(endpoint_key(to));
+            if (found == by_endpoint.end())
+                continue;
+            for (int index : found->second) {
+                Server& server = servers[static_cast<std::size_t>(index)];
+                if (server.state == waiting && server.sends > 0)
+                    server.state = refused;
+            }
+        }
+    }
+
     // Reads what is queued; returns how many datagrams were read.
     int read_queued(int slot) {
+        take_refusals(slot);
         int read = 0;
         for (; read < kReadsPerPass; ++read) {
             net::Address from{};
             const long received =
                 net::receive_queued(sockets[slot], area.data(), area.size(), from);
+            if (received < 0 && net::last_error() == ECONNREFUSED)
+                continue; // the socket's note of a refusal, read from its error queue
             if (received < 0)
                 break;
             if (received > 0)
@@ -164,7 +186,8 @@ struct StatusSweep::Sweep {
         std::vector<int> unsent;
         for (std::size_t i = 0; i < servers.size(); ++i) {
             Server& server = servers[i];
-            if (server.state == no_reply || server.state == send_failed) {
+            if (server.state == no_reply || server.state == send_failed ||
+                server.state == refused) {
                 server.state = waiting;
                 server.sends = 0;
             }

@@ -111,6 +111,24 @@ TEST(StatusSweep, ASilentServerIsAskedAgainAndThenGivenUpWhileTheOthersAnswer) {
     EXPECT_EQ(talking.requests().size(), 1u);
 }
 
+TEST(StatusSweep, APortNobodyListensOnIsRefusedAtOnce) {
+    std::uint16_t closedPort = 0;
+    {
+        ts::TestServer gone(ts::demoConfig(ts::Game::Quake3));
+        closedPort = gone.port();
+    }
+    ts::TestServer talking(ts::demoConfig(ts::Game::Quake3));
+    StatusSweep sweep;
+    sweep.set_timeout_ms(3000);
+    sweep.add("127.0.0.1", closedPort, 0);
+    sweep.add("127.0.0.1", talking.port(), 3);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(sweep.run(), 1);
+    EXPECT_EQ(sweep.state(0), StatusSweep::refused);
+    // Well before the time-out: the refusal ended the wait, not the clock.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
+}
+
 TEST(StatusSweep, ForeignAndRepeatedDatagramsAreNoReplies) {
     ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
     const std::string reply = ts::statusReply(server.config());

@@ -24,6 +24,7 @@ public:
         no_reply = 2,    // asked, no status reply within the time-out
         bad_address = 3, // the address does not resolve, or is no server's (0.0.0.0, ::)
         send_failed = 4, // the request could not be sent (error() tells why)
+        refused = 5,     // the server's host refused it: nothing listens on that port
     };
 
     StatusSweep();

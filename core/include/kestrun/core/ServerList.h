@@ -26,9 +26,9 @@ struct ServerAddressResult {
 };
 
 // "HOST", "HOST:PORT" or "HOST:PORT:TYPE" (an IPv6 address in brackets when a port follows).
-// TYPE is the settings file's code (QW, Q2, Q3, DP) or kestrun-query's name (qw, q2, q3, dp,
-// auto), in any case; without it the type is `defaultType`. Without a port: the type's default
-// port, Quake 3's when the type is to be learnt.
+// TYPE is the settings file's code (QW, Q2, Q3, DP, and ?? for a game to be learnt) or
+// kestrun-query's name (qw, q2, q3, dp, auto), in any case; without it the type is `defaultType`.
+// Without a port: the type's default port, Quake 3's when the type is to be learnt.
 ServerAddressResult parseServerAddress(std::string_view text,
                                        GameType defaultType = GameType::Unknown);
 
