@@ -65,6 +65,13 @@ QByteArray OneLine(QByteArray text) {
     return text.replace('\r', ' ').replace('\n', ' ');
 }
 
+QByteArray Unquoted(QByteArray value) {
+    if (value.size() >= 2 && value.front() == value.back() &&
+        (value.front() == '"' || value.front() == '\''))
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
 } // namespace
 
 // Where a key is, or where it would go, in the first section of the name.
@@ -125,11 +132,7 @@ std::optional<QByteArray> ProfileFile::Lookup(const QByteArray& section,
     Location at = Find(OneLine(section), OneLine(key));
     if (!at.key)
         return std::nullopt;
-    QByteArray value = Parse(m_lines[*at.key].text).value;
-    if (value.size() >= 2 && value.front() == value.back() &&
-        (value.front() == '"' || value.front() == '\''))
-        value = value.mid(1, value.size() - 2);
-    return value;
+    return Unquoted(Parse(m_lines[*at.key].text).value);
 }
 
 QByteArray ProfileFile::GetString(const QByteArray& section, const QByteArray& key,
@@ -186,6 +189,70 @@ void ProfileFile::WriteString(const QByteArray& section, const QByteArray& key,
         m_lines.push_back({'[' + sectionName + ']', m_newline});
         m_lines.push_back({keyName + '=' + text, m_newline});
     }
+}
+
+std::pair<std::optional<size_t>, size_t>
+ProfileFile::SectionLines(const QByteArray& section) const {
+    std::optional<size_t> header;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        Parsed line = Parse(m_lines[i].text);
+        if (line.kind != Kind::Section)
+            continue;
+        if (header)
+            return {header, i};
+        if (SameName(line.name, section))
+            header = i;
+    }
+    return {header, m_lines.size()};
+}
+
+ProfileFile::KeyValues ProfileFile::Section(const QByteArray& section) const {
+    KeyValues keys;
+    auto [header, end] = SectionLines(OneLine(section));
+    if (!header)
+        return keys;
+    for (size_t i = *header + 1; i < end; ++i) {
+        Parsed line = Parse(m_lines[i].text);
+        if (line.kind == Kind::Key)
+            keys.append({line.name, Unquoted(line.value)});
+    }
+    return keys;
+}
+
+void ProfileFile::ReplaceSection(const QByteArray& section, const KeyValues& keys) {
+    QByteArray sectionName = OneLine(section);
+    std::vector<Line> fresh;
+    for (const auto& [key, value] : keys)
+        fresh.push_back({OneLine(key) + '=' + OneLine(value), m_newline});
+
+    auto [header, end] = SectionLines(sectionName);
+    if (!header) {
+        if (fresh.empty())
+            return;
+        EndLastLine();
+        if (!m_lines.empty() && !m_lines.back().text.trimmed().isEmpty())
+            m_lines.push_back({{}, m_newline});
+        m_lines.push_back({'[' + sectionName + ']', m_newline});
+        m_lines.insert(m_lines.end(), fresh.begin(), fresh.end());
+        return;
+    }
+
+    std::vector<Line> rest; // the section's lines that are no key
+    std::optional<size_t> firstKey;
+    for (size_t i = *header + 1; i < end; ++i) {
+        if (Parse(m_lines[i].text).kind == Kind::Key) {
+            if (!firstKey)
+                firstKey = rest.size();
+        } else {
+            rest.push_back(m_lines[i]);
+        }
+    }
+    if (!firstKey && m_lines[*header].end.isEmpty())
+        m_lines[*header].end = m_newline;
+    rest.insert(rest.begin() + std::ptrdiff_t(firstKey.value_or(0)), fresh.begin(), fresh.end());
+    auto from = m_lines.begin() + std::ptrdiff_t(*header + 1);
+    m_lines.erase(from, m_lines.begin() + std::ptrdiff_t(end));
+    m_lines.insert(m_lines.begin() + std::ptrdiff_t(*header + 1), rest.begin(), rest.end());
 }
 
 void ProfileFile::WriteInt(const QByteArray& section, const QByteArray& key, int value) {

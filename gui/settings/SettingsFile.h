@@ -1,15 +1,26 @@
-// What Kestrun remembers between runs: the server and command histories and the auto-update
-// interval, kept in the settings file, with the servers' rcon passwords in the secret store.
+// What Kestrun remembers between runs: the server and command histories, the auto-update
+// interval, the watched servers and which alerts to show, kept in the settings file, with the
+// servers' rcon passwords in the secret store. At start-up LoadSettings(file, secrets) gives it
+// all; at the end SaveSettings(file, secrets, histories, watch) writes it in one commit. The
+// watched servers live in a section of their own, "[watched]", a line each:
+//
+//     0=127.0.0.1:27960:Q3;My%20CTF;Clan%20%3DA%3D
+//
+// the stored form, then the name and the group as percent-encoded UTF-8, so that any character
+// survives a file of bytes and lines; a line without them has neither. The alert switches are
+// "alert_down", "alert_up", "alert_full" and "alert_empty" in "[options]", 1 or 0, 1 when missing.
 #pragma once
 
 #include "ProfileFile.h"
 #include "SecretStore.h"
+#include "WatchList.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <array>
 
+#include "kestrun/core/Alerts.h"
 #include "kestrun/core/Histories.h"
 
 struct Histories {
@@ -19,13 +30,21 @@ struct Histories {
     int autoUpdateTime = 15;                                             // seconds
 };
 
+struct WatchSettings {
+    QList<WatchedServer> servers;
+    kestrun::core::AlertSwitches alerts;
+};
+
 struct LoadResult {
     Histories histories;
     QString secretStoreError; // empty when all went well
+    WatchSettings watch;
 };
 
-// Missing file, sections and keys read as empty histories and 15 s; the server entries get their
-// passwords back from the store, except an entry whose line still carries one.
+// Missing file, sections and keys read as empty histories and 15 s, no watched server and every
+// alert on; the server entries get their passwords back from the store, except an entry whose
+// line still carries one, and so do the watched servers. A watched line that is no server, or
+// names one an earlier line named, is left out.
 LoadResult LoadSettings(const ProfileFile& file, SecretStore& secrets);
 
 struct SaveResult {
@@ -37,5 +56,15 @@ struct SaveResult {
 // interval, all in one write of the file: the save lands whole or leaves the old file as it was.
 // Keys are never deleted, so lines behind the first empty entry stay. Once the file has landed,
 // the passwords go to the store, and the servers the file held before and holds no more lose
-// theirs; when it has not, the store is left alone.
+// theirs; when it has not, the store is left alone. The servers it holds are the watched ones
+// too: a server that left the history but is still watched keeps its password. The watched
+// servers and the alert switches stay as the file has them.
 SaveResult SaveSettings(ProfileFile& file, SecretStore& secrets, const Histories& histories);
+
+// The same, with the watched servers, which replace the file's whole list, and the alert
+// switches. A watched server's password is never filed: passwords reach the store through the
+// history. A switch's key is written when it is off or the file has it already, and the list's
+// section when it holds a server or the file has it already, so that a file of the defaults
+// stays as before.
+SaveResult SaveSettings(ProfileFile& file, SecretStore& secrets, const Histories& histories,
+                        const WatchSettings& watch);

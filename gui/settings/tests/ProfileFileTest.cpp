@@ -54,6 +54,10 @@ private slots:
     void failedWriteChangesNothing_data();
     void failedWriteChangesNothing();
     void writeFailingMidwayKeepsOldFile();
+    void readsWholeSection_data();
+    void readsWholeSection();
+    void replacesSection_data();
+    void replacesSection();
 
 private:
     QTemporaryDir m_dir;
@@ -301,6 +305,94 @@ void ProfileFileTest::writeFailingMidwayKeepsOldFile() {
 #else
     QSKIP("needs a file size limit");
 #endif
+}
+
+using KeyValues = ProfileFile::KeyValues;
+
+void ProfileFileTest::readsWholeSection_data() {
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<KeyValues>("expected");
+
+    QTest::newRow("in the order of the file, blanks and quotes as GetString")
+        << QByteArray("commands")
+        << KeyValues{{"0", "say hello"},
+                     {"1", "status"},
+                     {"2", "\"half quoted'"},
+                     {"3", ""},
+                     {"4", "map  q3dm17"}};
+    QTest::newRow("the first section of the name alone")
+        << QByteArray("SERVERS")
+        << KeyValues{{"0", "quake.example.net:27500:QW"}, {"1", "10.0.0.2:27910:Q2"}};
+    QTest::newRow("last line without a line end")
+        << QByteArray("options") << KeyValues{{"Auto_Update_Time", "30"}};
+    QTest::newRow("missing section") << QByteArray("watched") << KeyValues{};
+}
+
+void ProfileFileTest::readsWholeSection() {
+    QFETCH(QByteArray, section);
+    QFETCH(KeyValues, expected);
+    QString path = m_dir.filePath(QStringLiteral("section.INI"));
+    QVERIFY(WriteBytes(path, kWindowsFile));
+
+    QCOMPARE(ProfileFile(path).Section(section), expected);
+}
+
+void ProfileFileTest::replacesSection_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<KeyValues>("keys");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("fewer keys: the old ones go")
+        << QByteArray("[w]\r\n0=a\r\n1=b\r\n2=c\r\n[x]\r\n0=y\r\n") << KeyValues{{"0", "n"}}
+        << QByteArray("[w]\r\n0=n\r\n[x]\r\n0=y\r\n");
+    QTest::newRow("more keys, where the first one was")
+        << QByteArray("; top\n[W]\n; about the list\n 0 = a\n\n; closing\n[x]\n0=y\n")
+        << KeyValues{{"0", "b"}, {"1", "a"}}
+        << QByteArray("; top\n[W]\n; about the list\n0=b\n1=a\n\n; closing\n[x]\n0=y\n");
+    QTest::newRow("comments between keys stay, behind the keys")
+        << QByteArray("[w]\n0=a\n; mine\n1=b\n") << KeyValues{{"0", "c"}}
+        << QByteArray("[w]\n0=c\n; mine\n");
+    QTest::newRow("a key that came twice goes with the others")
+        << QByteArray("[w]\n0=a\n0=b\n") << KeyValues{{"0", "c"}} << QByteArray("[w]\n0=c\n");
+    QTest::newRow("no keys: the header stays")
+        << QByteArray("[w]\n0=a\n[x]\n0=y\n") << KeyValues{} << QByteArray("[w]\n[x]\n0=y\n");
+    QTest::newRow("section without keys, header without a line end")
+        << QByteArray("[x]\r\n0=y\r\n[w]") << KeyValues{{"0", "a"}}
+        << QByteArray("[x]\r\n0=y\r\n[w]\r\n0=a\r\n");
+    QTest::newRow("old keys to the end of a file without a last line end")
+        << QByteArray("[w]\n0=a\n1=b") << KeyValues{{"0", "c"}} << QByteArray("[w]\n0=c\n");
+    QTest::newRow("only the first section of the name")
+        << QByteArray("[w]\n0=a\n[x]\n[W]\n0=b\n") << KeyValues{{"1", "c"}}
+        << QByteArray("[w]\n1=c\n[x]\n[W]\n0=b\n");
+    QTest::newRow("missing section added at the end")
+        << QByteArray("[x]\r\n0=y") << KeyValues{{"0", "a"}, {"1", "b"}}
+        << QByteArray("[x]\r\n0=y\r\n\r\n[w]\r\n0=a\r\n1=b\r\n");
+    QTest::newRow("missing section with nothing to put in it")
+        << QByteArray("[x]\n0=y\n") << KeyValues{} << QByteArray("[x]\n0=y\n");
+    QTest::newRow("line breaks in names and values")
+        << QByteArray("[w]\n") << KeyValues{{"0", "a\n[evil]\r\nk=1"}, {"1\n2", "b"}}
+        << QByteArray("[w]\n0=a [evil]  k=1\n1 2=b\n");
+}
+
+void ProfileFileTest::replacesSection() {
+    QFETCH(QByteArray, before);
+    QFETCH(KeyValues, keys);
+    QFETCH(QByteArray, after);
+    QString path = m_dir.filePath(QStringLiteral("replace.INI"));
+    QVERIFY(WriteBytes(path, before));
+    ProfileFile file(path);
+
+    file.ReplaceSection("w", keys);
+    QVERIFY(file.Commit());
+
+    QCOMPARE(ReadBytes(path), after);
+    // What was written reads back, through the same object and through a fresh one.
+    KeyValues expected;
+    for (const auto& [key, value] : keys)
+        expected.append({QByteArray(key).replace('\r', ' ').replace('\n', ' '),
+                         QByteArray(value).replace('\r', ' ').replace('\n', ' ')});
+    QCOMPARE(file.Section("w"), expected);
+    QCOMPARE(ProfileFile(path).Section("w"), expected);
 }
 
 QTEST_GUILESS_MAIN(ProfileFileTest)

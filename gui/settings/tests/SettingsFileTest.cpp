@@ -4,7 +4,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include "TestFiles.h"
+#include "WatchedServerText.h"
 
 namespace {
 
@@ -19,6 +22,7 @@ public:
 };
 
 using Entries = QHash<QByteArray, QByteArray>;
+using Watched = QList<WatchedServer>;
 
 } // namespace
 
@@ -38,6 +42,15 @@ private slots:
     void failedSaveChangesNothing_data();
     void failedSaveChangesNothing();
     void unavailableStore();
+    void watchedServersRoundTrip_data();
+    void watchedServersRoundTrip();
+    void watchedLinesWrittenByHand_data();
+    void watchedLinesWrittenByHand();
+    void watchedServersKeepTheirPasswords_data();
+    void watchedServersKeepTheirPasswords();
+    void watchedServersComeWithTheirPasswords();
+    void alertSwitches_data();
+    void alertSwitches();
 
 private:
     QTemporaryDir m_dir;
@@ -357,6 +370,212 @@ void SettingsFileTest::unavailableStore() {
     QVERIFY(!saved.secretStoreError.isEmpty());
     QCOMPARE(ReadBytes(m_path), QByteArray("[servers]\n0=a:1:QW\n1=b:2:Q2\n[commands]\n0=status\n"
                                            "1=say hi\n\n[options]\nauto_update_time=15\n"));
+}
+
+// Names and groups of any characters come back as they were: those the file would read otherwise
+// (its own syntax, blanks at the ends, line breaks) and those a Latin-1 file cannot hold.
+void SettingsFileTest::watchedServersRoundTrip_data() {
+    QTest::addColumn<Watched>("servers");
+    QTest::addColumn<QByteArray>("lines"); // the [watched] section's
+
+    QTest::newRow("plain") << Watched{{"a.example.net:27960:Q3", "My CTF", "Clan", {}}}
+                           << QByteArray("0=a.example.net:27960:Q3;My%20CTF;Clan\n");
+    QTest::newRow("no name, no group") << Watched{{"b:1:QW", {}, {}, {}}, {"c:2:Q2", {}, {}, {}}}
+                                       << QByteArray("0=b:1:QW\n1=c:2:Q2\n");
+    QTest::newRow("a group without a name")
+        << Watched{{"b:1:QW", {}, "Mine", {}}} << QByteArray("0=b:1:QW;;Mine\n");
+    QTest::newRow("the file's own syntax")
+        << Watched{{"b:1:QW", "a=b;c%d [x] ; \"q\"", "'g' #", {}}}
+        << QByteArray("0=b:1:QW;a%3Db%3Bc%25d%20%5Bx%5D%20%3B%20%22q%22;%27g%27%20%23\n");
+    QTest::newRow("blanks at the ends, a line break")
+        << Watched{{"b:1:QW", " padded ", "two\nlines", {}}}
+        << QByteArray("0=b:1:QW;%20padded%20;two%0Alines\n");
+    QTest::newRow("beyond Latin-1")
+        << Watched{{"b:1:QW",
+                    QStringLiteral(u"\u0160koda \u2603"),
+                    QStringLiteral(u"\u65e5\u672c"),
+                    {}}}
+        << QByteArray("0=b:1:QW;%C5%A0koda%20%E2%98%83;%E6%97%A5%E6%9C%AC\n");
+    QTest::newRow("IPv6 with a zone")
+        << Watched{{"[fe80::1%eth0]:26000:DP", "lan", {}, {}}, {"[::1]:27960:Q3", {}, {}, {}}}
+        << QByteArray("0=[fe80::1%25eth0]:26000:DP;lan\n1=[::1]:27960:Q3\n");
+}
+
+void SettingsFileTest::watchedServersRoundTrip() {
+    QFETCH(Watched, servers);
+    QFETCH(QByteArray, lines);
+    MemorySecretStore store;
+    ProfileFile file(m_path);
+
+    SaveResult saved = SaveSettings(file, store, Histories{}, WatchSettings{servers, {}});
+
+    QVERIFY(saved.settingsWritten);
+    QCOMPARE(ReadBytes(m_path), Native("[options]\nauto_update_time=15\n\n[watched]\n" + lines));
+    QCOMPARE(LoadSettings(ProfileFile(m_path), store).watch.servers, servers);
+}
+
+// Lines typed by hand: what names a server is taken once, in the file's order, whatever the keys.
+void SettingsFileTest::watchedLinesWrittenByHand_data() {
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<Watched>("servers");
+
+    QTest::newRow("keys in any order, with gaps")
+        << QByteArray("5=e:1:QW\nx=a:1:QW\n0=\"c:1:QW;quoted\"\n")
+        << Watched{{"e:1:QW", {}, {}, {}}, {"a:1:QW", {}, {}, {}}, {"c:1:QW", "quoted", {}, {}}};
+    QTest::newRow("a server twice, by case and leading zeros")
+        << QByteArray("0=host.example:27960:Q3;first\n1=HOST.example:027960:q3;second\n")
+        << Watched{{"host.example:27960:Q3", "first", {}, {}}};
+    QTest::newRow("no servers") << QByteArray(
+                                       "0=\n1=nonsense\n2=a:0:Q3\n3=a:1:Q3x\n4=a::Q3\n5=a:1:QW\n")
+                                << Watched{{"a:1:QW", {}, {}, {}}};
+    QTest::newRow("names in UTF-8 and in Latin-1, unencoded")
+        << QByteArray("0=a:1:QW;caf\xc3\xa9;gr\xfcn\n")
+        << Watched{{"a:1:QW", QStringLiteral(u"caf\u00e9"), QStringLiteral(u"gr\u00fcn"), {}}};
+    QTest::newRow("a broken escape stays")
+        << QByteArray("0=a:1:QW;100%;%zz\n") << Watched{{"a:1:QW", "100%", "%zz", {}}};
+    QTest::newRow("fields beyond the group")
+        << QByteArray("0=a:1:QW;n;g;more\n") << Watched{{"a:1:QW", "n", "g", {}}};
+}
+
+void SettingsFileTest::watchedLinesWrittenByHand() {
+    QFETCH(QByteArray, lines);
+    QFETCH(Watched, servers);
+    QVERIFY(WriteBytes(m_path, "[Watched]\n" + lines + "[options]\n"));
+    MemorySecretStore store;
+
+    QCOMPARE(LoadSettings(ProfileFile(m_path), store).watch.servers, servers);
+}
+
+// A server keeps its password in the store while the file holds it in either list, and loses it
+// when it leaves the last one. A save without the watch list leaves it as the file has it.
+void SettingsFileTest::watchedServersKeepTheirPasswords_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QList<QByteArray>>("servers"); // the history's entries
+    QTest::addColumn<bool>("withWatch");
+    QTest::addColumn<QList<QByteArray>>("watched");
+    QTest::addColumn<Entries>("filed");
+
+    const QByteArray both = "[servers]\n0=a:1:QW\n1=b:1:QW\n[watched]\n0=a:1:QW;A\n1=w:1:QW\n";
+    QTest::newRow("left the history, still watched")
+        << both << QList<QByteArray>{"b:1:QW:pb"} << true << QList<QByteArray>{"a:1:QW", "w:1:QW"}
+        << Entries{{"a:1:QW", "pa"}, {"b:1:QW", "pb"}, {"w:1:QW", "pw"}};
+    QTest::newRow("left the history, the watch list not saved")
+        << both << QList<QByteArray>{"b:1:QW:pb"} << false << QList<QByteArray>{}
+        << Entries{{"a:1:QW", "pa"}, {"b:1:QW", "pb"}, {"w:1:QW", "pw"}};
+    QTest::newRow("left the watch list, still in the history")
+        << both << QList<QByteArray>{"a:1:QW:pa", "b:1:QW:pb"} << true << QList<QByteArray>{}
+        << Entries{{"a:1:QW", "pa"}, {"b:1:QW", "pb"}};
+    QTest::newRow("left both") << both << QList<QByteArray>{"b:1:QW:pb"} << true
+                               << QList<QByteArray>{"w:1:QW"}
+                               << Entries{{"b:1:QW", "pb"}, {"w:1:QW", "pw"}};
+}
+
+void SettingsFileTest::watchedServersKeepTheirPasswords() {
+    QFETCH(QByteArray, before);
+    QFETCH(QList<QByteArray>, servers);
+    QFETCH(bool, withWatch);
+    QFETCH(QList<QByteArray>, watched);
+    QFETCH(Entries, filed);
+    QVERIFY(WriteBytes(m_path, before));
+    MemorySecretStore store;
+    for (const auto& [name, password] :
+         {std::pair<QByteArray, QByteArray>{"a:1:QW", "pa"}, {"b:1:QW", "pb"}, {"w:1:QW", "pw"}})
+        QVERIFY(store.Write(name, password));
+    Histories histories;
+    for (qsizetype i = 0; i < servers.size(); ++i)
+        histories.servers[size_t(i)] = servers[i];
+    WatchSettings watch;
+    for (const QByteArray& entry : watched)
+        watch.servers.append({entry, {}, {}, {}});
+    ProfileFile file(m_path);
+
+    SaveResult saved = withWatch ? SaveSettings(file, store, histories, watch)
+                                 : SaveSettings(file, store, histories);
+
+    QVERIFY(saved.settingsWritten);
+    QCOMPARE(saved.secretStoreError, QString());
+    QCOMPARE(store.Entries(), filed);
+    // Every server the file holds still comes back with its password.
+    LoadResult loaded = LoadSettings(ProfileFile(m_path), store);
+    if (!withWatch)
+        QCOMPARE(loaded.watch.servers.size(), 2);
+    for (const WatchedServer& server : loaded.watch.servers)
+        QVERIFY2(!server.password.isEmpty(), server.entry.constData());
+}
+
+// The watched servers' passwords come in the one read of the history's, each name asked once; the
+// password a history line still carries is the one shown. A watched server's password is never
+// filed by a save: a stale one would overwrite what the history filed.
+void SettingsFileTest::watchedServersComeWithTheirPasswords() {
+    QVERIFY(WriteBytes(m_path, "[servers]\n0=a:1:QW\n1=l:1:QW:legacy\n"
+                               "[watched]\n0=w:1:QW\n1=a:1:QW\n2=l:1:QW\n3=none:1:QW\n"));
+    CountingStore store;
+    QVERIFY(store.Write("a:1:QW", "pa"));
+    QVERIFY(store.Write("w:1:QW", "pw"));
+    QVERIFY(store.Write("l:1:QW", "stale"));
+
+    LoadResult loaded = LoadSettings(ProfileFile(m_path), store);
+
+    QCOMPARE(loaded.watch.servers, (Watched{{"w:1:QW", {}, {}, "pw"},
+                                            {"a:1:QW", {}, {}, "pa"},
+                                            {"l:1:QW", {}, {}, "legacy"},
+                                            {"none:1:QW", {}, {}, {}}}));
+    QCOMPARE(store.readAlls.size(), 1);
+    QList<QByteArray> asked = store.readAlls.front();
+    std::sort(asked.begin(), asked.end());
+    QCOMPARE(asked, (QList<QByteArray>{"a:1:QW", "l:1:QW", "none:1:QW", "w:1:QW"}));
+
+    loaded.watch.servers[0].password = "changed";
+    ProfileFile file(m_path);
+    QVERIFY(SaveSettings(file, store, loaded.histories, loaded.watch).settingsWritten);
+
+    QCOMPARE(store.Entries(), (Entries{{"a:1:QW", "pa"}, {"w:1:QW", "pw"}, {"l:1:QW", "legacy"}}));
+}
+
+void SettingsFileTest::alertSwitches_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<kestrun::core::AlertSwitches>("loaded");
+    QTest::addColumn<kestrun::core::AlertSwitches>("saved");
+    QTest::addColumn<QByteArray>("after");
+
+    using Switches = kestrun::core::AlertSwitches;
+    const Switches allOn;
+    QTest::newRow("all on, no keys: none written")
+        << QByteArray("[options]\nauto_update_time=15\n") << allOn << allOn
+        << QByteArray("[options]\nauto_update_time=15\n");
+    QTest::newRow("one switched off")
+        << QByteArray("[options]\nauto_update_time=15\n") << allOn
+        << Switches{true, true, false, true}
+        << QByteArray("[options]\nauto_update_time=15\nalert_full=0\n");
+    QTest::newRow("each read on its own, switched back on")
+        << QByteArray("[Options]\nALERT_DOWN = 0\nalert_up=1\nalert_empty=0\n")
+        << Switches{false, true, true, false} << allOn
+        << QByteArray("[Options]\nALERT_DOWN=1\nalert_up=1\nalert_empty=1\n"
+                      "auto_update_time=15\n");
+    QTest::newRow("all off")
+        << QByteArray() << allOn << Switches{false, false, false, false}
+        << Native("[options]\nauto_update_time=15\nalert_down=0\nalert_up=0\nalert_full=0\n"
+                  "alert_empty=0\n");
+}
+
+void SettingsFileTest::alertSwitches() {
+    QFETCH(QByteArray, before);
+    QFETCH(kestrun::core::AlertSwitches, loaded);
+    QFETCH(kestrun::core::AlertSwitches, saved);
+    QFETCH(QByteArray, after);
+    if (!before.isEmpty())
+        QVERIFY(WriteBytes(m_path, before));
+    MemorySecretStore store;
+    ProfileFile file(m_path);
+
+    LoadResult result = LoadSettings(file, store);
+    QVERIFY(result.watch.alerts == loaded);
+
+    result.watch.alerts = saved;
+    QVERIFY(SaveSettings(file, store, result.histories, result.watch).settingsWritten);
+
+    QCOMPARE(ReadBytes(m_path), after);
+    QVERIFY(LoadSettings(ProfileFile(m_path), store).watch.alerts == saved);
 }
 
 QTEST_GUILESS_MAIN(SettingsFileTest)
