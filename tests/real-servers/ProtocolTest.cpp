@@ -1,6 +1,7 @@
 // OpenArena answering on ::1 alone, and the main() that starts the servers of this program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "ProtocolServers.h"
@@ -42,6 +43,42 @@ TEST_F(OpenArenaIpv6, AnswersGetstatusAndRconThereAsTheTestServerDoes) {
         client.Ask(mirror.port(), kOutOfBand + "rcon " + kRconPassword + " status" + '\0');
     ASSERT_EQ(mirrored.size(), 1u);
     EXPECT_EQ(mirrored[0].rfind(kOutOfBand + "print\nmap: ", 0), 0u) << mirrored[0];
+}
+
+// Its getinfo reply (which server browsers and quakestat ask for) is what the test server makes of
+// the same variables and players: the keys of its status reply, the defaults the status does not
+// show (sv_pure 1; VoIP by Opus, as Debian builds it), and its bots.
+TEST_F(OpenArenaIpv6, AnswersGetinfoAsTheTestServerDoes) {
+    const std::vector<std::string> status = Server().Exchange("getstatus");
+    ASSERT_EQ(status.size(), 1u);
+    const std::vector<std::string> info = Server().Exchange("getinfo kestrun1");
+    ASSERT_EQ(info.size(), 1u);
+
+    ts::Config mirror;
+    mirror.game = ts::Game::Quake3;
+    const std::string head = kOutOfBand + "statusResponse\n";
+    ASSERT_EQ(status[0].rfind(head, 0), 0u) << status[0];
+    std::size_t line = status[0].find('\n', head.size());
+    ASSERT_NE(line, std::string::npos);
+    std::string keys = status[0].substr(head.size(), line - head.size());
+    for (std::size_t at = 0; at < keys.size();) {
+        const std::size_t value = keys.find('\\', at + 1);
+        const std::size_t next = keys.find('\\', value + 1);
+        mirror.keys.emplace_back(keys.substr(at + 1, value - at - 1),
+                                 keys.substr(value + 1, next - std::min(next, value + 1)));
+        at = next == std::string::npos ? keys.size() : next;
+    }
+    mirror.cvars = {{"sv_pure", "1", ""}, {"sv_voipProtocol", "opus", ""}};
+    for (std::size_t from = line + 1; (line = status[0].find('\n', from)) != std::string::npos;
+         from = line + 1) {
+        const std::size_t open = status[0].find('"', from);
+        const std::size_t close = status[0].rfind('"', line);
+        ASSERT_LT(open, close);
+        mirror.players.push_back(
+            ts::Player{.name = status[0].substr(open + 1, close - open - 1), .bot = true});
+    }
+    EXPECT_EQ(mirror.players.size(), openarena::kBots.size());
+    EXPECT_EQ(info[0], ts::infoReply(mirror, "kestrun1"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace kestrun::testserver {
 
@@ -24,6 +25,61 @@ std::string keyValue(const Config& config, std::string_view key) {
         }
     }
     return {};
+}
+
+// A variable as the server holds it: an info key of that name, else a console variable, else the
+// game's default.
+std::string variable(const Config& config, std::string_view name, std::string fallback = {}) {
+    for (const auto& [k, v] : config.keys) {
+        if (k == name) {
+            return v;
+        }
+    }
+    for (const Cvar& cvar : config.cvars) {
+        if (cvar.name == name) {
+            return cvar.value;
+        }
+    }
+    return fallback;
+}
+
+// As the engine reads a variable's integer value: atoi.
+int integer(const Config& config, std::string_view name, const char* fallback = "0") {
+    return std::atoi(variable(config, name, fallback).c_str());
+}
+
+// ioquake3 1.36's answer to "getinfo": it sets each key in front of those set before, and leaves
+// out an empty value, so the challenge it sets first ends the string.
+std::string quake3InfoReply(const Config& config, std::string_view challenge) {
+    std::size_t humans = 0;
+    for (const Player& player : config.players) {
+        humans += player.bot ? 0 : 1;
+    }
+    const std::vector<std::pair<std::string, std::string>> set = {
+        {"challenge", std::string(challenge)},
+        {"gamename", variable(config, "com_gamename", "Quake3Arena")},
+        {"protocol", variable(config, "com_protocol", variable(config, "protocol", "68"))},
+        {"hostname", variable(config, "sv_hostname")},
+        {"mapname", variable(config, "mapname")},
+        {"clients", std::to_string(config.players.size())},
+        {"g_humanplayers", std::to_string(humans)},
+        {"sv_maxclients", std::to_string(integer(config, "sv_maxclients", "8") -
+                                         integer(config, "sv_privateClients"))},
+        {"gametype", std::to_string(integer(config, "g_gametype"))},
+        {"pure", std::to_string(integer(config, "sv_pure", "1"))},
+        {"g_needpass", std::to_string(integer(config, "g_needpass"))},
+        {"voip", variable(config, "sv_voipProtocol")},
+        {"minPing", integer(config, "sv_minPing") ? variable(config, "sv_minPing") : ""},
+        {"maxPing", integer(config, "sv_maxPing") ? variable(config, "sv_maxPing") : ""},
+        {"game", variable(config, "fs_game")},
+    };
+    std::string info;
+    for (const auto& [key, value] : set) {
+        if (!value.empty()) {
+            info.insert(0, '\\' + key + '\\' + value);
+        }
+    }
+    return std::string(outOfBand) + "infoResponse\n" + info;
 }
 
 // Made-up client addresses from the documentation range, one per slot.
@@ -137,7 +193,16 @@ std::string statusReply(const Config& config, std::string_view challenge) {
 }
 
 std::string infoReply(const Config& config, std::string_view challenge) {
-    return darkPlacesInfoReply(config, challenge);
+    switch (config.game) {
+    case Game::DarkPlaces:
+        return darkPlacesInfoReply(config, challenge);
+    case Game::Quake3:
+        return quake3InfoReply(config, challenge);
+    case Game::QuakeWorld:
+    case Game::Quake2:
+        break;
+    }
+    return {};
 }
 
 std::vector<std::string> rconReply(Game game, const std::string& consoleText) {

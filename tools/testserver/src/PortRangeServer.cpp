@@ -42,8 +42,11 @@ struct Port {
 
     UdpSocket socket;
     Config config;
-    std::optional<std::string> status; // statusReply(config), made on first request
-    DarkPlacesGate darkPlaces;         // used only when the game is DarkPlaces
+    // statusReply(config) and infoReply(config), each made on its first request, as a busy server
+    // answers at once.
+    std::optional<std::string> status;
+    std::optional<std::string> info;
+    DarkPlacesGate darkPlaces; // used only when the game is DarkPlaces
 };
 
 // Enough descriptors for a socket a port: the usual soft limit of 1024 stops short of 1,000
@@ -185,6 +188,13 @@ struct PortRangeServer::Impl {
             port.socket.sendTo(*port.status, request.from);
             return;
         }
+        if (isPlainInfoRequest(config.game, request.bytes)) {
+            if (!port.info) {
+                port.info = infoReply(config);
+            }
+            port.socket.sendTo(*port.info, request.from);
+            return;
+        }
         const std::vector<std::string> reply =
             config.game == Game::DarkPlaces
                 ? port.darkPlaces.respond(config, request.bytes, request.from, Clock::now(),
@@ -192,6 +202,7 @@ struct PortRangeServer::Impl {
                 : respond(config, request.bytes);
         // It may have been an rcon command that changed what the status shows.
         port.status.reset();
+        port.info.reset();
         for (const std::string& datagram : reply) {
             port.socket.sendTo(datagram, request.from);
         }

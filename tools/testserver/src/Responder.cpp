@@ -3,6 +3,8 @@
 #include "Console.h"
 #include "Dialects.h"
 
+#include <algorithm>
+
 namespace kestrun::testserver {
 
 namespace {
@@ -34,6 +36,11 @@ bool isStatusRequest(Game game, std::string_view request) {
            requestText(request) == (game == Game::Quake3 ? "getstatus" : "status");
 }
 
+bool isPlainInfoRequest(Game game, std::string_view request) {
+    return game == Game::Quake3 && request.starts_with(outOfBand) &&
+           requestText(request) == "getinfo";
+}
+
 std::vector<std::string> respond(Config& config, std::string_view request) {
     if (!request.starts_with(outOfBand)) {
         return {};
@@ -42,6 +49,12 @@ std::vector<std::string> respond(Config& config, std::string_view request) {
         return {statusReply(config)};
     }
     const std::string_view text = requestText(request);
+    if (config.game == Game::Quake3 && (text == "getinfo" || text.starts_with("getinfo "))) {
+        // The first word after it comes back as the challenge.
+        std::string_view challenge = text.substr(std::min<std::size_t>(text.size(), 8));
+        challenge.remove_prefix(std::min(challenge.find_first_not_of(' '), challenge.size()));
+        return {infoReply(config, challenge.substr(0, challenge.find(' ')))};
+    }
     if (text != "rcon" && !text.starts_with("rcon ")) {
         return {};
     }

@@ -121,15 +121,30 @@ TEST(PortRange, RconChangesOnlyItsOwnPort) {
     const std::uint16_t changed = range->firstPort();
     const std::uint16_t other = range->lastPort();
     UdpClient client;
+    // Both replies kept ready before the change.
+    const std::string getinfo = oob + "getinfo\n";
+    for (const std::string& request : {statusRequest(Game::Quake3), getinfo}) {
+        client.send(changed, request);
+        ASSERT_TRUE(client.receive());
+    }
     client.send(changed, rconRequest("secret", "map q3tourney2"));
-    // One thread answers a port's requests in order: the status reply follows the command's.
+    // One thread answers a port's requests in order: these replies follow the command's.
     client.send(changed, statusRequest(Game::Quake3));
+    client.send(changed, getinfo);
     std::optional<Incoming> status;
-    for (int i = 0; i < 4 && !(status && status->bytes.starts_with(oob + "statusResponse")); ++i) {
-        status = client.receive();
+    std::optional<Incoming> info;
+    for (int i = 0; i < 4 && !info; ++i) {
+        std::optional<Incoming> reply = client.receive();
+        if (reply && reply->bytes.starts_with(oob + "statusResponse")) {
+            status = std::move(reply);
+        } else if (reply && reply->bytes.starts_with(oob + "infoResponse")) {
+            info = std::move(reply);
+        }
     }
     ASSERT_TRUE(status);
     EXPECT_NE(status->bytes.find("\\mapname\\q3tourney2"), std::string::npos) << status->bytes;
+    ASSERT_TRUE(info);
+    EXPECT_NE(info->bytes.find("\\mapname\\q3tourney2"), std::string::npos) << info->bytes;
 
     client.send(other, statusRequest(Game::Quake3));
     const auto untouched = client.receive();

@@ -53,7 +53,9 @@ TEST(Status, RequestsEachGameIgnores) {
         {Game::QuakeWorld, oob + "getstatus\0"s},
         {Game::Quake2, oob + "getstatus\0"s},
         {Game::Quake3, "getstatus\0"s},
-        {Game::Quake3, oob + "getinfo\0"s},
+        {Game::QuakeWorld, oob + "getinfo\0"s},
+        {Game::Quake2, oob + "getinfo\0"s},
+        {Game::Quake3, oob + "getinfox\0"s},
         {Game::Quake3, oob + "getstatusx\0"s},
         {Game::Quake2, oob + "rconsecret status\0"s},
         {Game::QuakeWorld, ""},
@@ -66,6 +68,53 @@ TEST(Status, RequestsEachGameIgnores) {
         EXPECT_TRUE(ask(server, client, c.request).empty());
         EXPECT_EQ(server.requests().at(0), c.request);
     }
+}
+
+// The bytes OpenArena's ioquake3 1.36 sent for a server set up like this one, two bots playing;
+// browsers (and quakestat's Quake 3 query) ask with getinfo.
+TEST(Status, Quake3AnswersGetinfoAsIoquake3Does) {
+    Config config;
+    config.game = Game::Quake3;
+    config.keys = {{"com_protocol", "71"},     {"com_gamename", "Quake3Arena"},
+                   {"g_gametype", "0"},        {"mapname", "oa_dm1"},
+                   {"sv_privateClients", "0"}, {"sv_hostname", "Test OA"},
+                   {"sv_maxclients", "12"},    {"g_needpass", "0"}};
+    config.cvars = {{"sv_pure", "1", " s       "}, {"sv_voipProtocol", "opus", "      R  "}};
+    config.players = {Player{.name = "Angelyss", .bot = true},
+                      Player{.name = "Grism", .bot = true}};
+    const std::string info =
+        oob + "infoResponse\n\\voip\\opus\\g_needpass\\0\\pure\\1\\gametype\\0\\sv_maxclients\\12"
+              "\\g_humanplayers\\0\\clients\\2\\mapname\\oa_dm1\\hostname\\Test OA\\protocol\\71"
+              "\\gamename\\Quake3Arena";
+    const struct {
+        std::string request;
+        std::string expected;
+    } cases[] = {
+        {oob + "getinfo\n", info},
+        {oob + "getinfo\0"s, info},
+        {oob + "getinfo xyz\0"s, info + "\\challenge\\xyz"},
+        {oob + "getinfo  xyz more\0"s, info + "\\challenge\\xyz"},
+    };
+    TestServer server(config);
+    UdpClient client;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        const auto reply = ask(server, client, c.request);
+        ASSERT_EQ(reply.size(), 1u);
+        EXPECT_EQ(reply[0].bytes, c.expected);
+    }
+
+    // A human among the bots, private slots, a ping floor and a mod; no VoIP.
+    config.players.push_back(Player{.name = "Human"});
+    config.keys.push_back({"sv_minPing", "20"});
+    config.keys.push_back({"fs_game", "missionpack"});
+    config.keys[4].second = "2"; // sv_privateClients
+    config.cvars.pop_back();
+    EXPECT_EQ(infoReply(config, "c"),
+              oob +
+                  "infoResponse\n\\game\\missionpack\\minPing\\20\\g_needpass\\0\\pure\\1"
+                  "\\gametype\\0\\sv_maxclients\\10\\g_humanplayers\\1\\clients\\3\\mapname\\oa_dm1"
+                  "\\hostname\\Test OA\\protocol\\71\\gamename\\Quake3Arena\\challenge\\c");
 }
 
 TEST(Status, RequestWithoutZeroByteOrWithNewlineIsAnswered) {

@@ -139,7 +139,11 @@ inline constexpr std::chrono::seconds darkPlacesTimeTolerance{5};
 // One datagram. DarkPlaces adds the challenge that came with "getstatus CHALLENGE" to the info
 // string.
 std::string statusReply(const Config& config, std::string_view challenge = {});
-// DarkPlaces' reply to "getinfo": the info string alone, without a newline.
+// The reply to "getinfo": DarkPlaces' is the info string alone, without a newline; Quake 3's
+// (ioquake3 1.36) a short info string of its own, made from the keys and console variables
+// (sv_hostname, mapname, sv_maxclients less sv_privateClients, g_gametype, sv_pure,
+// g_needpass, sv_voipProtocol, com_protocol or protocol, com_gamename) and the players, bots
+// told apart by their flag. Empty for the games without one.
 std::string infoReply(const Config& config, std::string_view challenge = {});
 // The datagrams of an rcon reply carrying consoleText, split like the game splits its output.
 std::vector<std::string> rconReply(Game game, const std::string& consoleText);
