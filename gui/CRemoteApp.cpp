@@ -88,6 +88,7 @@ void CRemoteApp::LoadSettings() {
     for (int i = 0; i < kestrun::core::kCommandHistorySize; ++i)
         m_commands[i] = loaded.histories.commands[i];
     m_autoUpdateTime = loaded.histories.autoUpdateTime;
+    m_watch = loaded.watch;
     m_windowState = LoadWindowState(file);
     if (!loaded.secretStoreError.isEmpty())
         Warn("remembered servers come without their passwords: " + loaded.secretStoreError);
@@ -102,7 +103,7 @@ bool CRemoteApp::SaveSettings() {
     histories.autoUpdateTime = m_autoUpdateTime;
     ProfileFile file(m_settingsPath);
     SaveWindowState(file, m_windowState); // lands in the one write of the histories
-    SaveResult saved = ::SaveSettings(file, m_secrets, histories);
+    SaveResult saved = ::SaveSettings(file, m_secrets, histories, m_watch);
     if (!saved.secretStoreError.isEmpty())
         Warn("the passwords of remembered servers were not saved: " + saved.secretStoreError);
     return saved.settingsWritten;

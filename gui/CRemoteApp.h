@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "SettingsFile.h"
 #include "WindowStateFile.h"
 #include "kestrun/core/Histories.h"
 
@@ -38,6 +39,7 @@ public:
     QByteArray m_commands[kestrun::core::kCommandHistorySize];
     int m_autoUpdateTime = 0;
     WindowState m_windowState; // the main window hands its own back on every way out
+    WatchSettings m_watch;     // the watched servers and the alerts, handed back likewise
 
 private:
     QString m_settingsPath;

@@ -32,6 +32,7 @@
 #include "views/Console.h"
 #include "views/FindBar.h"
 #include "views/ReportView.h"
+#include "views/ServersPanel.h"
 #include "views/StepField.h"
 
 CRemoteDlg::Exchange::Exchange(CRemoteDlg& dlg) : dlg_(&dlg) {
@@ -161,6 +162,7 @@ void CRemoteDlg::Initialize() {
 
 bool CRemoteDlg::OnInitDialog() {
     ConnectMessageMap();
+    ConnectServersTab();
 
     m_keyList->FitColumnOnFirstFill(KeyListModel::KeyColumn); // "bot_interbreedbots" reads whole
     const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
@@ -178,6 +180,12 @@ bool CRemoteDlg::OnInitDialog() {
     } else {
         CheckTypeButton(kestrun::core::GameType::Unknown);
     }
+
+    m_watchList = WatchList(app->m_watch.servers);
+    m_alertSwitches = app->m_watch.alerts;
+    m_watcher.SetInterval(app->m_watch.interval);
+    m_ui.serversPanel->SetInterval(m_watcher.Interval());
+    ApplyWatchList();
 
     m_session.commands.Load(app->m_commands, kestrun::core::kCommandHistorySize);
     m_commandBox->setCurrentIndex(m_session.commands.Entries().isEmpty() ? -1 : 0);
@@ -278,6 +286,9 @@ void CRemoteDlg::HandBackHistories() {
         app->m_commands[i] = commands[i];
     long seconds = std::clamp(AutoUpdateSeconds(), 0L, long(INT_MAX));
     app->m_autoUpdateTime = static_cast<int>(seconds);
+    app->m_watch.servers = m_watchList.Servers();
+    app->m_watch.alerts = m_alertSwitches;
+    app->m_watch.interval = m_watcher.Interval();
 }
 
 bool CRemoteDlg::eventFilter(QObject* watched, QEvent* event) {

@@ -19,14 +19,18 @@
 #include <QTime>
 
 #include "MainDialogUi.h"
+#include "WatchList.h"
 #include "framework/Task.h"
+#include "kestrun/core/Alerts.h"
 #include "kestrun/core/GameType.h"
 #include "models/KeyFilterProxy.h"
 #include "models/KeyListModel.h"
 #include "models/PlayerListModel.h"
 #include "models/RowOrderProxy.h"
 #include "models/ServerIdentity.h"
+#include "models/WatchedServersModel.h"
 #include "session/ServerSession.h"
+#include "session/ServerWatcher.h"
 
 class HelpDialog;
 class QComboBox;
@@ -109,6 +113,18 @@ public:
     void OnSetFocusRconCommand();
     QPushButton* DefaultButton() const;
 
+    // The Servers tab: the watched servers.
+    void OnWatchServer();
+    void OnOpenWatched(const QByteArray& entry);
+    void OnRemoveWatched(const QByteArray& entry);
+    void OnRenameWatched(const QByteArray& entry);
+    void OnGroupWatched(const QByteArray& entry);
+    void OnImportHistory();
+    void OnImportFile();
+    void OnWatchedPolled(const WatchedStatus& status);
+    const WatchList& Watched() const { return m_watchList; }
+    ServerWatcher& Watcher() { return m_watcher; }
+
     // The window on the desktop: its place, splitters and columns, its help, its keys.
     void RestoreWindowState(const WindowState& state);
     WindowState CurrentWindowState() const;
@@ -146,6 +162,17 @@ public:
     KeyFilterProxy m_keyFilter;
     PlayerListModel m_playerModel;
     RowOrderProxy m_playerOrder;
+    // The watched servers, what their last rounds told, and the rounds.
+    WatchList m_watchList;
+    WatchedServersModel m_watchedModel;
+    ServerWatcher m_watcher;
+    kestrun::core::AlertSwitches m_alertSwitches;
+
+signals:
+    // A watched server's round raised an alert: for the desktop's notifications.
+    void WatchAlert(kestrun::core::Alert alert, const QString& summary, const QString& body);
+    // "7 up, 1 down" after every round and every change of the list.
+    void WatchSummaryChanged(const QString& summary, int up, int down);
 
 protected:
     virtual bool OnInitDialog();
@@ -172,6 +199,11 @@ private:
     };
 
     void ConnectMessageMap();
+    void ConnectServersTab();
+    void ApplyWatchList();
+    void ShowWatchSummary();
+    QByteArray NamedStoredForm() const;
+    QByteArray WatchedPassword(const QByteArray& entry) const;
     void SetStatus(const QByteArray& text);
     bool FailSetup(const QByteArray& message);
     // Enables what may start an exchange: nothing while one runs, the console variables only for

@@ -171,6 +171,9 @@ fw::Task<bool> CRemoteDlg::SetupServer() {
     settings.password = m_strPassword;
     m_appliedServer = {settings.address, settings.port, settings.type};
     ForgetOtherServer(m_appliedServer);
+    // A watched server asked from here waits its next round, so that both together stay within
+    // the rate its engine allows.
+    m_watcher.AskedElsewhere(settings.address, settings.port);
     co_await m_session.Apply(settings); // a failed lookup shows as no reply to the query
     if (settings.type != GameType::Unknown)
         co_return true;

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "resource.h"
@@ -22,6 +23,7 @@
 #include "views/Console.h"
 #include "views/FindBar.h"
 #include "views/ReportView.h"
+#include "views/ServersPanel.h"
 #include "views/StepField.h"
 
 namespace {
@@ -79,6 +81,11 @@ void MainDialogUi::Build(QDialog* window) {
     rconStatusAction = Named(serverMenu->addAction(QObject::tr("rcon &Status")), ID_RCON_STATUS);
     getCvarsAction =
         Named(serverMenu->addAction(QObject::tr("Get &Console Variables")), ID_GET_CVARS);
+    serverMenu->addSeparator();
+    watchAction = Named(serverMenu->addAction(QObject::tr("&Watch this server")), ID_WATCH_SERVER);
+    watchAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    showServersAction = Named(serverMenu->addAction(QObject::tr("All Se&rvers")), ID_SHOW_SERVERS);
+    showServersAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_2));
     serverMenu->addSeparator();
     quitAction = Named(serverMenu->addAction(QObject::tr("&Quit")), ID_APP_EXIT);
     quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q)); // on every desktop, as it says
@@ -143,6 +150,10 @@ void MainDialogUi::Build(QDialog* window) {
     optionsRow->addWidget(autoUpdateSeconds);
     optionsRow->addWidget(new QLabel(QStringLiteral("seconds"), window));
     optionsRow->addStretch(1);
+    watchServer =
+        Named(new QPushButton(QStringLiteral("Watch this server"), window), IDC_WATCH_SERVER);
+    watchServer->setAutoDefault(false);
+    optionsRow->addWidget(watchServer);
 
     // The keys, left.
     serverInfos = Named(new ReportView(window), IDC_SERVER_INFOS, QStringLiteral("Server Infos"));
@@ -231,21 +242,31 @@ void MainDialogUi::Build(QDialog* window) {
     statusRow->addWidget(status, 1);
     statusRow->addWidget(lastRefresh);
 
+    // One server in the first tab, every watched server in the second; the status line under
+    // both.
+    auto* serverPage = new QWidget(window);
+    auto* serverColumn = new QVBoxLayout(serverPage);
+    serverColumn->addLayout(serverRow);
+    serverColumn->addLayout(typeRow);
+    serverColumn->addLayout(optionsRow);
+    serverColumn->addWidget(consoleSplitter, 1);
+    serversPanel = new ServersPanel(window);
+    mainTabs = Named(new QTabWidget(window), IDC_MAIN_TABS);
+    mainTabs->setDocumentMode(true);
+    mainTabs->addTab(serverPage, QStringLiteral("Server"));
+    mainTabs->addTab(serversPanel, QStringLiteral("Servers"));
+
     auto* layout = new QVBoxLayout(window);
     layout->setMenuBar(menuBar);
-    layout->addLayout(serverRow);
-    layout->addLayout(typeRow);
-    layout->addLayout(optionsRow);
-    layout->addWidget(consoleSplitter, 1);
+    layout->addWidget(mainTabs, 1);
     layout->addLayout(statusRow);
 
     // Reading order: the server, its type, the options, the lists, then the console's controls.
-    QWidget* order[] = {serverAddress, port,        getStats,   typeQw,
-                        typeQ2,        typeQ3,      typeAuto,   typeDp,
-                        defaultPort,   alwaysCvars, autoUpdate, autoUpdateSeconds,
-                        keyFilter,     serverInfos, players,    rconPassword,
-                        getCvars,      rconStatus,  console,    findBar->Field(),
-                        rconCommand,   send};
+    QWidget* order[] = {
+        serverAddress, port,      getStats,         typeQw,      typeQ2,       typeQ3,
+        typeAuto,      typeDp,    defaultPort,      alwaysCvars, autoUpdate,   autoUpdateSeconds,
+        watchServer,   keyFilter, serverInfos,      players,     rconPassword, getCvars,
+        rconStatus,    console,   findBar->Field(), rconCommand, send};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }

@@ -1,6 +1,7 @@
 // The main window's controls in their layouts: the server row, the type row and the options row at
 // the top, the keys and the players side by side, the remote console under them (the user drags
-// the splitters between them), the status line at the bottom. Each control has its object name
+// the splitters between them), all on the "Server" tab; the watched servers on the "Servers" tab;
+// the status line at the bottom. Each control has its object name
 // (resource.h) and an accessible name, labels are buddies of their fields, and Tab follows the
 // reading order.
 #pragma once
@@ -21,7 +22,9 @@ class QMenuBar;
 class QPushButton;
 class QRadioButton;
 class QSplitter;
+class QTabWidget;
 class ReportView;
+class ServersPanel;
 class StepField;
 
 struct MainDialogUi {
@@ -36,6 +39,11 @@ struct MainDialogUi {
     QAction* findAction = nullptr;
     QAction* clearAction = nullptr;
     QAction* helpAction = nullptr;
+    QAction* watchAction = nullptr;
+    QAction* showServersAction = nullptr;
+
+    QTabWidget* mainTabs = nullptr; // "Server": the one server; "Servers": every watched one
+    ServersPanel* serversPanel = nullptr;
 
     QComboBox* serverAddress = nullptr;
     StepField* port = nullptr;
@@ -50,6 +58,7 @@ struct MainDialogUi {
     QCheckBox* alwaysCvars = nullptr;
     QCheckBox* autoUpdate = nullptr;
     StepField* autoUpdateSeconds = nullptr;
+    QPushButton* watchServer = nullptr;
 
     QSplitter* consoleSplitter = nullptr; // the lists above, the remote console below
     QSplitter* listsSplitter = nullptr;   // the keys left, the players right

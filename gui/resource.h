@@ -33,6 +33,21 @@ inline constexpr char IDC_STATUS[] = "status";
 inline constexpr char IDC_LAST_REFRESH[] = "lastRefresh";
 inline constexpr char IDC_LISTS_SPLITTER[] = "listsSplitter";
 inline constexpr char IDC_CONSOLE_SPLITTER[] = "consoleSplitter";
+inline constexpr char IDC_MAIN_TABS[] = "mainTabs";
+inline constexpr char IDC_WATCH_SERVER[] = "watchServer";
+
+// The Servers tab.
+inline constexpr char IDC_SERVERS_PANEL[] = "serversPanel";
+inline constexpr char IDC_SERVERS_FILTER[] = "serversFilter";
+inline constexpr char IDC_SERVERS_GROUP[] = "serversGroup";
+inline constexpr char IDC_SERVERS_INTERVAL[] = "serversInterval";
+inline constexpr char IDC_SERVERS_LIST[] = "serversList";
+inline constexpr char IDC_SERVERS_REMOVE[] = "serversRemove";
+inline constexpr char IDC_SERVERS_RENAME[] = "serversRename";
+inline constexpr char IDC_SERVERS_MOVE[] = "serversMoveToGroup";
+inline constexpr char IDC_SERVERS_IMPORT_HISTORY[] = "serversImportHistory";
+inline constexpr char IDC_SERVERS_IMPORT_FILE[] = "serversImportFile";
+inline constexpr char IDC_SERVERS_SUMMARY[] = "serversSummary";
 
 // "Change server key".
 inline constexpr char IDC_KEY_NAME[] = "keyName";
@@ -48,6 +63,8 @@ inline constexpr char ID_APP_EXIT[] = "actionQuit";
 inline constexpr char ID_CONSOLE_FIND[] = "actionFind";
 inline constexpr char ID_CONSOLE_CLEAR[] = "actionClearConsole";
 inline constexpr char ID_HELP[] = "actionHelp";
+inline constexpr char ID_WATCH_SERVER[] = "actionWatchServer";
+inline constexpr char ID_SHOW_SERVERS[] = "actionShowServers";
 
 // The pop-up menu of the players list, its command, the string table and the icon.
 #define IDR_PLAYER_MENU 140

@@ -39,6 +39,8 @@ const QByteArray kOptions = "options";
 const QByteArray kAutoUpdateTime = "auto_update_time";
 const QByteArray kWatched = "watched";
 
+constexpr char kWatchInterval[] = "watch_interval";
+
 struct AlertKey {
     QByteArray key;
     bool kestrun::core::AlertSwitches::*on;
@@ -160,6 +162,7 @@ LoadResult LoadSettings(const ProfileFile& file, SecretStore& secrets) {
     histories.autoUpdateTime = file.GetInt(kOptions, kAutoUpdateTime, 15);
     for (const AlertKey& alert : kAlertKeys)
         result.watch.alerts.*alert.on = file.GetInt(kOptions, alert.key, 1) != 0;
+    result.watch.interval = file.GetInt(kOptions, kWatchInterval, result.watch.interval);
     return result;
 }
 
@@ -200,6 +203,8 @@ SaveResult Save(ProfileFile& file, SecretStore& secrets, const Histories& histor
             if (!on || file.HasKey(kOptions, alert.key))
                 file.WriteInt(kOptions, alert.key, on ? 1 : 0);
         }
+        if (watch->interval != WatchSettings{}.interval || file.HasKey(kOptions, kWatchInterval))
+            file.WriteInt(kOptions, kWatchInterval, watch->interval);
     }
 
     // The store follows the file only once the file has landed, so it never gains the password

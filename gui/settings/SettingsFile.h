@@ -8,7 +8,8 @@
 //
 // the stored form, then the name and the group as percent-encoded UTF-8, so that any character
 // survives a file of bytes and lines; a line without them has neither. The alert switches are
-// "alert_down", "alert_up", "alert_full" and "alert_empty" in "[options]", 1 or 0, 1 when missing.
+// "alert_down", "alert_up", "alert_full" and "alert_empty" in "[options]", 1 or 0, 1 when missing;
+// the seconds between two rounds of one server are "watch_interval", 10 when missing.
 #pragma once
 
 #include "ProfileFile.h"
@@ -33,6 +34,7 @@ struct Histories {
 struct WatchSettings {
     QList<WatchedServer> servers;
     kestrun::core::AlertSwitches alerts;
+    int interval = 10; // seconds between two rounds of one server ("watch_interval")
 };
 
 struct LoadResult {

@@ -348,6 +348,16 @@ void MainWindowTest::everyControlHasTheNameOfItsLabel_data() {
     row(IDC_RCON_COMMAND, "Console command");
     row(IDC_SEND, "Send");
     row(IDC_STATUS, "Status");
+    row(IDC_WATCH_SERVER, "Watch this server");
+    row(IDC_SERVERS_PANEL, "Servers");
+    row(IDC_SERVERS_FILTER, "Filter servers");
+    // The group list is not here: on Linux Qt names a drop-down list by its value ("All groups"),
+    // and a screen reader reaches its label ("Group:") through the buddy relation.
+    row(IDC_SERVERS_INTERVAL, "Ask every");
+    row(IDC_SERVERS_LIST, "Watched servers");
+    row(IDC_SERVERS_REMOVE, "Remove");
+    row(IDC_SERVERS_RENAME, "Rename...");
+    row(IDC_SERVERS_IMPORT_FILE, "Import File...");
 }
 
 void MainWindowTest::everyControlHasTheNameOfItsLabel() {
@@ -374,10 +384,10 @@ void MainWindowTest::tabFollowsTheReadingOrder() {
     window.Open();
     QCOMPARE(QApplication::focusWidget(), window.Widget(IDC_SERVER_ADDRESS));
     const QList<QByteArray> stops = {
-        IDC_SERVER_ADDRESS, IDC_PORT,         IDC_GET_STATS,     IDC_TYPE_AUTO,
-        IDC_DEFAULT_PORT,   IDC_ALWAYS_CVARS, IDC_AUTO_UPDATE,   IDC_KEY_FILTER,
-        IDC_SERVER_INFOS,   IDC_PLAYERS,      IDC_RCON_PASSWORD, IDC_GET_CVARS,
-        IDC_RCON_STATUS,    IDC_CONSOLE,      IDC_RCON_COMMAND,  IDC_SEND};
+        IDC_SERVER_ADDRESS, IDC_PORT,          IDC_GET_STATS,    IDC_TYPE_AUTO,   IDC_DEFAULT_PORT,
+        IDC_ALWAYS_CVARS,   IDC_AUTO_UPDATE,   IDC_WATCH_SERVER, IDC_KEY_FILTER,  IDC_SERVER_INFOS,
+        IDC_PLAYERS,        IDC_RCON_PASSWORD, IDC_GET_CVARS,    IDC_RCON_STATUS, IDC_CONSOLE,
+        IDC_RCON_COMMAND,   IDC_SEND};
     auto focused = [&]() -> QByteArray {
         for (const QByteArray& name : stops) {
             QWidget* control = window.Widget(name);

@@ -51,6 +51,7 @@ private slots:
     void watchedServersComeWithTheirPasswords();
     void alertSwitches_data();
     void alertSwitches();
+    void watchInterval();
 
 private:
     QTemporaryDir m_dir;
@@ -576,6 +577,22 @@ void SettingsFileTest::alertSwitches() {
 
     QCOMPARE(ReadBytes(m_path), after);
     QVERIFY(LoadSettings(ProfileFile(m_path), store).watch.alerts == saved);
+}
+
+// The watch interval is 10 s unless the file says otherwise, and a file of the default gets no key.
+void SettingsFileTest::watchInterval() {
+    QVERIFY(WriteBytes(m_path, "[options]\nauto_update_time=15\n"));
+    MemorySecretStore store;
+    ProfileFile file(m_path);
+    LoadResult result = LoadSettings(file, store);
+    QCOMPARE(result.watch.interval, 10);
+    QVERIFY(SaveSettings(file, store, result.histories, result.watch).settingsWritten);
+    QCOMPARE(ReadBytes(m_path), QByteArray("[options]\nauto_update_time=15\n"));
+
+    result.watch.interval = 30;
+    QVERIFY(SaveSettings(file, store, result.histories, result.watch).settingsWritten);
+    QCOMPARE(ReadBytes(m_path), QByteArray("[options]\nauto_update_time=15\nwatch_interval=30\n"));
+    QCOMPARE(LoadSettings(ProfileFile(m_path), store).watch.interval, 30);
 }
 
 QTEST_GUILESS_MAIN(SettingsFileTest)

@@ -1,0 +1,201 @@
+// The Servers tab: the watched servers, their rounds, their alerts, and the list's editing.
+#include "CRemoteDlg.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "CRemoteApp.h"
+#include "framework/Text.h"
+#include "kestrun/core/HostPort.h"
+#include "kestrun/core/ServerEntry.h"
+#include "models/ListRoles.h"
+#include "views/ServersPanel.h"
+
+namespace core = kestrun::core;
+
+namespace {
+
+QString AlertSummary(core::Alert alert, const QString& name) {
+    switch (alert) {
+    case core::Alert::WentDown:
+        return QStringLiteral("Server down: %1").arg(name);
+    case core::Alert::CameBack:
+        return QStringLiteral("Server back: %1").arg(name);
+    case core::Alert::BecameFull:
+        return QStringLiteral("Server full: %1").arg(name);
+    case core::Alert::BecameEmpty:
+        return QStringLiteral("Server empty: %1").arg(name);
+    }
+    return name;
+}
+
+} // namespace
+
+void CRemoteDlg::ConnectServersTab() {
+    ServersPanel* panel = m_ui.serversPanel;
+    panel->SetModel(&m_watchedModel);
+    connect(m_ui.watchServer, &QPushButton::clicked, this, &CRemoteDlg::OnWatchServer);
+    connect(m_ui.watchAction, &QAction::triggered, this, &CRemoteDlg::OnWatchServer);
+    connect(m_ui.showServersAction, &QAction::triggered, this,
+            [this] { m_ui.mainTabs->setCurrentWidget(m_ui.serversPanel); });
+    connect(panel, &ServersPanel::OpenRequested, this, &CRemoteDlg::OnOpenWatched);
+    connect(panel, &ServersPanel::RemoveRequested, this, &CRemoteDlg::OnRemoveWatched);
+    connect(panel, &ServersPanel::RenameRequested, this, &CRemoteDlg::OnRenameWatched);
+    connect(panel, &ServersPanel::GroupRequested, this, &CRemoteDlg::OnGroupWatched);
+    connect(panel, &ServersPanel::ImportHistoryRequested, this, &CRemoteDlg::OnImportHistory);
+    connect(panel, &ServersPanel::ImportFileRequested, this, &CRemoteDlg::OnImportFile);
+    connect(panel, &ServersPanel::IntervalChanged, this,
+            [this](int seconds) { m_watcher.SetInterval(seconds); });
+    connect(&m_watcher, &ServerWatcher::Polled, this, &CRemoteDlg::OnWatchedPolled);
+}
+
+void CRemoteDlg::ApplyWatchList() {
+    m_watchedModel.SetServers(m_watchList.Servers());
+    QList<QByteArray> entries;
+    for (const WatchedServer& server : m_watchList.Servers())
+        entries.append(server.entry);
+    m_watcher.SetServers(entries);
+    m_ui.serversPanel->SetGroups(m_watchList.Groups());
+    ShowWatchSummary();
+}
+
+void CRemoteDlg::ShowWatchSummary() {
+    const QString summary = QStringLiteral("%1 up, %2 down")
+                                .arg(m_watchedModel.UpCount())
+                                .arg(m_watchedModel.DownCount());
+    m_ui.serversPanel->ShowSummary(m_watchList.Servers().isEmpty() ? QString() : summary);
+    emit WatchSummaryChanged(summary, m_watchedModel.UpCount(), m_watchedModel.DownCount());
+}
+
+// The stored form of the server the controls name, as the history keeps it: "address:port:type",
+// "??" for a game still to be detected.
+QByteArray CRemoteDlg::NamedStoredForm() const {
+    const ServerIdentity named = NamedServer();
+    if (named.IsEmpty())
+        return {};
+    return fw::Bytes(core::bracketedHost(fw::View(named.address))) + ':' +
+           QByteArray::number(named.port) + ':' + fw::Bytes(core::settingsCode(named.type));
+}
+
+void CRemoteDlg::OnWatchServer() {
+    const QByteArray entry = NamedStoredForm();
+    if (entry.isEmpty()) {
+        SetStatus("Name a server first: its address and port.");
+        return;
+    }
+    if (m_watchList.Contains(entry)) {
+        SetStatus("Already watched: " + entry);
+        return;
+    }
+    WatchedServer server;
+    server.entry = entry;
+    if (m_passwordServer.SameServer(NamedServer()))
+        server.password = fw::FromWidget(m_ui.rconPassword->text());
+    m_watchList.Add(server);
+    ApplyWatchList();
+    SetStatus("Watching " + entry + '.');
+}
+
+// The password to open a watched server with: the history's, which is the newest, else the one
+// the secret store held for it.
+QByteArray CRemoteDlg::WatchedPassword(const QByteArray& entry) const {
+    for (const QByteArray& remembered : m_session.servers.Entries()) {
+        if (core::storedForm(fw::View(remembered)) == fw::View(entry))
+            return fw::Bytes(core::entryPassword(fw::View(remembered)));
+    }
+    const qsizetype at = m_watchList.IndexOf(entry);
+    return at < 0 ? QByteArray() : m_watchList.Servers()[at].password;
+}
+
+void CRemoteDlg::OnOpenWatched(const QByteArray& entry) {
+    if (entry.isEmpty())
+        return;
+    const QByteArray password = WatchedPassword(entry);
+    SetPassword({}, {});
+    LoadServerEntry(password.isEmpty() ? entry : entry + ':' + password);
+    m_strAddress = fw::FromWidget(m_addressBox->currentText());
+    m_ui.mainTabs->setCurrentIndex(0);
+    SetDefaultButton(m_ui.getStats);
+    // Its back-off ends; the window's own query comes first, the watcher's after the spacing.
+    m_watcher.AskSoon(entry);
+    if (!Busy())
+        static_cast<void>(OnGetPublicStats());
+}
+
+void CRemoteDlg::OnRemoveWatched(const QByteArray& entry) {
+    if (m_watchList.Remove(entry))
+        ApplyWatchList();
+}
+
+void CRemoteDlg::OnRenameWatched(const QByteArray& entry) {
+    const int row = m_watchedModel.RowOf(entry);
+    if (row < 0)
+        return;
+    bool ok = false;
+    const QString name = QInputDialog::getText(
+        this, QStringLiteral("Rename Server"),
+        QStringLiteral("Name for %1 (empty: the server's own):").arg(fw::ToWidget(entry)),
+        QLineEdit::Normal, m_watchedModel.At(row).server.name, &ok);
+    if (ok && m_watchList.Rename(entry, name.trimmed()))
+        ApplyWatchList();
+}
+
+void CRemoteDlg::OnGroupWatched(const QByteArray& entry) {
+    const int row = m_watchedModel.RowOf(entry);
+    if (row < 0)
+        return;
+    bool ok = false;
+    const QString group = QInputDialog::getItem(
+        this, QStringLiteral("Move to Group"),
+        QStringLiteral("Group for %1 (empty: none):").arg(fw::ToWidget(entry)),
+        m_watchList.Groups(),
+        std::max<qsizetype>(0, m_watchList.Groups().indexOf(m_watchedModel.At(row).server.group)),
+        true, &ok);
+    if (ok && m_watchList.MoveToGroup(entry, group.trimmed()))
+        ApplyWatchList();
+}
+
+void CRemoteDlg::OnImportHistory() {
+    const int added = m_watchList.ImportHistory(m_session.servers.Entries());
+    ApplyWatchList();
+    SetStatus(QByteArray::number(added) + (added == 1 ? " server" : " servers") +
+              " of the history added to the watched servers.");
+}
+
+void CRemoteDlg::OnImportFile() {
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Import Servers"), QString(),
+                                     QStringLiteral("Server lists (*.txt *.lst);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    const WatchList::ImportReport report = m_watchList.ImportFile(path);
+    ApplyWatchList();
+    QByteArray said = QByteArray::number(report.added) + " added, " +
+                      QByteArray::number(report.alreadyWatched) + " already watched";
+    if (!report.errors.isEmpty())
+        said += "; " + fw::FromWidget(report.errors.join(QStringLiteral("; ")));
+    SetStatus(said + '.');
+}
+
+void CRemoteDlg::OnWatchedPolled(const WatchedStatus& status) {
+    const std::vector<core::Alert> alerts = m_watchedModel.Update(status, m_alertSwitches);
+    const int row = m_watchedModel.RowOf(status.entry);
+    if (row >= 0) {
+        const QString name = m_watchedModel.DisplayName(row);
+        const QString address =
+            m_watchedModel.index(row, WatchedServersModel::AddressColumn).data().toString();
+        for (core::Alert alert : alerts) {
+            QString body = address;
+            if (alert == core::Alert::WentDown)
+                body = QStringLiteral("%1 has not answered since %2")
+                           .arg(address, m_watchedModel.At(row).silentSince.toString(
+                                             QStringLiteral("HH:mm:ss")));
+            emit WatchAlert(alert, AlertSummary(alert, name), body);
+        }
+    }
+    ShowWatchSummary();
+}

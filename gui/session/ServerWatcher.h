@@ -1,0 +1,68 @@
+// Watching many servers at once: each watched server is asked for its status on its own turn
+// (kestrun::core::WatchSchedule), the servers whose turn has come together in one
+// kestrun::StatusSweep on a thread of their own, so the window never waits for the network and a
+// silent server holds up nobody. Each server's outcome comes back on the window's thread as
+// Polled().
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+#include "kestrun/StatusSweep.h"
+#include "kestrun/core/ServerList.h"
+#include "kestrun/core/ServerSummary.h"
+#include "kestrun/core/WatchSchedule.h"
+
+// One server's outcome of one round.
+struct WatchedStatus {
+    QByteArray entry; // the watched server's stored form, "address:port:type"
+    kestrun::StatusSweep::State state = kestrun::StatusSweep::no_reply;
+    int error = 0;      // why a send failed (errno)
+    QByteArray address; // the numeric address asked, or the name that did not resolve
+    kestrun::core::ServerSummary summary; // when answered
+    unsigned int pingMs = 0;
+    QDateTime at; // when the round ended
+
+    bool Answered() const { return state == kestrun::StatusSweep::answered; }
+};
+
+class ServerWatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit ServerWatcher(QObject* parent = nullptr);
+    // A round still out ends on its own thread; its outcome is dropped.
+    ~ServerWatcher() override;
+
+    // The servers to watch, by stored form; a form that names no server is left out.
+    void SetServers(const QList<QByteArray>& entries);
+    void SetInterval(int seconds);
+    int Interval() const;
+
+    // The window asked the server at this address and port itself: its next turn waits so that
+    // the two requests together stay within what its engine allows.
+    void AskedElsewhere(const QByteArray& address, quint16 port);
+    // The operator opened this server: its back-off ends and it is asked as soon as allowed.
+    void AskSoon(const QByteArray& entry);
+
+    int MissedRounds(const QByteArray& entry) const;
+
+signals:
+    void Polled(const WatchedStatus& status);
+
+private:
+    struct Link;
+    void StartDue();
+    void Arm();
+    void Finish(const QList<WatchedStatus>& results);
+
+    kestrun::core::WatchSchedule schedule_;
+    std::map<QByteArray, kestrun::core::ServerAddress> servers_;
+    QTimer timer_;
+    std::shared_ptr<Link> link_;
+};

@@ -1,0 +1,164 @@
+#include "views/ServersPanel.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "models/ListRoles.h"
+#include "models/WatchedServersFilter.h"
+#include "models/WatchedServersModel.h"
+#include "resource.h"
+#include "views/ReportView.h"
+
+namespace {
+
+template <typename Widget>
+Widget* Named(Widget* widget, const char* objectName, const QString& accessibleName = {}) {
+    widget->setObjectName(QLatin1String(objectName));
+    if (!accessibleName.isEmpty())
+        widget->setAccessibleName(accessibleName);
+    return widget;
+}
+
+} // namespace
+
+ServersPanel::ServersPanel(QWidget* parent)
+    : QWidget(parent), filter_(new WatchedServersFilter(this)) {
+    Named(this, IDC_SERVERS_PANEL, QStringLiteral("Servers"));
+
+    text_ = Named(new QLineEdit(this), IDC_SERVERS_FILTER, QStringLiteral("Filter servers"));
+    text_->setPlaceholderText(QStringLiteral("Filter"));
+    group_ = Named(new QComboBox(this), IDC_SERVERS_GROUP, QStringLiteral("Group"));
+    SetGroups({});
+    auto* groupLabel = new QLabel(QStringLiteral("&Group:"), this);
+    groupLabel->setBuddy(group_);
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(text_, 2);
+    filterRow->addWidget(groupLabel);
+    filterRow->addWidget(group_, 1);
+    // How often each server is asked.
+    interval_ = Named(new QSpinBox(this), IDC_SERVERS_INTERVAL, QStringLiteral("Ask every"));
+    interval_->setRange(2, 3600);
+    interval_->setSuffix(QStringLiteral(" s"));
+    interval_->setAccessibleDescription(QStringLiteral("seconds"));
+    auto* intervalLabel = new QLabel(QStringLiteral("Ask &every"), this);
+    intervalLabel->setBuddy(interval_);
+    filterRow->addWidget(intervalLabel);
+    filterRow->addWidget(interval_);
+
+    list_ = Named(new ReportView(this), IDC_SERVERS_LIST, QStringLiteral("Watched servers"));
+    list_->setModel(filter_);
+    list_->setSortingEnabled(true);
+    list_->sortByColumn(WatchedServersModel::NameColumn, Qt::AscendingOrder);
+    list_->header()->setSectionResizeMode(QHeaderView::Interactive);
+
+    remove_ = Named(new QPushButton(QStringLiteral("&Remove"), this), IDC_SERVERS_REMOVE);
+    rename_ = Named(new QPushButton(QStringLiteral("Re&name..."), this), IDC_SERVERS_RENAME);
+    moveToGroup_ =
+        Named(new QPushButton(QStringLiteral("Move to gro&up..."), this), IDC_SERVERS_MOVE);
+    importHistory_ =
+        Named(new QPushButton(QStringLiteral("Import &History"), this), IDC_SERVERS_IMPORT_HISTORY);
+    importFile_ =
+        Named(new QPushButton(QStringLiteral("Import F&ile..."), this), IDC_SERVERS_IMPORT_FILE);
+    for (QPushButton* button : {remove_, rename_, moveToGroup_, importHistory_, importFile_})
+        button->setAutoDefault(false);
+    summary_ = Named(new QLabel(this), IDC_SERVERS_SUMMARY);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(remove_);
+    buttonRow->addWidget(rename_);
+    buttonRow->addWidget(moveToGroup_);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(summary_);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(importHistory_);
+    buttonRow->addWidget(importFile_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(filterRow);
+    layout->addWidget(list_, 1);
+    layout->addLayout(buttonRow);
+
+    connect(text_, &QLineEdit::textChanged, filter_, &QSortFilterProxyModel::setFilterFixedString);
+    connect(group_, &QComboBox::currentIndexChanged, this,
+            [this] { filter_->SetGroup(group_->currentData().toString()); });
+    auto entryAt = [this](const QModelIndex& index) {
+        return index.data(ListRoles::Entry).toByteArray();
+    };
+    // Enter is a double click in a report view.
+    connect(list_, &QAbstractItemView::doubleClicked, this, [this, entryAt](const QModelIndex& at) {
+        if (at.isValid())
+            emit OpenRequested(entryAt(at));
+    });
+    connect(remove_, &QPushButton::clicked, this, [this] { emit RemoveRequested(CurrentEntry()); });
+    connect(rename_, &QPushButton::clicked, this, [this] { emit RenameRequested(CurrentEntry()); });
+    connect(moveToGroup_, &QPushButton::clicked, this,
+            [this] { emit GroupRequested(CurrentEntry()); });
+    connect(importHistory_, &QPushButton::clicked, this, &ServersPanel::ImportHistoryRequested);
+    connect(importFile_, &QPushButton::clicked, this, &ServersPanel::ImportFileRequested);
+    connect(interval_, &QSpinBox::valueChanged, this, &ServersPanel::IntervalChanged);
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &ServersPanel::UpdateButtons);
+    connect(filter_, &QAbstractItemModel::modelReset, this, &ServersPanel::UpdateButtons);
+    connect(filter_, &QAbstractItemModel::rowsRemoved, this, &ServersPanel::UpdateButtons);
+    UpdateButtons();
+
+    setTabOrder(text_, group_);
+    setTabOrder(group_, interval_);
+    setTabOrder(interval_, list_);
+    setTabOrder(list_, remove_);
+    setTabOrder(remove_, rename_);
+    setTabOrder(rename_, moveToGroup_);
+    setTabOrder(moveToGroup_, importHistory_);
+    setTabOrder(importHistory_, importFile_);
+}
+
+void ServersPanel::SetModel(WatchedServersModel* model) {
+    filter_->setSourceModel(model);
+    // Room for what each column holds at its longest in common use, in characters.
+    const int widths[WatchedServersModel::ColumnCount] = {28, 22, 15, 12, 8, 9, 24, 9, 14};
+    const int character = fontMetrics().averageCharWidth();
+    for (int column = 0; column < WatchedServersModel::ColumnCount; ++column)
+        list_->setColumnWidth(column, widths[column] * character);
+    UpdateButtons();
+}
+
+void ServersPanel::SetGroups(const QStringList& groups) {
+    const QString chosen = group_->currentData().toString();
+    const bool wasAll = group_->currentIndex() <= 0;
+    QSignalBlocker quiet(group_);
+    group_->clear();
+    group_->addItem(QStringLiteral("All groups"), QString());
+    group_->addItem(QStringLiteral("No group"), QStringLiteral(""));
+    for (const QString& group : groups) {
+        if (!group.isEmpty())
+            group_->addItem(group, group);
+    }
+    const int again = wasAll ? 0 : group_->findData(chosen);
+    group_->setCurrentIndex(again < 0 ? 0 : again);
+    filter_->SetGroup(group_->currentData().toString());
+}
+
+void ServersPanel::SetInterval(int seconds) {
+    QSignalBlocker quiet(interval_);
+    interval_->setValue(seconds);
+}
+
+QByteArray ServersPanel::CurrentEntry() const {
+    return list_->currentIndex().data(ListRoles::Entry).toByteArray();
+}
+
+void ServersPanel::ShowSummary(const QString& text) {
+    summary_->setText(text);
+}
+
+void ServersPanel::UpdateButtons() {
+    const bool chosen = list_->currentIndex().isValid();
+    remove_->setEnabled(chosen);
+    rename_->setEnabled(chosen);
+    moveToGroup_->setEnabled(chosen);
+}

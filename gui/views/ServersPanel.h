@@ -1,0 +1,59 @@
+// The Servers tab: every watched server in one list, with a filter by text and by group, and the
+// commands that edit the list. The panel only shows and asks; the window owns the list and acts
+// on the signals.
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class ReportView;
+class WatchedServersFilter;
+class WatchedServersModel;
+
+class ServersPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ServersPanel(QWidget* parent = nullptr);
+    void SetModel(WatchedServersModel* model);
+
+    ReportView* List() const { return list_; }
+    WatchedServersFilter* Filter() const { return filter_; }
+    // The groups the group filter offers, besides every group and none.
+    void SetGroups(const QStringList& groups);
+    // The entry of the row with the current index, or empty.
+    QByteArray CurrentEntry() const;
+    // Each server's interval, in seconds.
+    void SetInterval(int seconds);
+    // "7 up, 1 down", the line under the list.
+    void ShowSummary(const QString& text);
+
+signals:
+    void OpenRequested(const QByteArray& entry);
+    void RemoveRequested(const QByteArray& entry);
+    void RenameRequested(const QByteArray& entry);
+    void GroupRequested(const QByteArray& entry);
+    void ImportHistoryRequested();
+    void ImportFileRequested();
+    void IntervalChanged(int seconds);
+
+private:
+    void UpdateButtons();
+
+    WatchedServersFilter* filter_;
+    QLineEdit* text_;
+    QComboBox* group_;
+    QSpinBox* interval_;
+    ReportView* list_;
+    QPushButton* remove_;
+    QPushButton* rename_;
+    QPushButton* moveToGroup_;
+    QPushButton* importHistory_;
+    QPushButton* importFile_;
+    QLabel* summary_;
+};
