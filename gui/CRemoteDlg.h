@@ -121,6 +121,7 @@ public:
     void OnGroupWatched(const QByteArray& entry);
     void OnImportHistory();
     void OnImportFile();
+    void ImportWatchFile(const QString& path); // what OnImportFile does with the file chosen
     void OnWatchedPolled(const WatchedStatus& status);
     const WatchList& Watched() const { return m_watchList; }
     ServerWatcher& Watcher() { return m_watcher; }
@@ -204,6 +205,8 @@ private:
     void ShowWatchSummary();
     QByteArray NamedStoredForm() const;
     QByteArray WatchedPassword(const QByteArray& entry) const;
+    std::optional<QString> AskText(const QString& title, const QString& label, const QString& text,
+                                   const QStringList& choices = {});
     void SetStatus(const QByteArray& text);
     bool FailSetup(const QByteArray& message);
     // Enables what may start an exchange: nothing while one runs, the console variables only for

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 
 #include "CRemoteApp.h"
+#include "framework/ModalDialog.h"
 #include "framework/Text.h"
 #include "kestrun/core/HostPort.h"
 #include "kestrun/core/ServerEntry.h"
@@ -131,16 +132,31 @@ void CRemoteDlg::OnRemoveWatched(const QByteArray& entry) {
         ApplyWatchList();
 }
 
+// Asks for one line of text in a dialog the tests can answer; nothing when it is cancelled.
+std::optional<QString> CRemoteDlg::AskText(const QString& title, const QString& label,
+                                           const QString& text, const QStringList& choices) {
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    if (!choices.isEmpty()) {
+        dialog.setComboBoxItems(choices);
+        dialog.setComboBoxEditable(true);
+    }
+    dialog.setTextValue(text);
+    if (fw::RunModal(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue().trimmed();
+}
+
 void CRemoteDlg::OnRenameWatched(const QByteArray& entry) {
     const int row = m_watchedModel.RowOf(entry);
     if (row < 0)
         return;
-    bool ok = false;
-    const QString name = QInputDialog::getText(
-        this, QStringLiteral("Rename Server"),
-        QStringLiteral("Name for %1 (empty: the server's own):").arg(fw::ToWidget(entry)),
-        QLineEdit::Normal, m_watchedModel.At(row).server.name, &ok);
-    if (ok && m_watchList.Rename(entry, name.trimmed()))
+    const std::optional<QString> name =
+        AskText(QStringLiteral("Rename Server"),
+                QStringLiteral("Name for %1 (empty: the server's own):").arg(fw::ToWidget(entry)),
+                m_watchedModel.At(row).server.name);
+    if (name && m_watchList.Rename(entry, *name))
         ApplyWatchList();
 }
 
@@ -148,14 +164,11 @@ void CRemoteDlg::OnGroupWatched(const QByteArray& entry) {
     const int row = m_watchedModel.RowOf(entry);
     if (row < 0)
         return;
-    bool ok = false;
-    const QString group = QInputDialog::getItem(
-        this, QStringLiteral("Move to Group"),
-        QStringLiteral("Group for %1 (empty: none):").arg(fw::ToWidget(entry)),
-        m_watchList.Groups(),
-        std::max<qsizetype>(0, m_watchList.Groups().indexOf(m_watchedModel.At(row).server.group)),
-        true, &ok);
-    if (ok && m_watchList.MoveToGroup(entry, group.trimmed()))
+    const std::optional<QString> group =
+        AskText(QStringLiteral("Move to Group"),
+                QStringLiteral("Group for %1 (empty: none):").arg(fw::ToWidget(entry)),
+                m_watchedModel.At(row).server.group, m_watchList.Groups());
+    if (group && m_watchList.MoveToGroup(entry, *group))
         ApplyWatchList();
 }
 
@@ -172,6 +185,10 @@ void CRemoteDlg::OnImportFile() {
                                      QStringLiteral("Server lists (*.txt *.lst);;All files (*)"));
     if (path.isEmpty())
         return;
+    ImportWatchFile(path);
+}
+
+void CRemoteDlg::ImportWatchFile(const QString& path) {
     const WatchList::ImportReport report = m_watchList.ImportFile(path);
     ApplyWatchList();
     QByteArray said = QByteArray::number(report.added) + " added, " +

@@ -83,6 +83,8 @@ std::vector<core::Alert> WatchedServersModel::Update(const WatchedStatus& status
     else if (Answered(row) || !row.silentSince.isValid())
         row.silentSince = status.at;
     row.last = status;
+    if (status.Answered())
+        row.lastAnswer = status;
 
     const core::RoundOutcome outcome = core::afterRound(
         row.condition, {status.Answered(), status.summary.players, status.summary.maxPlayers},
@@ -118,8 +120,8 @@ QString WatchedServersModel::DisplayName(int row) const {
     const Row& at = rows_[row];
     if (!at.server.name.isEmpty())
         return at.server.name;
-    if (at.last && at.last->Answered() && !at.last->summary.name.empty())
-        return fw::ToWidget(PlainName(*at.last));
+    if (at.lastAnswer && !at.lastAnswer->summary.name.empty())
+        return fw::ToWidget(PlainName(*at.lastAnswer));
     return Text(at, AddressColumn);
 }
 
@@ -131,7 +133,8 @@ QString WatchedServersModel::Text(const Row& row, int column) const {
     case NameColumn:
         if (!row.server.name.isEmpty())
             return row.server.name;
-        return summary != nullptr ? fw::ToWidget(PlainName(*row.last)) : QString();
+        // A server that stops answering keeps the name it last gave.
+        return row.lastAnswer ? fw::ToWidget(PlainName(*row.lastAnswer)) : QString();
     case AddressColumn:
         if (!parsed.ok)
             return fw::ToWidget(row.server.entry);
@@ -181,11 +184,11 @@ QString WatchedServersModel::Text(const Row& row, int column) const {
 
 // The server's own name, codes and all, unless the user named it.
 bool WatchedServersModel::OwnName(const Row& row, int column) {
-    return column == NameColumn && row.server.name.isEmpty() && Answered(row);
+    return column == NameColumn && row.server.name.isEmpty() && row.lastAnswer;
 }
 
 QByteArray WatchedServersModel::Shown(const Row& row, int column) const {
-    return OwnName(row, column) ? ShownName(*row.last) : fw::FromWidget(Text(row, column));
+    return OwnName(row, column) ? ShownName(*row.lastAnswer) : fw::FromWidget(Text(row, column));
 }
 
 QVariant WatchedServersModel::SortValue(const Row& row, int column) const {
@@ -225,7 +228,7 @@ QVariant WatchedServersModel::data(const QModelIndex& index, int role) const {
     case ListRoles::ShownBytes:
         return Shown(row, index.column());
     case ListRoles::ColourDialect:
-        return ownName ? int(core::colourDialectOf(row.last->summary.type))
+        return ownName ? int(core::colourDialectOf(row.lastAnswer->summary.type))
                        : int(core::ColourDialect::None);
     case SortRole:
         return SortValue(row, index.column());

@@ -36,9 +36,10 @@ public:
 
     struct Row {
         WatchedServer server;
-        std::optional<WatchedStatus> last; // the last round's outcome; none before the first
-        QDateTime silentSince;             // the first unanswered round since the last answer
-        QDateTime changed;                 // when state, map or players last changed
+        std::optional<WatchedStatus> last;       // the last round's outcome; none before the first
+        std::optional<WatchedStatus> lastAnswer; // the last answered round, for its name
+        QDateTime silentSince;                   // the first unanswered round since the last answer
+        QDateTime changed;                       // when state, map or players last changed
         kestrun::core::ServerCondition condition;
     };
 

@@ -19,9 +19,8 @@ namespace {
 
 using Clock = core::WatchSchedule::Clock;
 
-// A round is bounded like one window refresh; a request is sent again once within it, late enough
-// that a rate-limited server is not provoked.
-constexpr unsigned int kRoundTimeoutMs = 2000;
+// A request is sent again once within a round, late enough that a rate-limited server is not
+// provoked.
 constexpr unsigned int kResendMs = 1000;
 // Timers closer than this are merged, so that a few hundred servers spread over an interval make a
 // few rounds a second, not one each.
@@ -32,9 +31,9 @@ struct Target {
     core::ServerAddress server;
 };
 
-QList<WatchedStatus> runRound(const std::vector<Target>& targets) {
+QList<WatchedStatus> runRound(const std::vector<Target>& targets, unsigned int timeoutMs) {
     kestrun::StatusSweep sweep;
-    sweep.set_timeout_ms(kRoundTimeoutMs);
+    sweep.set_timeout_ms(timeoutMs);
     sweep.set_resend_ms(kResendMs);
     std::vector<int> indexes;
     for (const Target& target : targets)
@@ -143,8 +142,8 @@ void ServerWatcher::StartDue() {
     if (!targets.empty()) {
         // Detached: a round needs nothing of the watcher but the link, and one still out when
         // Kestrun quits must not hold up its exit.
-        std::thread([link = link_, targets = std::move(targets)] {
-            QList<WatchedStatus> results = runRound(targets);
+        std::thread([link = link_, targets = std::move(targets), timeout = roundTimeoutMs_] {
+            QList<WatchedStatus> results = runRound(targets, timeout);
             std::lock_guard lock(link->mutex);
             if (link->watcher != nullptr)
                 QMetaObject::invokeMethod(

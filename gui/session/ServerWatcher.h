@@ -51,6 +51,8 @@ public:
     void AskSoon(const QByteArray& entry);
 
     int MissedRounds(const QByteArray& entry) const;
+    // How long one round waits for its replies (2 s; tests wait less for silent servers).
+    void SetRoundTimeout(unsigned int milliseconds) { roundTimeoutMs_ = milliseconds; }
 
 signals:
     void Polled(const WatchedStatus& status);
@@ -65,4 +67,5 @@ private:
     std::map<QByteArray, kestrun::core::ServerAddress> servers_;
     QTimer timer_;
     std::shared_ptr<Link> link_;
+    unsigned int roundTimeoutMs_ = 2000;
 };

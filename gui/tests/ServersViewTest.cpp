@@ -1,0 +1,304 @@
+// The Servers tab: every watched server at once, watched without the window waiting, opened in the
+// main view, and an alert when one goes down, comes back, fills or empties.
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
+
+#include <memory>
+#include <vector>
+
+#include "ModalAnswers.h"
+#include "WindowFixture.h"
+#include "kestrun/testserver/TestServer.h"
+#include "models/WatchedServersModel.h"
+#include "resource.h"
+
+namespace ts = kestrun::testserver;
+using Column = WatchedServersModel::Column;
+
+namespace {
+
+constexpr int kRoundLimitMs = 10000;
+
+QByteArray Entry(const ts::TestServer& server, const char* type) {
+    return "127.0.0.1:" + QByteArray::number(server.port()) + ':' + type;
+}
+
+ts::Config Named(ts::Game game, const std::string& name) {
+    ts::Config config = ts::demoConfig(game);
+    for (auto& [key, value] : config.keys) {
+        if (key == "hostname" || key == "sv_hostname")
+            value = name;
+    }
+    return config;
+}
+
+// The row of a server as the list shows it, by its address column.
+int ShownRow(const WindowFixture& window, const QByteArray& address) {
+    const QList<QByteArray> addresses = window.Column(IDC_SERVERS_LIST, Column::AddressColumn);
+    return static_cast<int>(addresses.indexOf(address));
+}
+
+QByteArray Cell(const WindowFixture& window, const QByteArray& address, Column column) {
+    const int row = ShownRow(window, address);
+    return row < 0 ? QByteArray("(no row)") : window.Column(IDC_SERVERS_LIST, column).value(row);
+}
+
+// Waits until every watched server's row tells the outcome of a round.
+bool EveryRowAsked(const WindowFixture& window) {
+    return QTest::qWaitFor(
+        [&] { return !window.Column(IDC_SERVERS_LIST, Column::StateColumn).contains("asking"); },
+        kRoundLimitMs);
+}
+
+} // namespace
+
+class ServersViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyGameIsWatchedAtOnceAndTellsItsState();
+    void theListSortsAndFiltersByTextAndGroup();
+    void watchThisServerAddsTheNamedServerOnce();
+    void enterOpensTheServerInTheMainViewWithItsPassword();
+    void alertsTellDownBackFullAndEmpty();
+    void editsReachTheListAndTheSettings();
+};
+
+// One server of each game, one that nobody listens on, and one whose game is learnt: each row
+// shows what its own reply says, the dead one is refused, and the summary counts them.
+void ServersViewTest::everyGameIsWatchedAtOnceAndTellsItsState() {
+    ts::TestServer qw(Named(ts::Game::QuakeWorld, "qw one"));
+    ts::TestServer q2(Named(ts::Game::Quake2, "q2 one"));
+    ts::TestServer q3(Named(ts::Game::Quake3, "^1q3 one"));
+    ts::TestServer dp(Named(ts::Game::DarkPlaces, "dp one"));
+    std::uint16_t closedPort = 0;
+    {
+        ts::TestServer gone(ts::demoConfig(ts::Game::Quake3));
+        closedPort = gone.port();
+    }
+    WindowFixture window;
+    window.app.m_watch.servers = {
+        {Entry(qw, "QW"), {}, {}, {}},
+        {Entry(q2, "Q2"), {}, {}, {}},
+        {Entry(q3, "Q3"), {}, {}, {}},
+        {Entry(dp, "??"), {}, {}, {}},
+        {"127.0.0.1:" + QByteArray::number(closedPort) + ":Q3", QStringLiteral("Gone"), {}, {}}};
+    window.Open();
+    QVERIFY(EveryRowAsked(window));
+
+    struct Expected {
+        const ts::TestServer* server;
+        QByteArray name, game, map, players, state;
+    };
+    const std::vector<Expected> expected = {
+        {&qw, "qw one", "QuakeWorld", "dm6", "4/16", "up"},
+        {&q2, "q2 one", "Quake 2", "q2dm1", "3/8", "up"},
+        // Drawn with its colour codes, as the main view draws names.
+        {&q3, "^1q3 one", "Quake 3: Arena", "q3dm17", "4/12", "up"},
+        {&dp, "dp one", "DarkPlaces", "basement", "4/8", "up"},
+    };
+    for (const Expected& server : expected) {
+        const QByteArray address = "127.0.0.1:" + QByteArray::number(server.server->port());
+        QCOMPARE(Cell(window, address, Column::NameColumn), server.name);
+        QCOMPARE(Cell(window, address, Column::GameColumn), server.game);
+        QCOMPARE(Cell(window, address, Column::MapColumn), server.map);
+        QCOMPARE(Cell(window, address, Column::PlayersColumn),
+                 QByteArray::number(int(server.server->config().players.size())) +
+                     server.players.mid(server.players.indexOf('/')));
+        QCOMPARE(Cell(window, address, Column::StateColumn), server.state);
+        QVERIFY(!Cell(window, address, Column::PingColumn).isEmpty());
+        QVERIFY(!Cell(window, address, Column::ChangedColumn).isEmpty());
+    }
+    const QByteArray dead = "127.0.0.1:" + QByteArray::number(closedPort);
+    QCOMPARE(Cell(window, dead, Column::NameColumn), QByteArray("Gone"));
+    QCOMPARE(Cell(window, dead, Column::StateColumn), QByteArray("refused"));
+    QCOMPARE(Cell(window, dead, Column::PingColumn), QByteArray());
+    QCOMPARE(window.Text(IDC_SERVERS_SUMMARY), QByteArray("4 up, 1 down"));
+    QCOMPARE(window.Widget(IDC_SERVERS_PANEL)->accessibleName(), QStringLiteral("Servers"));
+}
+
+void ServersViewTest::theListSortsAndFiltersByTextAndGroup() {
+    ts::Config few = Named(ts::Game::Quake3, "few");
+    few.players.resize(1);
+    ts::Config many = Named(ts::Game::Quake3, "many");
+    many.players = ts::generatePlayers(9);
+    ts::TestServer fewServer(few);
+    ts::TestServer manyServer(many);
+    ts::TestServer q2(Named(ts::Game::Quake2, "middle"));
+    WindowFixture window;
+    window.app.m_watch.servers = {{Entry(fewServer, "Q3"), {}, QStringLiteral("CTF"), {}},
+                                  {Entry(manyServer, "Q3"), {}, {}, {}},
+                                  {Entry(q2, "Q2"), {}, QStringLiteral("CTF"), {}}};
+    window.Open();
+    QVERIFY(EveryRowAsked(window));
+
+    QCOMPARE(window.Column(IDC_SERVERS_LIST, Column::NameColumn),
+             (QList<QByteArray>{"few", "many", "middle"}));
+    // Players sort as numbers: 9 after 3, not before.
+    auto* list = window.Find<QTreeView>(IDC_SERVERS_LIST);
+    list->sortByColumn(Column::PlayersColumn, Qt::AscendingOrder);
+    QCOMPARE(window.Column(IDC_SERVERS_LIST, Column::NameColumn),
+             (QList<QByteArray>{"few", "middle", "many"}));
+
+    window.Type(IDC_SERVERS_FILTER, "quake 2");
+    QCOMPARE(window.Column(IDC_SERVERS_LIST, Column::NameColumn), QList<QByteArray>{"middle"});
+    window.Type(IDC_SERVERS_FILTER, "");
+    auto* group = window.Find<QComboBox>(IDC_SERVERS_GROUP);
+    QCOMPARE(group->findText(QStringLiteral("CTF")), 2); // after "All groups" and "No group"
+    group->setCurrentIndex(2);
+    QCOMPARE(window.Column(IDC_SERVERS_LIST, Column::NameColumn),
+             (QList<QByteArray>{"few", "middle"}));
+    group->setCurrentIndex(1);
+    QCOMPARE(window.Column(IDC_SERVERS_LIST, Column::NameColumn), QList<QByteArray>{"many"});
+}
+
+void ServersViewTest::watchThisServerAddsTheNamedServerOnce() {
+    ts::TestServer server(Named(ts::Game::Quake3, "mine"));
+    WindowFixture window;
+    window.Open({Entry(server, "Q3") + ":secret"});
+    window.Click(IDC_WATCH_SERVER);
+    QCOMPARE(window.Rows(IDC_SERVERS_LIST), 1);
+    QCOMPARE(window.Text(IDC_STATUS), "Watching " + Entry(server, "Q3") + '.');
+    window.dlg->Ui().watchAction->trigger();
+    QCOMPARE(window.Rows(IDC_SERVERS_LIST), 1);
+    QCOMPARE(window.Text(IDC_STATUS), "Already watched: " + Entry(server, "Q3"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return window.Column(IDC_SERVERS_LIST, Column::NameColumn).value(0) == "mine"; },
+        kRoundLimitMs));
+
+    // An address without a port names no server yet.
+    window.SetText(IDC_PORT, "");
+    window.Click(IDC_WATCH_SERVER);
+    QCOMPARE(window.Rows(IDC_SERVERS_LIST), 1);
+    QCOMPARE(window.Text(IDC_STATUS), QByteArray("Name a server first: its address and port."));
+
+    // The list goes back to the program with the window, for the settings file.
+    window.dlg->close();
+    QCOMPARE(window.app.m_watch.servers.size(), 1);
+    QCOMPARE(window.app.m_watch.servers[0].entry, Entry(server, "Q3"));
+}
+
+// Enter on a row fills address, port, type and the password the history has for it, queries it
+// and shows the main view.
+void ServersViewTest::enterOpensTheServerInTheMainViewWithItsPassword() {
+    ts::TestServer other(Named(ts::Game::Quake2, "other"));
+    ts::TestServer wanted(Named(ts::Game::QuakeWorld, "wanted"));
+    WindowFixture window;
+    window.app.m_watch.servers = {{Entry(wanted, "QW"), {}, {}, {}}};
+    window.Open({Entry(other, "Q2") + ":otherpass", Entry(wanted, "QW") + ":qwpass"});
+    QVERIFY(EveryRowAsked(window));
+    window.Find<QTabWidget>(IDC_MAIN_TABS)->setCurrentIndex(1);
+
+    auto* list = window.Find<QTreeView>(IDC_SERVERS_LIST);
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    window.WaitIdle();
+
+    QCOMPARE(window.Find<QTabWidget>(IDC_MAIN_TABS)->currentIndex(), 0);
+    QCOMPARE(window.Text(IDC_SERVER_ADDRESS), QByteArray("127.0.0.1"));
+    QCOMPARE(window.Text(IDC_PORT), QByteArray::number(wanted.port()));
+    QVERIFY(window.Checked(IDC_TYPE_QW));
+    QCOMPARE(window.Text(IDC_RCON_PASSWORD), QByteArray("qwpass"));
+    QCOMPARE(window.Rows(IDC_PLAYERS), int(wanted.config().players.size()));
+    QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
+}
+
+void ServersViewTest::alertsTellDownBackFullAndEmpty() {
+    ts::Config config = Named(ts::Game::Quake3, "flaky");
+    ts::TestServer server(config);
+    WindowFixture window;
+    window.app.m_watch.servers = {{Entry(server, "Q3"), {}, {}, {}}};
+    window.app.m_watch.interval = 2;
+    window.Open();
+    window.dlg->Watcher().SetRoundTimeout(300);
+    QSignalSpy alerts(window.dlg, &CRemoteDlg::WatchAlert);
+    QVERIFY(EveryRowAsked(window));
+    QCOMPARE(alerts.size(), 0); // the first round tells, it does not alert
+
+    auto waitFor = [&](kestrun::core::Alert alert) {
+        return QTest::qWaitFor(
+            [&] {
+                return !alerts.isEmpty() &&
+                       alerts.back().at(0).value<kestrun::core::Alert>() == alert;
+            },
+            kRoundLimitMs);
+    };
+    ts::Faults silent;
+    silent.silent = true;
+    server.setFaults(silent);
+    QVERIFY(waitFor(kestrun::core::Alert::WentDown));
+    QCOMPARE(alerts.size(), 1);
+    QCOMPARE(alerts.back().at(1).toString(), QStringLiteral("Server down: flaky"));
+    QVERIFY(alerts.back().at(2).toString().startsWith(
+        QStringLiteral("127.0.0.1:%1 has not answered since ").arg(server.port())));
+    QVERIFY(window.Column(IDC_SERVERS_LIST, Column::StateColumn)
+                .value(0)
+                .startsWith("no reply since "));
+
+    server.setFaults(ts::Faults{});
+    window.dlg->Watcher().AskSoon(Entry(server, "Q3")); // no need to wait out the back-off
+    QVERIFY(waitFor(kestrun::core::Alert::CameBack));
+    QCOMPARE(alerts.back().at(1).toString(), QStringLiteral("Server back: flaky"));
+
+    config.players = ts::generatePlayers(12); // the demo's limit
+    server.setConfig(config);
+    QVERIFY(waitFor(kestrun::core::Alert::BecameFull));
+    config.players.clear();
+    server.setConfig(config);
+    QVERIFY(waitFor(kestrun::core::Alert::BecameEmpty));
+    QCOMPARE(alerts.back().at(1).toString(), QStringLiteral("Server empty: flaky"));
+}
+
+void ServersViewTest::editsReachTheListAndTheSettings() {
+    ts::TestServer a(Named(ts::Game::Quake3, "a"));
+    ts::TestServer b(Named(ts::Game::Quake3, "b"));
+    WindowFixture window;
+    window.app.m_watch.servers = {{Entry(a, "Q3"), {}, {}, {}}, {Entry(b, "Q3"), {}, {}, {}}};
+    window.Open({"10.0.0.1:27500:QW:pw"});
+    QVERIFY(EveryRowAsked(window));
+    auto* list = window.Find<QTreeView>(IDC_SERVERS_LIST);
+    auto choose = [&](const QByteArray& name) {
+        const int row =
+            static_cast<int>(window.Column(IDC_SERVERS_LIST, Column::NameColumn).indexOf(name));
+        list->setCurrentIndex(list->model()->index(row, 0));
+    };
+
+    choose("a");
+    DialogAnswer rename([](QDialog& dialog) {
+        static_cast<QInputDialog&>(dialog).setTextValue(QStringLiteral("  Alpha  "));
+        dialog.accept();
+    });
+    window.Click(IDC_SERVERS_RENAME);
+    choose("b");
+    window.Click(IDC_SERVERS_REMOVE);
+    QCOMPARE(window.Column(IDC_SERVERS_LIST, Column::NameColumn), QList<QByteArray>{"Alpha"});
+
+    window.Click(IDC_SERVERS_IMPORT_HISTORY);
+    QCOMPARE(window.Rows(IDC_SERVERS_LIST), 2);
+    QFile file(window.dir.filePath(QStringLiteral("servers.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("# mine\n127.0.0.1:27961:Q3\nnot a server:x\n10.0.0.1:27500:QW\n");
+    file.close();
+    window.dlg->ImportWatchFile(file.fileName());
+    QCOMPARE(window.Rows(IDC_SERVERS_LIST), 3);
+    QVERIFY(window.Text(IDC_STATUS).startsWith("1 added, 1 already watched; line 3: "));
+
+    window.dlg->close();
+    QList<QByteArray> entries;
+    for (const WatchedServer& server : window.app.m_watch.servers)
+        entries << server.entry;
+    QCOMPARE(entries,
+             (QList<QByteArray>{Entry(a, "Q3"), "10.0.0.1:27500:QW", "127.0.0.1:27961:Q3"}));
+    QCOMPARE(window.app.m_watch.servers[0].name, QStringLiteral("Alpha"));
+}
+
+QTEST_MAIN(ServersViewTest)
+#include "ServersViewTest.moc"
