@@ -32,7 +32,9 @@
 #include "session/ServerSession.h"
 #include "session/ServerWatcher.h"
 
+class DesktopNotifier;
 class HelpDialog;
+class TrayIcon;
 class QComboBox;
 class QTimer;
 struct WindowState;
@@ -168,6 +170,8 @@ public:
     WatchedServersModel m_watchedModel;
     ServerWatcher m_watcher;
     kestrun::core::AlertSwitches m_alertSwitches;
+    DesktopNotifier* m_notifier = nullptr;
+    TrayIcon* m_tray = nullptr;
 
 signals:
     // A watched server's round raised an alert: for the desktop's notifications.

@@ -9,6 +9,8 @@
 #include <QTabWidget>
 
 #include "CRemoteApp.h"
+#include "DesktopNotifier.h"
+#include "TrayIcon.h"
 #include "framework/ModalDialog.h"
 #include "framework/Text.h"
 #include "kestrun/core/HostPort.h"
@@ -17,24 +19,6 @@
 #include "views/ServersPanel.h"
 
 namespace core = kestrun::core;
-
-namespace {
-
-QString AlertSummary(core::Alert alert, const QString& name) {
-    switch (alert) {
-    case core::Alert::WentDown:
-        return QStringLiteral("Server down: %1").arg(name);
-    case core::Alert::CameBack:
-        return QStringLiteral("Server back: %1").arg(name);
-    case core::Alert::BecameFull:
-        return QStringLiteral("Server full: %1").arg(name);
-    case core::Alert::BecameEmpty:
-        return QStringLiteral("Server empty: %1").arg(name);
-    }
-    return name;
-}
-
-} // namespace
 
 void CRemoteDlg::ConnectServersTab() {
     ServersPanel* panel = m_ui.serversPanel;
@@ -52,6 +36,14 @@ void CRemoteDlg::ConnectServersTab() {
     connect(panel, &ServersPanel::IntervalChanged, this,
             [this](int seconds) { m_watcher.SetInterval(seconds); });
     connect(&m_watcher, &ServerWatcher::Polled, this, &CRemoteDlg::OnWatchedPolled);
+
+    // The desktop hears of alerts, and its tray shows the counts; without either, nothing lacks.
+    m_notifier = new DesktopNotifier(this);
+    m_tray = new TrayIcon(m_hIcon, this);
+    connect(m_tray, &TrayIcon::Open, this, [this] {
+        TrayIcon::ShowAndRaise(this);
+        m_ui.mainTabs->setCurrentWidget(m_ui.serversPanel);
+    });
 }
 
 void CRemoteDlg::ApplyWatchList() {
@@ -69,6 +61,8 @@ void CRemoteDlg::ShowWatchSummary() {
                                 .arg(m_watchedModel.UpCount())
                                 .arg(m_watchedModel.DownCount());
     m_ui.serversPanel->ShowSummary(m_watchList.Servers().isEmpty() ? QString() : summary);
+    if (m_tray != nullptr)
+        m_tray->SetCounts(m_watchedModel.UpCount(), m_watchedModel.DownCount());
     emit WatchSummaryChanged(summary, m_watchedModel.UpCount(), m_watchedModel.DownCount());
 }
 
@@ -202,16 +196,18 @@ void CRemoteDlg::OnWatchedPolled(const WatchedStatus& status) {
     const std::vector<core::Alert> alerts = m_watchedModel.Update(status, m_alertSwitches);
     const int row = m_watchedModel.RowOf(status.entry);
     if (row >= 0) {
-        const QString name = m_watchedModel.DisplayName(row);
-        const QString address =
-            m_watchedModel.index(row, WatchedServersModel::AddressColumn).data().toString();
+        const WatchedServersModel::Row& watched = m_watchedModel.At(row);
         for (core::Alert alert : alerts) {
-            QString body = address;
-            if (alert == core::Alert::WentDown)
-                body = QStringLiteral("%1 has not answered since %2")
-                           .arg(address, m_watchedModel.At(row).silentSince.toString(
-                                             QStringLiteral("HH:mm:ss")));
-            emit WatchAlert(alert, AlertSummary(alert, name), body);
+            DesktopNotifier::ServerAlert said;
+            said.kind = alert;
+            said.server = m_watchedModel.DisplayName(row);
+            said.address =
+                m_watchedModel.index(row, WatchedServersModel::AddressColumn).data().toString();
+            said.lastSeen = watched.silentSince;
+            said.players = status.summary.players;
+            said.maxPlayers = status.summary.maxPlayers;
+            m_notifier->Notify(said);
+            emit WatchAlert(alert, DesktopNotifier::Summary(said), DesktopNotifier::Body(said));
         }
     }
     ShowWatchSummary();
