@@ -18,7 +18,9 @@
 #include "RealServer.h"
 #include "WindowFixture.h"
 #include "framework/Text.h"
+#include "kestrun/testserver/TestServer.h"
 #include "models/ListRoles.h"
+#include "models/WatchedServersModel.h"
 #include "resource.h"
 #include "views/ReportView.h"
 
@@ -170,6 +172,7 @@ private slots:
     void darkPlacesTakesSecureRconAtEveryLevel();
     void aKeyChangedInTheDialogShowsInTheNextRefresh_data();
     void aKeyChangedInTheDialogShowsInTheNextRefresh();
+    void theServersTabWatchesEveryGameAtOnce();
     // Last: the bot stays away.
     void aBotKickedFromThePopUpMenuIsGone();
     void aDarkPlacesBotKickedFromThePopUpMenuIsDropped();
@@ -473,6 +476,58 @@ void RealServerWindowTest::aKeyChangedInTheDialogShowsInTheNextRefresh() {
     Click(window, server, IDC_GET_STATS, kRefresh);
     QCOMPARE(ValueOf(keys, key), after);
     QCOMPARE(window.boxes.Texts(), QStringList());
+}
+
+// OpenArena, mvdsv and Nexuiz, with a Quake 2 test server beside them (Debian has no Quake 2
+// server), all watched at once: each row tells its own server's name, game and map.
+void RealServerWindowTest::theServersTabWatchesEveryGameAtOnce() {
+    kestrun::testserver::Config quake2 =
+        kestrun::testserver::demoConfig(kestrun::testserver::Game::Quake2);
+    kestrun::testserver::TestServer q2(quake2);
+    WindowFixture window;
+    for (Game game : {Game::OpenArena, Game::QuakeWorld, Game::DarkPlaces}) {
+        Server(game).Pace(1);
+        window.app.m_watch.servers.append(
+            {"127.0.0.1:" + QByteArray::number(Server(game).port()) + ":" + TypeCode(game),
+             {},
+             {},
+             {}});
+    }
+    window.app.m_watch.servers.append(
+        {"127.0.0.1:" + QByteArray::number(q2.port()) + ":Q2", {}, {}, {}});
+    window.Open();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return window.Column(IDC_SERVERS_LIST, WatchedServersModel::StateColumn) ==
+                   QList<QByteArray>(4, "up");
+        },
+        10000));
+    for (Game game : {Game::OpenArena, Game::QuakeWorld, Game::DarkPlaces})
+        Server(game).ClickEnded();
+
+    QList<QByteArray> rows;
+    for (int row = 0; row < window.Rows(IDC_SERVERS_LIST); ++row) {
+        QByteArray shown;
+        for (int column : {WatchedServersModel::NameColumn, WatchedServersModel::GameColumn,
+                           WatchedServersModel::MapColumn})
+            shown += window.Column(IDC_SERVERS_LIST, column).value(row) + " | ";
+        rows << shown;
+    }
+    std::sort(rows.begin(), rows.end());
+    const QByteArray quake2Name = [&] {
+        for (const auto& [key, value] : quake2.keys)
+            if (key == "hostname")
+                return QByteArray::fromStdString(value);
+        return QByteArray();
+    }();
+    QList<QByteArray> expected = {
+        QByteArray(openarena::kHostname) + " | Quake 3: Arena | " + openarena::kMap + " | ",
+        QByteArray(quakeworld::kHostname) + " | QuakeWorld | " + quakeworld::kMap + " | ",
+        QByteArray(darkplaces::kHostname) + " | DarkPlaces | " + darkplaces::kMap + " | ",
+        quake2Name + " | Quake 2 | q2dm1 | "};
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(rows, expected);
+    QCOMPARE(window.Text(IDC_SERVERS_SUMMARY), QByteArray("4 up, 0 down"));
 }
 
 void RealServerWindowTest::aBotKickedFromThePopUpMenuIsGone() {
