@@ -100,10 +100,16 @@ struct StatusSweep::Sweep {
             return;
         }
         auto put = [&](std::string_view request) {
-            if (net::send_to(sockets[slot], request.data(), request.size(), server.address) ==
-                static_cast<long>(request.size()))
-                return true;
-            server.error = net::last_error();
+            // A refusal of an earlier request to another server is reported by the socket's
+            // next call, which may be this send: it has not gone out, and goes again.
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                if (net::send_to(sockets[slot], request.data(), request.size(), server.address) ==
+                    static_cast<long>(request.size()))
+                    return true;
+                server.error = net::last_error();
+                if (server.error != ECONNREFUSED)
+                    break;
+            }
             return false;
         };
         bool sent = false;
