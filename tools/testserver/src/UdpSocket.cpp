@@ -82,7 +82,12 @@ UdpSocket::UdpSocket(const std::string& host, std::uint16_t port) {
     } else {
         throw std::runtime_error("testserver: \"" + host + "\" is no numeric IPv4 or IPv6 address");
     }
+#ifdef SOCK_CLOEXEC
+    // A program a test starts must not inherit the port and keep it bound after the server stops.
+    handle_ = ::socket(local.address.ss_family, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+#else
     handle_ = ::socket(local.address.ss_family, SOCK_DGRAM, IPPROTO_UDP);
+#endif
     if (handle_ == invalid) {
         throw std::runtime_error("testserver: cannot create a UDP socket: " +
                                  std::string(std::strerror(lastError())));
