@@ -6,10 +6,12 @@ namespace kestrun::query {
 std::string_view helpText() {
     return R"(Usage: kestrun-query [OPTIONS] HOST[:PORT] status
        kestrun-query [OPTIONS] HOST[:PORT] rcon COMMAND...
+       kestrun-query [OPTIONS] status ADDR[:PORT[:TYPE]]... | --servers FILE
+       kestrun-query [OPTIONS] watch [--interval S] [--count N] ADDR... | --servers FILE
        kestrun-query --help
 
 Queries a QuakeWorld, Quake 2, Quake 3: Arena or DarkPlaces (Xonotic, Nexuiz) dedicated
-server over UDP through libkestrun.
+server over UDP through libkestrun, or the status of many servers at once.
 
 Commands:
   status          Prints the server's keys (its info string, sorted by key) and its players
@@ -24,18 +26,41 @@ Commands:
                   (secure rcon, HMAC-MD4 over a challenge the server hands out, or over the
                   time when it hands out none), as its servers demand by default.
 
+Many servers:
+  status ADDR...  Asks every server named on the command line or in --servers FILE for its
+                  status, all at once through one socket, and prints them in the order given:
+                  each one's listing as above, or one line "ADDR:PORT: no reply" (or why it
+                  could not be asked). With --json, JSON Lines: one object per server. With
+                  --format prometheus, the Prometheus text format.
+  watch ADDR...   Asks them again every --interval seconds and prints a JSON line for each
+                  server that went up or down or changed its map or players (the first round
+                  prints every server), until interrupted or --count rounds are done.
+  ADDR is HOST, HOST:PORT or HOST:PORT:TYPE, TYPE qw, q2, q3, dp or auto (or QW, Q2, Q3, DP as
+  the settings file writes them); without TYPE, the --type given (default auto: the game is
+  learnt from the reply, and both protocols' requests go out). A silent server is asked again
+  after a second, and each round gives the servers 2 seconds in all.
+
 HOST is an IPv4 address, an IPv6 address or a host name (which may resolve to either); PORT
 is 1 to 65535 in decimal digits. An IPv6 address takes a port in brackets: [::1]:27960.
 Without PORT the default of the game type is used: qw 27500, q2 27910, q3 27960, dp 26000
 (27960 for auto).
 
-Options (before HOST):
+Options (before HOST; for many servers, also among them):
   --type qw|q2|q3|dp|auto
                         The game (default auto). auto probes as Quake 3 (getstatus), whose
                         reply tells DarkPlaces by its keys, then as Quake 2/QuakeWorld
                         (status, told apart by the reply); each probe that gets no reply
                         waits 2 seconds.
-  --json                Prints one JSON object on one line instead of text.
+  --json                Prints one JSON object on one line instead of text (a line per server
+                        for many servers).
+  --format text|json|prometheus
+                        text (the default) or json (as --json); prometheus, with status of
+                        many servers: the text format of node_exporter's text-file collector.
+  --servers FILE        The servers to ask, one ADDR a line; '#' starts a comment, blank
+                        lines are skipped. Servers named on the command line come after them.
+  --interval S          watch: seconds from the start of one round to the next, 0.1 to 86400
+                        (default 10). Ask a DarkPlaces server at most once a second.
+  --count N             watch: stop after N rounds (default: until interrupted).
   --password-file FILE  Reads the rcon password from the first line of FILE (without its
                         line end, LF or CR LF).
   -h, --help            Prints this help and exits.
@@ -67,13 +92,32 @@ Output:
     rcon:   {"reply": "...", "cut": false}  (the whole reply without its head; "cut" is true
             when it was longer than 262144 bytes, which are kept; text output then says so
             in a last line)
+    status of many servers, one line each:
+            {"address": "127.0.0.1", "port": 27960, "type": "q3", "ok": true, "ping_ms": 3,
+             "keys": [...], "players": [...]}
+            {"address": "h.example", "port": 27500, "type": "qw", "ok": false,
+             "ping_ms": null, "error": "no reply"}
+            address and port as given; type as given, or the game that answered; ping_ms
+            from the last request to the reply.
+    watch:  {"time": "2026-12-16T20:00:05Z", "address": ..., "port": ..., "type": ...,
+             "ok": true, "ping_ms": N, "name": "...", "map": "...", "max_players": N,
+             "players": [...], "changed": ["state", "map", "players"]}
+            a server that does not answer has "error" in place of name, map, max_players
+            and players; "changed" names what differs from the round before.
+  Prometheus: kestrun_up (1 or 0) for every server; kestrun_players, kestrun_max_players
+  and kestrun_ping_seconds for those that answered; labelled server="ADDRESS:PORT" as given
+  and game="q3" (the game that answered, else the type given: give TYPE to keep a silent
+  server's labels the same). For node_exporter, write to a temporary file and rename it.
 
 Exit status:
-  0  the server replied (also when it refused the rcon password)
+  0  the server replied (also when it refused the rcon password); for many servers, every
+     server answered (watch: in the last round)
   1  no reply from the server, or HOST does not resolve; a DarkPlaces server gives no reply
-     to a wrong rcon password, and the message says so
-  2  bad usage, the password file cannot be read or holds an unusable password, or the rcon
-     command is too long to be sent whole (about 8 KB)
+     to a wrong rcon password, and the message says so; for many servers, some server did
+     not answer
+  2  bad usage, the password file cannot be read or holds an unusable password, the rcon
+     command is too long to be sent whole (about 8 KB), or the --servers FILE cannot be
+     read or holds a line that is no server
 Every failure prints one line starting with "kestrun-query: " on standard error.
 )";
 }

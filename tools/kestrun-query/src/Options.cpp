@@ -31,53 +31,219 @@ bool valueOption(std::string_view name, std::span<const std::string> arguments, 
     return false;
 }
 
+// Decimal digits only, 1 to `max`.
+std::optional<unsigned> positiveCount(std::string_view text, unsigned max) {
+    if (text.empty() || text.size() > 10)
+        return std::nullopt;
+    unsigned long long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value == 0 || value > max)
+        return std::nullopt;
+    return static_cast<unsigned>(value);
+}
+
+// Seconds as "S" or "S.FFF", at least 0.1 and at most a day, to the millisecond.
+std::optional<std::chrono::milliseconds> seconds(std::string_view text) {
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+    if (whole.empty() || whole.size() > 5 || fraction.size() > 3 ||
+        (point != std::string_view::npos && fraction.empty()))
+        return std::nullopt;
+    long long milliseconds = 0;
+    for (char c : whole) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        milliseconds = milliseconds * 10 + (c - '0');
+    }
+    milliseconds *= 1000;
+    long long scale = 100;
+    for (char c : fraction) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        milliseconds += (c - '0') * scale;
+        scale /= 10;
+    }
+    if (milliseconds < 100 || milliseconds > 86400 * 1000)
+        return std::nullopt;
+    return std::chrono::milliseconds(milliseconds);
+}
+
+enum class OptionResult { Taken, Help, Failed };
+
+// Whether "status" or "watch" at `index` begins a list of servers rather than naming the one host
+// of the old form, "HOST status" or "HOST rcon ...".
+bool beginsList(std::span<const std::string> arguments, std::size_t index) {
+    std::string_view word = arguments[index];
+    if (word != "status" && word != "watch")
+        return false;
+    if (index + 1 >= arguments.size())
+        return true;
+    std::string_view next = arguments[index + 1];
+    return !(next == "rcon" || (next == "status" && index + 2 == arguments.size()));
+}
+
 } // namespace
 
 ParseResult parseOptions(std::span<const std::string> arguments) {
     Options options;
+    std::string error;
+    bool intervalGiven = false;
+    // One option at `index` (which it moves past a separate value).
+    auto option = [&](std::size_t& index) {
+        std::string_view argument = arguments[index];
+        if (argument == "--help" || argument == "-h")
+            return OptionResult::Help;
+        if (argument == "--json") {
+            options.json = true;
+            options.prometheus = false;
+            return OptionResult::Taken;
+        }
+        std::optional<std::string> value;
+        bool missing = false;
+        if (valueOption("--type", arguments, index, value, missing)) {
+            if (missing) {
+                error = "option --type needs a value (qw, q2, q3, dp or auto)";
+                return OptionResult::Failed;
+            }
+            std::optional<GameType> type = core::gameTypeFromCommandLineName(*value);
+            if (!type) {
+                error =
+                    "unknown game type '" + terminalSafe(*value) + "' (use qw, q2, q3, dp or auto)";
+                return OptionResult::Failed;
+            }
+            options.type = *type;
+            return OptionResult::Taken;
+        }
+        if (valueOption("--password-file", arguments, index, value, missing)) {
+            if (missing || value->empty()) {
+                error = "option --password-file needs a file name";
+                return OptionResult::Failed;
+            }
+            options.passwordFile = *value;
+            return OptionResult::Taken;
+        }
+        if (valueOption("--format", arguments, index, value, missing)) {
+            if (missing || (*value != "text" && *value != "json" && *value != "prometheus")) {
+                error = "option --format takes text, json or prometheus";
+                return OptionResult::Failed;
+            }
+            options.json = *value == "json";
+            options.prometheus = *value == "prometheus";
+            return OptionResult::Taken;
+        }
+        if (valueOption("--servers", arguments, index, value, missing)) {
+            if (missing || value->empty()) {
+                error = "option --servers needs a file name";
+                return OptionResult::Failed;
+            }
+            options.serversFile = *value;
+            return OptionResult::Taken;
+        }
+        if (valueOption("--interval", arguments, index, value, missing)) {
+            std::optional<std::chrono::milliseconds> interval =
+                missing ? std::nullopt : seconds(*value);
+            if (!interval) {
+                error = "option --interval takes seconds from 0.1 to 86400 (such as 10 or 2.5)";
+                return OptionResult::Failed;
+            }
+            options.interval = *interval;
+            intervalGiven = true;
+            return OptionResult::Taken;
+        }
+        if (valueOption("--count", arguments, index, value, missing)) {
+            std::optional<unsigned> rounds =
+                missing ? std::nullopt : positiveCount(*value, 1000000000);
+            if (!rounds) {
+                error = "option --count takes a number of rounds from 1";
+                return OptionResult::Failed;
+            }
+            options.rounds = *rounds;
+            return OptionResult::Taken;
+        }
+        // Only the name: what follows '=' might be a secret typed where it does not belong.
+        std::string_view name = argument.substr(0, argument.find('='));
+        error = "unknown option '" + terminalSafe(name) + "'";
+        return OptionResult::Failed;
+    };
+    auto help = [] {
+        Options help;
+        help.help = true;
+        return ParseResult{help, {}};
+    };
+
+    bool optionsEnded = false;
     std::size_t index = 0;
     for (; index < arguments.size(); ++index) {
         std::string_view argument = arguments[index];
         if (argument == "--") {
             ++index;
+            optionsEnded = true;
             break;
         }
         if (argument.size() < 2 || argument[0] != '-')
             break;
-        if (argument == "--help" || argument == "-h") {
-            Options help;
-            help.help = true;
-            return ParseResult{help, {}};
+        switch (option(index)) {
+        case OptionResult::Help:
+            return help();
+        case OptionResult::Failed:
+            return failure(error);
+        case OptionResult::Taken:
+            break;
         }
-        if (argument == "--json") {
-            options.json = true;
-            continue;
-        }
-        std::optional<std::string> value;
-        bool missing = false;
-        if (valueOption("--type", arguments, index, value, missing)) {
-            if (missing)
-                return failure("option --type needs a value (qw, q2, q3, dp or auto)");
-            std::optional<GameType> type = core::gameTypeFromCommandLineName(*value);
-            if (!type)
-                return failure("unknown game type '" + terminalSafe(*value) +
-                               "' (use qw, q2, q3, dp or auto)");
-            options.type = *type;
-            continue;
-        }
-        if (valueOption("--password-file", arguments, index, value, missing)) {
-            if (missing || value->empty())
-                return failure("option --password-file needs a file name");
-            options.passwordFile = *value;
-            continue;
-        }
-        // Only the name: what follows '=' might be a secret typed where it does not belong.
-        std::string_view name = argument.substr(0, argument.find('='));
-        return failure("unknown option '" + terminalSafe(name) + "'");
     }
 
     if (index >= arguments.size())
         return failure("missing HOST[:PORT] and command");
+    if (beginsList(arguments, index)) {
+        options.list = true;
+        options.command = arguments[index] == "watch" ? Command::Watch : Command::Status;
+        std::vector<std::string_view> words;
+        for (++index; index < arguments.size(); ++index) {
+            std::string_view argument = arguments[index];
+            if (!optionsEnded && argument == "--") {
+                optionsEnded = true;
+                continue;
+            }
+            if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+                words.push_back(argument);
+                continue;
+            }
+            switch (option(index)) {
+            case OptionResult::Help:
+                return help();
+            case OptionResult::Failed:
+                return failure(error);
+            case OptionResult::Taken:
+                break;
+            }
+        }
+        // After all options: --type gives the type of every entry without one.
+        for (std::string_view word : words) {
+            core::ServerAddressResult server = core::parseServerAddress(word, options.type);
+            if (!server.ok)
+                return failure(server.error + " in '" + terminalSafe(word) + "'");
+            options.servers.push_back(std::move(server.server));
+        }
+        const std::string_view command = options.command == Command::Watch ? "watch" : "status";
+        if (options.servers.empty() && !options.serversFile)
+            return failure(std::string(command) + " needs servers: ADDR[:PORT[:TYPE]]... or "
+                                                  "--servers FILE");
+        if (options.command == Command::Status && (intervalGiven || options.rounds))
+            return failure("--interval and --count go with watch");
+        if (options.command == Command::Watch && options.prometheus)
+            return failure("watch prints JSON lines; --format prometheus goes with status");
+        return ParseResult{options, {}};
+    }
+
+    if (options.serversFile || intervalGiven || options.rounds || options.prometheus)
+        return failure("--servers, --format prometheus, --interval and --count go with "
+                       "\"status ADDR...\" or \"watch ADDR...\"");
     std::string_view address = arguments[index++];
     core::HostPortResult where = core::parseHostPort(address, portOf(options.type));
     if (!where.value)

@@ -1,30 +1,43 @@
 // The command line of kestrun-query, parsed without touching the network or the environment.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kestrun/core/GameType.h"
+#include "kestrun/core/ServerList.h"
 
 namespace kestrun::query {
 
 // Unknown means "detect it".
 using core::GameType;
 
-enum class Command { Status, Rcon };
+// Status and Rcon of one server ("HOST[:PORT] status"), or Status and Watch of a list of servers
+// ("status ADDR...", "watch ADDR...", --servers).
+enum class Command { Status, Rcon, Watch };
 
 struct Options {
     bool help = false;                       // --help: nothing else matters
-    GameType type = GameType::Unknown;       // --type
-    bool json = false;                       // --json
+    GameType type = GameType::Unknown;       // --type; for a list, the type of entries without one
+    bool json = false;                       // --json, --format json
+    bool prometheus = false;                 // --format prometheus
     std::optional<std::string> passwordFile; // --password-file
     std::string host;                        // HOST of HOST[:PORT]
     std::uint16_t port = 0;                  // the PORT given, or the default of the type
     Command command = Command::Status;
     std::string rconCommand; // the words after "rcon", joined by single blanks
+
+    // The forms that take a list: "status ADDR..." and "watch ADDR...", with --servers FILE.
+    bool list = false;
+    std::vector<core::ServerAddress> servers;  // from the command line, in order
+    std::optional<std::string> serversFile;    // --servers, read before those
+    std::chrono::milliseconds interval{10000}; // watch --interval
+    std::optional<unsigned> rounds;            // watch --count; none: until interrupted
 
     friend bool operator==(const Options&, const Options&) = default;
 };
@@ -36,7 +49,9 @@ struct ParseResult {
 };
 
 // Parses the arguments after the program name. Options come before HOST[:PORT]; every word
-// after "rcon" belongs to the command, even one that starts with "-".
+// after "rcon" belongs to the command, even one that starts with "-". After "status" or "watch"
+// and their list of servers, options may come among the servers too. "status status" and
+// "watch status" still ask the one host of that name, as they always did.
 ParseResult parseOptions(std::span<const std::string> arguments);
 
 // The port of a game when none is given: its own, and Quake 3's when it is to be detected.

@@ -118,7 +118,14 @@ std::string renderStatusJson(const StatusSnapshot& status) {
     appendJsonString(out, status.address);
     out += ", \"port\": ";
     out += std::to_string(status.port);
-    out += ", \"keys\": [";
+    out += ", ";
+    appendStatusTables(out, status);
+    out += "}\n";
+    return out;
+}
+
+void appendStatusTables(std::string& out, const StatusSnapshot& status) {
+    out += "\"keys\": [";
     for (std::size_t i = 0; i < status.keys.size(); ++i) {
         if (i > 0)
             out += ", ";
@@ -128,7 +135,12 @@ std::string renderStatusJson(const StatusSnapshot& status) {
         appendJsonString(out, status.keys[i].value);
         out += '}';
     }
-    out += "], \"players\": [";
+    out += "], ";
+    appendPlayers(out, status);
+}
+
+void appendPlayers(std::string& out, const StatusSnapshot& status) {
+    out += "\"players\": [";
     for (std::size_t i = 0; i < status.players.size(); ++i) {
         const PlayerEntry& player = status.players[i];
         if (i > 0)
@@ -149,8 +161,7 @@ std::string renderStatusJson(const StatusSnapshot& status) {
         }
         out += '}';
     }
-    out += "]}\n";
-    return out;
+    out += ']';
 }
 
 std::string renderRconText(const RconReply& reply) {

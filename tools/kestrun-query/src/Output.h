@@ -39,6 +39,12 @@ std::string renderStatusText(const StatusSnapshot& status);
 // One JSON object on one line, followed by a newline; a player's "team" only when it has one.
 std::string renderStatusJson(const StatusSnapshot& status);
 
+// The members "keys": [...] and "players": [...] of that object, appended to `out`.
+void appendStatusTables(std::string& out, const StatusSnapshot& status);
+
+// The member "players": [...] alone.
+void appendPlayers(std::string& out, const StatusSnapshot& status);
+
 // What a server printed in reply to a console command, and whether the handle had to cut it.
 struct RconReply {
     std::string text;

@@ -1,10 +1,14 @@
 // The queries kestrun-query makes, through libkestrun's CQServer as the window program does.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "ListOutput.h"
 #include "Options.h"
 #include "Output.h"
 
@@ -22,5 +26,14 @@ StatusSnapshot statusSnapshot(CQServer& server, GameType type);
 // The whole rcon reply of `command` without the game's reply head; nothing when there was no
 // reply.
 std::optional<RconReply> queryRcon(CQServer& server, GameType type, const std::string& command);
+
+// What sweepStatus copies out of each reply besides the summary: the keys and players too, or not.
+enum class Detail { Summary, Tables };
+
+// Asks every server at once through one sweep, then hands each server's result to `each` in the
+// order given. The result is one object filled afresh for each server, so that a thousand
+// servers' tables are never copied out at once: each is printed and forgotten.
+void sweepStatus(std::span<const core::ServerAddress> servers, Detail detail,
+                 const std::function<void(const ServerResult&)>& each);
 
 } // namespace kestrun::query

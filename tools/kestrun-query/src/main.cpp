@@ -1,9 +1,13 @@
-// kestrun-query: status and rcon of one Quake-family server from the command line.
+// kestrun-query: status and rcon of Quake-family servers from the command line.
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "kestrun/CQServer.h"
@@ -11,6 +15,7 @@
 #include "kestrun/core/HostPort.h"
 #include "kestrun/core/PasswordRule.h"
 
+#include "ListOutput.h"
 #include "Options.h"
 #include "Output.h"
 #include "Password.h"
@@ -82,6 +87,129 @@ int run(const Options& options, const std::string& password) {
     return kExitReply;
 }
 
+// The servers of --servers FILE, then those of the command line; nothing after a message on a
+// file that cannot be read or holds a line that is no server.
+std::optional<std::vector<kestrun::core::ServerAddress>> serverList(const Options& options) {
+    std::vector<kestrun::core::ServerAddress> servers;
+    if (options.serversFile) {
+        const std::string name = terminalSafe(*options.serversFile);
+        std::FILE* stream = std::fopen(options.serversFile->c_str(), "rb");
+        if (stream == nullptr) {
+            fail(kExitUsage, "cannot read " + name + ": " + std::strerror(errno));
+            return std::nullopt;
+        }
+        std::string text;
+        char block[65536];
+        for (std::size_t n; (n = std::fread(block, 1, sizeof block, stream)) > 0;)
+            text.append(block, n);
+        const bool failed = std::ferror(stream) != 0;
+        const int error = errno;
+        std::fclose(stream);
+        if (failed) {
+            fail(kExitUsage, "cannot read " + name + ": " + std::strerror(error));
+            return std::nullopt;
+        }
+        kestrun::core::ServerListResult list = kestrun::core::parseServerList(text, options.type);
+        if (!list.errors.empty()) {
+            std::string more;
+            if (list.errors.size() > 1)
+                more = " (and " + std::to_string(list.errors.size() - 1) + " more lines)";
+            fail(kExitUsage, name + ": " + terminalSafe(list.errors.front()) + more);
+            return std::nullopt;
+        }
+        servers = std::move(list.servers);
+    }
+    servers.insert(servers.end(), options.servers.begin(), options.servers.end());
+    if (servers.empty()) {
+        fail(kExitUsage, terminalSafe(options.serversFile.value_or("")) + " lists no servers");
+        return std::nullopt;
+    }
+    return servers;
+}
+
+// Output of many servers goes out in large blocks as it is made, never whole in memory.
+// Output of many servers goes out in large blocks as it is made, never whole in memory. Made once,
+// before anything is printed.
+class Printer {
+public:
+    Printer() { std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer); }
+    ~Printer() { std::fflush(stdout); }
+    Printer(const Printer&) = delete;
+    Printer& operator=(const Printer&) = delete;
+    void print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+private:
+    // stdout keeps it to the end.
+    static inline char buffer[1 << 16];
+};
+
+int statusOfList(const Options& options, const std::vector<kestrun::core::ServerAddress>& servers) {
+    std::size_t silent = 0;
+    {
+        Printer printer;
+        if (options.prometheus) {
+            std::vector<ServerResult> results;
+            results.reserve(servers.size());
+            sweepStatus(servers, Detail::Summary,
+                        [&](const ServerResult& result) { results.push_back(result); });
+            printer.print(renderPrometheus(results));
+            for (const ServerResult& result : results)
+                silent += result.ok ? 0 : 1;
+        } else {
+            bool first = true;
+            sweepStatus(servers, Detail::Tables, [&](const ServerResult& result) {
+                if (options.json) {
+                    printer.print(renderResultJson(result));
+                } else {
+                    printer.print(first ? "" : "\n");
+                    printer.print(renderResultText(result));
+                }
+                first = false;
+                silent += result.ok ? 0 : 1;
+            });
+        }
+    }
+    if (silent == 0)
+        return kExitReply;
+    return fail(kExitNoReply, std::to_string(silent) + " of " + std::to_string(servers.size()) +
+                                  " servers did not answer");
+}
+
+// Round after round, a line for each server whose state, map or players changed; the exit status
+// tells whether every server answered the last round.
+int watch(const Options& options, const std::vector<kestrun::core::ServerAddress>& servers) {
+    std::vector<std::optional<WatchedState>> before(servers.size());
+    bool allAnswered = false;
+    for (unsigned round = 0; !options.rounds || round < *options.rounds; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        std::string out;
+        std::size_t i = 0;
+        allAnswered = true;
+        sweepStatus(servers, Detail::Tables, [&](const ServerResult& result) {
+            WatchedState state = watchedState(result);
+            const std::vector<std::string_view> changed = changes(before[i], state);
+            if (!changed.empty())
+                out += renderWatchJson(result, changed, std::chrono::system_clock::now());
+            before[i++] = std::move(state);
+            allAnswered = allAnswered && result.ok;
+        });
+        write(stdout, out);
+        // The interval runs from one round's start to the next's.
+        const auto spent = std::chrono::steady_clock::now() - start;
+        if (spent < options.interval && (!options.rounds || round + 1 < *options.rounds))
+            std::this_thread::sleep_for(options.interval - spent);
+    }
+    return allAnswered ? kExitReply : kExitNoReply;
+}
+
+int runList(const Options& options) {
+    std::optional<std::vector<kestrun::core::ServerAddress>> servers = serverList(options);
+    if (!servers)
+        return kExitUsage;
+    return options.command == Command::Watch ? watch(options, *servers)
+                                             : statusOfList(options, *servers);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +222,8 @@ int main(int argc, char** argv) {
         write(stdout, helpText());
         return kExitReply;
     }
+    if (options.list)
+        return runList(options);
     PasswordResult password = loadPassword(options.passwordFile, std::getenv(kPasswordVariable));
     if (!password.error.empty())
         return fail(kExitUsage, password.error);

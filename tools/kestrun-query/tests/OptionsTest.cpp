@@ -138,6 +138,152 @@ TEST(Options, RejectsBadUsageWithOneLine) {
     }
 }
 
+core::ServerAddress server(std::string address, std::uint16_t port, GameType type) {
+    return core::ServerAddress{std::move(address), port, type};
+}
+
+Options listed(Command command, std::vector<core::ServerAddress> servers) {
+    Options options;
+    options.list = true;
+    options.command = command;
+    options.servers = std::move(servers);
+    return options;
+}
+
+TEST(Options, ParsesListsOfServers) {
+    const auto q3 = GameType::Quake3;
+    const auto auto_ = GameType::Unknown;
+
+    Options typed =
+        listed(Command::Status, {server("a", 27500, GameType::QuakeWorld), server("b", 1, q3)});
+    typed.type = GameType::QuakeWorld;
+
+    Options file = listed(Command::Status, {server("a", 27960, auto_)});
+    file.serversFile = "list.txt";
+    file.json = true;
+
+    Options fileOnly = listed(Command::Status, {});
+    fileOnly.serversFile = "list.txt";
+
+    Options prometheus = listed(Command::Status, {server("a", 27960, auto_)});
+    prometheus.prometheus = true;
+
+    Options watch = listed(Command::Watch, {server("a", 27960, auto_)});
+    watch.interval = std::chrono::milliseconds(2500);
+    watch.rounds = 3;
+
+    Options fastest = listed(Command::Watch, {server("a", 27960, auto_)});
+    fastest.interval = std::chrono::milliseconds(100);
+
+    Options latest = listed(Command::Watch, {server("a", 27960, auto_)});
+    latest.interval = std::chrono::milliseconds(86400000);
+    latest.json = true;
+
+    Options lastType = listed(Command::Status, {server("a", 27910, GameType::Quake2)});
+    lastType.type = GameType::Quake2;
+
+    const std::vector<GoodCase> cases = {
+        {{"status", "a", "b:27500:qw", "[::1]:26000:DP", "c:1:auto"},
+         listed(Command::Status,
+                {server("a", 27960, auto_), server("b", 27500, GameType::QuakeWorld),
+                 server("::1", 26000, GameType::DarkPlaces), server("c", 1, auto_)})},
+        {{"--type", "qw", "status", "a", "b:1:q3"}, typed},
+        // --type gives the default of every entry without a type, wherever it stands.
+        {{"status", "a", "--type", "q2"}, lastType},
+        {{"--servers", "list.txt", "--json", "status", "a"}, file},
+        {{"status", "--servers=list.txt", "a", "--format", "json"}, file},
+        {{"--servers", "list.txt", "status"}, fileOnly},
+        {{"watch", "--servers", "list.txt"},
+         [&] {
+             Options o = fileOnly;
+             o.command = Command::Watch;
+             return o;
+         }()},
+        {{"--format", "prometheus", "status", "a"}, prometheus},
+        {{"--json", "--format=prometheus", "status", "a"}, prometheus},
+        {{"--format", "prometheus", "--format", "text", "status", "a"},
+         listed(Command::Status, {server("a", 27960, auto_)})},
+        {{"watch", "--interval", "2.5", "--count", "3", "a"}, watch},
+        {{"watch", "a", "--interval=0.1"}, fastest},
+        {{"--json", "watch", "a", "--interval", "86400"}, latest},
+        {{"status", "--", "-dash", "--json"},
+         listed(Command::Status, {server("-dash", 27960, auto_), server("--json", 27960, auto_)})},
+        {{"status", "--help"},
+         [] {
+             Options help;
+             help.help = true;
+             return help;
+         }()},
+        // The one host of that name, as these always meant.
+        {{"status", "status"}, expected("status", 27960)},
+        {{"watch", "status"}, expected("watch", 27960)},
+        {{"status", "rcon", "say", "hi"},
+         [] {
+             Options o = expected("status", 27960, Command::Rcon);
+             o.rconCommand = "say hi";
+             return o;
+         }()},
+    };
+    for (const GoodCase& test : cases) {
+        std::string line;
+        for (const std::string& argument : test.arguments)
+            line += "[" + argument + "] ";
+        SCOPED_TRACE(line);
+        ParseResult result = parse(test.arguments);
+        ASSERT_TRUE(result.options.has_value()) << result.error;
+        EXPECT_EQ(*result.options, test.options);
+    }
+}
+
+TEST(Options, RejectsBadListsWithOneLine) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"status"},
+        {"watch"},
+        {"status", "--json"},
+        {"status", "a", "--interval", "5"},
+        {"status", "a", "--count", "2"},
+        {"watch", "a", "--format", "prometheus"},
+        {"--servers", "f", "h", "status"},
+        {"--format", "prometheus", "h", "status"},
+        {"--interval", "5", "h", "status"},
+        {"--count=1", "h", "rcon", "x"},
+        {"watch", "a", "--interval", "0"},
+        {"watch", "a", "--interval", "0.05"},
+        {"watch", "a", "--interval", "1.2345"},
+        {"watch", "a", "--interval", "1."},
+        {"watch", "a", "--interval", ".5"},
+        {"watch", "a", "--interval", "-1"},
+        {"watch", "a", "--interval", "86400.001"},
+        {"watch", "a", "--interval", "1e3"},
+        {"watch", "a", "--interval"},
+        {"watch", "a", "--count", "0"},
+        {"watch", "a", "--count", "x"},
+        {"watch", "a", "--count", "-1"},
+        {"watch", "a", "--count", "99999999999"},
+        {"watch", "a", "--count"},
+        {"--format", "xml", "status", "a"},
+        {"--format"},
+        {"--servers"},
+        {"--servers=", "status"},
+        {"status", "a:1:q4"},
+        {"status", "a:0"},
+        {"status", "h:1:"},
+        {"status", "a", "--bogus"},
+        {"status", "a:1\x1b[2J"},
+    };
+    for (const auto& arguments : cases) {
+        std::string line;
+        for (const std::string& argument : arguments)
+            line += "[" + argument + "] ";
+        SCOPED_TRACE(line);
+        ParseResult result = parse(arguments);
+        EXPECT_FALSE(result.options.has_value());
+        EXPECT_FALSE(result.error.empty());
+        for (char c : result.error)
+            EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << result.error;
+    }
+}
+
 TEST(Options, UnknownOptionErrorDoesNotEchoItsValue) {
     ParseResult result = parse({"--password=hunter2", "h", "rcon", "status"});
     ASSERT_FALSE(result.options.has_value());
@@ -174,7 +320,19 @@ TEST(Options, HelpTextCoversTheContract) {
                                "Latin-1",
                                "secure rcon",
                                "wrong rcon password",
-                               "once a second"})
+                               "once a second",
+                               "status ADDR[:PORT[:TYPE]]...",
+                               "watch [--interval S] [--count N]",
+                               "--servers FILE",
+                               "--format text|json|prometheus",
+                               "\"ok\"",
+                               "\"ping_ms\"",
+                               "\"changed\"",
+                               "kestrun_up",
+                               "kestrun_players",
+                               "kestrun_max_players",
+                               "kestrun_ping_seconds",
+                               "JSON Lines"})
         EXPECT_NE(text.find(needle), std::string::npos) << needle;
 }
 
