@@ -17,8 +17,8 @@ trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # The window's tab stops, counted from the address field.
 tabs_to() {
-    local stops=(address port stats type defaultport alwayscvars autoupdate filter keys players
-                 password cvars status console command send)
+    local stops=(address port stats type defaultport alwayscvars autoupdate watch filter keys
+                 players password cvars status console command send)
     for i in "${!stops[@]}"; do [[ ${stops[$i]} == "$1" ]] && echo "$i" && return; done
 }
 
@@ -121,6 +121,33 @@ start QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark
 query 127.0.0.1:27960:Q3:secret
 shot dark
 stop
+
+# The Servers tab: a dozen watched servers of every game, in groups, one of them gone.
+"$server" --game q3 --ports 27970-27974 --rcon-password secret >/dev/null &
+pids+=($!)
+serve q3 27962 --players 12      # full
+serve q2 27910
+serve dp 26000
+cat >"$work/Kestrun.INI" <<'INI'
+[watched]
+0=127.0.0.1:27960:Q3;;Arena
+1=127.0.0.1:27961:Q3;Big%20Arena;Arena
+2=127.0.0.1:27962:Q3;Full%20House;Arena
+3=127.0.0.1:27970:Q3;;Clan%20wars
+4=127.0.0.1:27971:Q3;;Clan%20wars
+5=127.0.0.1:27972:Q3;;Clan%20wars
+6=127.0.0.1:27973:Q3;;Clan%20wars
+7=127.0.0.1:27974:Q3;;Clan%20wars
+8=127.0.0.1:27500:QW;;Old%20school
+9=127.0.0.1:27910:Q2;;Old%20school
+10=127.0.0.1:26000:DP;;Nexuiz
+11=127.0.0.1:27999:Q3;Retired%20box;Arena
+INI
+start
+xdotool key ctrl+2
+shot servers 3
+stop
+rm -f "$work/Kestrun.INI"
 
 # Twice the scale, on a screen to match.
 display $((90 + RANDOM % 9)) 2000x1400

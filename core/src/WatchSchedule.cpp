@@ -17,16 +17,9 @@ void WatchSchedule::setInterval(std::chrono::seconds interval) {
 void WatchSchedule::setServers(const std::vector<std::string>& keys, Clock::time_point now) {
     const std::set<std::string, std::less<>> wanted(keys.begin(), keys.end());
     std::erase_if(turns_, [&](const auto& entry) { return !wanted.contains(entry.first); });
-    std::vector<std::string> added;
-    for (const std::string& key : keys) {
-        if (!turns_.contains(key) && std::find(added.begin(), added.end(), key) == added.end())
-            added.push_back(key);
-    }
-    // The first comes at once, the rest evenly over one interval.
-    for (std::size_t i = 0; i < added.size(); ++i) {
-        const auto offset = interval_ * static_cast<long>(i) / static_cast<long>(added.size());
-        turns_[added[i]] = Turn{now + std::chrono::duration_cast<Clock::duration>(offset)};
-    }
+    // A server new to the list is asked at once: its row has nothing to show until then.
+    for (const std::string& key : keys)
+        turns_.try_emplace(key, Turn{now});
 }
 
 std::vector<std::string> WatchSchedule::takeDue(Clock::time_point now) {

@@ -13,23 +13,24 @@ using namespace std::chrono_literals;
 using Keys = std::vector<std::string>;
 const WatchSchedule::Clock::time_point t0{};
 
-TEST(WatchSchedule, NewServersAreSpreadOverOneIntervalAndAskedOnceEachTurn) {
+TEST(WatchSchedule, NewServersAreAskedAtOnceThenEachOnItsOwnTurn) {
     WatchSchedule schedule(10s);
-    schedule.setServers({"a", "b", "c", "d", "e"}, t0);
-    EXPECT_EQ(schedule.takeDue(t0), Keys{"a"});
-    EXPECT_EQ(schedule.takeDue(t0 + 1s), Keys{});
-    EXPECT_EQ(schedule.nextTurn(), t0 + 2s);
-    EXPECT_EQ(schedule.takeDue(t0 + 5s), (Keys{"b", "c"}));
+    schedule.setServers({"a", "b", "c"}, t0);
+    EXPECT_EQ(schedule.takeDue(t0), (Keys{"a", "b", "c"}));
+    schedule.answered("a", t0 + 1s);
+    schedule.answered("c", t0 + 3s);
     // A server with a request out is not asked again, however late its reply.
-    EXPECT_EQ(schedule.takeDue(t0 + 9s), (Keys{"d", "e"}));
-    schedule.answered("a", t0 + 9s);
-    EXPECT_EQ(schedule.takeDue(t0 + 18s), Keys{});
-    EXPECT_EQ(schedule.takeDue(t0 + 19s), Keys{"a"});
+    EXPECT_EQ(schedule.takeDue(t0 + 12s), Keys{"a"});
+    EXPECT_EQ(schedule.nextTurn(), t0 + 13s);
+    schedule.answered("b", t0 + 12s);
+    EXPECT_EQ(schedule.takeDue(t0 + 13s), Keys{"c"});
+    EXPECT_EQ(schedule.takeDue(t0 + 22s), Keys{"b"});
 
     // Servers kept keep their turn; those no more watched are forgotten.
-    schedule.setServers({"a", "f"}, t0 + 20s);
-    schedule.answered("b", t0 + 20s);
-    EXPECT_EQ(schedule.takeDue(t0 + 20s), Keys{"f"});
+    schedule.answered("a", t0 + 14s);
+    schedule.setServers({"a", "d"}, t0 + 20s);
+    EXPECT_EQ(schedule.takeDue(t0 + 20s), Keys{"d"});
+    EXPECT_EQ(schedule.takeDue(t0 + 24s), Keys{"a"});
     EXPECT_EQ(schedule.takeDue(t0 + 60s), Keys{});
 }
 

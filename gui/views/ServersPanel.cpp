@@ -120,7 +120,7 @@ ServersPanel::ServersPanel(QWidget* parent)
 void ServersPanel::SetModel(WatchedServersModel* model) {
     filter_->setSourceModel(model);
     // Room for what each column holds at its longest in common use, in characters.
-    const int widths[WatchedServersModel::ColumnCount] = {28, 22, 15, 12, 8, 9, 24, 9, 14};
+    const int widths[WatchedServersModel::ColumnCount] = {27, 20, 18, 12, 9, 11, 21, 10, 12};
     const int character = fontMetrics().averageCharWidth();
     for (int column = 0; column < WatchedServersModel::ColumnCount; ++column)
         list_->setColumnWidth(column, widths[column] * character);

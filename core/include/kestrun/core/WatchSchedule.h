@@ -1,8 +1,8 @@
-// When each watched server is asked next. Every server has its own turn, spread over the interval
-// so that a few hundred servers do not all go out in the same second; one that stops answering is
-// asked less and less often, up to kMaxBackOff; and no server is asked sooner after its last
-// request than its engine tolerates: ioquake3 drops requests from an address beyond a burst of
-// about ten and one a second, DarkPlaces blocks an address that asks within a second of an answer.
+// When each watched server is asked next. Every server has its own turn: the first at once, the
+// next an interval after its answer; one that stops answering is asked less and less often, up to
+// kMaxBackOff; and no server is asked sooner after its last request than its engine tolerates:
+// ioquake3 drops requests from an address beyond a burst of about ten and one a second, DarkPlaces
+// blocks an address that asks within a second of an answer.
 #pragma once
 
 #include <chrono>
@@ -30,8 +30,8 @@ public:
     void setInterval(std::chrono::seconds interval);
     std::chrono::seconds interval() const { return interval_; }
 
-    // The servers to watch, by key; those already watched keep their turn, new ones get theirs
-    // spread over one interval from `now`, the others are forgotten.
+    // The servers to watch, by key; those already watched keep their turn, new ones are due at
+    // `now`, the others are forgotten.
     void setServers(const std::vector<std::string>& keys, Clock::time_point now);
 
     // The servers whose turn has come and that have no request out, in the order of their turns;
