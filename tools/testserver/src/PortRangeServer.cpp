@@ -33,8 +33,11 @@ using Clock = std::chrono::steady_clock;
 constexpr int tickMs = 50;
 // Requests are small; one buffer for all sockets, the size of any datagram.
 constexpr std::size_t maxDatagram = 65536;
-// Taken from one socket before the others get their turn.
-constexpr int drainLimit = 64;
+// Taken from a ready socket per wait. One, as a port rarely has a second request waiting: looking
+// for one more would cost every request a second receive, and the wait reports a socket that still
+// holds datagrams again anyway. (Against 1,000 ports, medians of 30: kestrun-query 29.4 ms instead
+// of 30.3, quakestat 69 instead of 73.)
+constexpr int drainLimit = 1;
 
 struct Port {
     Port(const Config& base, std::uint16_t number, const std::string& address)
