@@ -229,5 +229,55 @@ TEST_P(Nexuiz, CvarlistComesWhole) {
 INSTANTIATE_TEST_SUITE_P(RealServers, Nexuiz, ::testing::Values(Target{Game::DarkPlaces}),
                          ParamName);
 
+// Every real server in one list, each game learnt from its reply, in the order given.
+TEST(ManyRealServers, OneListOfEveryGame) {
+    ASSERT_NE(ServersEnvironment::servers, nullptr);
+    const Target targets[] = {{Game::OpenArena},
+                              {Game::QuakeWorld},
+                              {Game::DarkPlaces},
+                              {Game::OpenArena, true},
+                              {Game::DarkPlaces, true}};
+    std::vector<std::string> arguments = {"--json", "status"};
+    for (const Target& target : targets) {
+        RealServer& server = ServersEnvironment::servers->Of(target.game);
+        ASSERT_TRUE(server.Ready()) << server.Problem();
+        // The game is to be learnt: each is asked in both protocols.
+        server.Pace(2);
+        arguments.push_back(target.ipv6 ? server.Address6() : server.Address());
+    }
+    ChildResult result = Query(arguments, "");
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    std::vector<Json> lines;
+    for (std::size_t start = 0, end; (end = result.out.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        std::optional<Json> line = query::test::parseJson(result.out.substr(start, end - start));
+        ASSERT_TRUE(line.has_value()) << result.out;
+        lines.push_back(*line);
+    }
+    ASSERT_EQ(lines.size(), std::size(targets)) << result.out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Target& target = targets[i];
+        SCOPED_TRACE(ParamName({target, i}));
+        RealServer& server = ServersEnvironment::servers->Of(target.game);
+        const Json& line = lines[i];
+        EXPECT_EQ(Latin1(query::test::member(line, "address")),
+                  target.ipv6 ? server.Host6() : server.Host());
+        EXPECT_EQ(query::test::member(line, "port")->get<int>(), server.port());
+        EXPECT_EQ(Latin1(query::test::member(line, "type")), TypeName(target.game));
+        EXPECT_TRUE(query::test::member(line, "ok")->get<bool>());
+        std::vector<std::string> names;
+        for (const Json& player : *query::test::member(line, "players"))
+            names.push_back(Latin1(query::test::member(player, "name")));
+        if (target.game == Game::OpenArena)
+            EXPECT_EQ(names,
+                      std::vector<std::string>(openarena::kBots.begin(), openarena::kBots.end()));
+        else if (target.game == Game::DarkPlaces)
+            EXPECT_EQ(names.size(), static_cast<std::size_t>(darkplaces::kBots));
+        else
+            EXPECT_TRUE(names.empty());
+    }
+}
+
 } // namespace
 } // namespace kestrun::realservers
