@@ -38,8 +38,9 @@ ServerAddressResult parseServerAddress(std::string_view text, GameType defaultTy
         firstColon == std::string_view::npos ? firstColon : text.find(':', firstColon + 1);
     // A bare IPv6 address ("::1", "fe80::1%eth0") is all hex digits, colons and dots; a type
     // field never is.
+    // ("a:1:" is a host, a port and an empty type: no IPv6 address ends in one colon.)
     const bool bareIpv6 =
-        close == std::string_view::npos &&
+        close == std::string_view::npos && (!text.ends_with(':') || text.ends_with("::")) &&
         text.substr(0, text.find('%')).find_first_not_of("0123456789abcdefABCDEF:.") ==
             std::string_view::npos;
     const bool unclosed = text.starts_with('[') && close == std::string_view::npos;

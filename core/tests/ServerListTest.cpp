@@ -46,6 +46,7 @@ TEST(ServerList, WhatIsNoServerSaysWhy) {
         {":27960", "missing host"},
         {"[::1:27960", "bad IPv6"},
         {"host:27960:", "unknown game type"},
+        {"a:1:", "unknown game type"},
     };
     for (const auto& [text, error] : cases) {
         ServerAddressResult parsed = parseServerAddress(text);
