@@ -127,7 +127,6 @@ std::optional<std::vector<kestrun::core::ServerAddress>> serverList(const Option
     return servers;
 }
 
-// Output of many servers goes out in large blocks as it is made, never whole in memory.
 // Output of many servers goes out in large blocks as it is made, never whole in memory. Made once,
 // before anything is printed.
 class Printer {
