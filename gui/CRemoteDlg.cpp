@@ -183,6 +183,7 @@ bool CRemoteDlg::OnInitDialog() {
 
     m_watchList = WatchList(app->m_watch.servers);
     m_alertSwitches = app->m_watch.alerts;
+    m_ui.serversPanel->SetAlertSwitches(m_alertSwitches);
     m_watcher.SetInterval(app->m_watch.interval);
     m_ui.serversPanel->SetInterval(m_watcher.Interval());
     ApplyWatchList();

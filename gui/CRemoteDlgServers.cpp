@@ -35,6 +35,8 @@ void CRemoteDlg::ConnectServersTab() {
     connect(panel, &ServersPanel::ImportFileRequested, this, &CRemoteDlg::OnImportFile);
     connect(panel, &ServersPanel::IntervalChanged, this,
             [this](int seconds) { m_watcher.SetInterval(seconds); });
+    connect(panel, &ServersPanel::AlertSwitchesChanged, this,
+            [this] { m_alertSwitches = m_ui.serversPanel->Alerts(); });
     connect(&m_watcher, &ServerWatcher::Polled, this, &CRemoteDlg::OnWatchedPolled);
 
     // The desktop hears of alerts, and its tray shows the counts; without either, nothing lacks.

@@ -48,6 +48,10 @@ inline constexpr char IDC_SERVERS_MOVE[] = "serversMoveToGroup";
 inline constexpr char IDC_SERVERS_IMPORT_HISTORY[] = "serversImportHistory";
 inline constexpr char IDC_SERVERS_IMPORT_FILE[] = "serversImportFile";
 inline constexpr char IDC_SERVERS_SUMMARY[] = "serversSummary";
+inline constexpr char IDC_ALERT_DOWN[] = "alertDown";
+inline constexpr char IDC_ALERT_BACK[] = "alertBack";
+inline constexpr char IDC_ALERT_FULL[] = "alertFull";
+inline constexpr char IDC_ALERT_EMPTY[] = "alertEmpty";
 
 // "Change server key".
 inline constexpr char IDC_KEY_NAME[] = "keyName";

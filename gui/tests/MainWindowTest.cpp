@@ -358,6 +358,8 @@ void MainWindowTest::everyControlHasTheNameOfItsLabel_data() {
     row(IDC_SERVERS_REMOVE, "Remove");
     row(IDC_SERVERS_RENAME, "Rename...");
     row(IDC_SERVERS_IMPORT_FILE, "Import File...");
+    row(IDC_ALERT_DOWN, "Notify when a server goes down");
+    row(IDC_ALERT_EMPTY, "Notify when a server becomes empty");
 }
 
 void MainWindowTest::everyControlHasTheNameOfItsLabel() {

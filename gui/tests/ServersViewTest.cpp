@@ -1,5 +1,6 @@
 // The Servers tab: every watched server at once, watched without the window waiting, opened in the
 // main view, and an alert when one goes down, comes back, fills or empties.
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -291,7 +292,13 @@ void ServersViewTest::editsReachTheListAndTheSettings() {
     QCOMPARE(window.Rows(IDC_SERVERS_LIST), 3);
     QVERIFY(window.Text(IDC_STATUS).startsWith("1 added, 1 already watched; line 3: "));
 
+    // The alerts switched off under the list go to the settings with the list.
+    QVERIFY(window.Checked(IDC_ALERT_FULL));
+    window.Find<QAbstractButton>(IDC_ALERT_FULL)->click();
+
     window.dlg->close();
+    QVERIFY(!window.app.m_watch.alerts.becameFull);
+    QVERIFY(window.app.m_watch.alerts.wentDown);
     QList<QByteArray> entries;
     for (const WatchedServer& server : window.app.m_watch.servers)
         entries << server.entry;

@@ -1,5 +1,6 @@
 #include "views/ServersPanel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -78,10 +79,31 @@ ServersPanel::ServersPanel(QWidget* parent)
     buttonRow->addWidget(importHistory_);
     buttonRow->addWidget(importFile_);
 
+    // Which alerts reach the desktop.
+    auto alertBox = [this](const char* name, const QString& text, const QString& accessible) {
+        auto* box = Named(new QCheckBox(text, this), name, accessible);
+        connect(box, &QCheckBox::toggled, this, &ServersPanel::AlertSwitchesChanged);
+        return box;
+    };
+    alertDown_ = alertBox(IDC_ALERT_DOWN, QStringLiteral("goes &down"),
+                          QStringLiteral("Notify when a server goes down"));
+    alertBack_ = alertBox(IDC_ALERT_BACK, QStringLiteral("comes &back"),
+                          QStringLiteral("Notify when a server comes back"));
+    alertFull_ = alertBox(IDC_ALERT_FULL, QStringLiteral("becomes fu&ll"),
+                          QStringLiteral("Notify when a server becomes full"));
+    alertEmpty_ = alertBox(IDC_ALERT_EMPTY, QStringLiteral("becomes em&pty"),
+                           QStringLiteral("Notify when a server becomes empty"));
+    auto* alertRow = new QHBoxLayout;
+    alertRow->addWidget(new QLabel(QStringLiteral("Notify when a server"), this));
+    for (QCheckBox* box : {alertDown_, alertBack_, alertFull_, alertEmpty_})
+        alertRow->addWidget(box);
+    alertRow->addStretch(1);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filterRow);
     layout->addWidget(list_, 1);
     layout->addLayout(buttonRow);
+    layout->addLayout(alertRow);
 
     connect(text_, &QLineEdit::textChanged, filter_, &QSortFilterProxyModel::setFilterFixedString);
     connect(group_, &QComboBox::currentIndexChanged, this,
@@ -115,6 +137,10 @@ ServersPanel::ServersPanel(QWidget* parent)
     setTabOrder(rename_, moveToGroup_);
     setTabOrder(moveToGroup_, importHistory_);
     setTabOrder(importHistory_, importFile_);
+    setTabOrder(importFile_, alertDown_);
+    setTabOrder(alertDown_, alertBack_);
+    setTabOrder(alertBack_, alertFull_);
+    setTabOrder(alertFull_, alertEmpty_);
 }
 
 void ServersPanel::SetModel(WatchedServersModel* model) {
@@ -146,6 +172,22 @@ void ServersPanel::SetGroups(const QStringList& groups) {
 void ServersPanel::SetInterval(int seconds) {
     QSignalBlocker quiet(interval_);
     interval_->setValue(seconds);
+}
+
+void ServersPanel::SetAlertSwitches(const kestrun::core::AlertSwitches& switches) {
+    const std::pair<QCheckBox*, bool> boxes[] = {{alertDown_, switches.wentDown},
+                                                 {alertBack_, switches.cameBack},
+                                                 {alertFull_, switches.becameFull},
+                                                 {alertEmpty_, switches.becameEmpty}};
+    for (const auto& [box, on] : boxes) {
+        QSignalBlocker quiet(box);
+        box->setChecked(on);
+    }
+}
+
+kestrun::core::AlertSwitches ServersPanel::Alerts() const {
+    return {alertDown_->isChecked(), alertBack_->isChecked(), alertFull_->isChecked(),
+            alertEmpty_->isChecked()};
 }
 
 QByteArray ServersPanel::CurrentEntry() const {

@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "kestrun/core/Alerts.h"
+
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -30,6 +33,9 @@ public:
     QByteArray CurrentEntry() const;
     // Each server's interval, in seconds.
     void SetInterval(int seconds);
+    // Which alerts the desktop gets, as the check boxes under the list show them.
+    void SetAlertSwitches(const kestrun::core::AlertSwitches& switches);
+    kestrun::core::AlertSwitches Alerts() const;
     // "7 up, 1 down", the line under the list.
     void ShowSummary(const QString& text);
 
@@ -41,6 +47,7 @@ signals:
     void ImportHistoryRequested();
     void ImportFileRequested();
     void IntervalChanged(int seconds);
+    void AlertSwitchesChanged();
 
 private:
     void UpdateButtons();
@@ -56,4 +63,8 @@ private:
     QPushButton* importHistory_;
     QPushButton* importFile_;
     QLabel* summary_;
+    QCheckBox* alertDown_;
+    QCheckBox* alertBack_;
+    QCheckBox* alertFull_;
+    QCheckBox* alertEmpty_;
 };
