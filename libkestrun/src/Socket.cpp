@@ -1,5 +1,7 @@
 #include "Socket.h"
 
+#include "AddressChoice.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -233,19 +235,7 @@ bool resolve(const char* name, Address& address) {
     addrinfo* found = nullptr;
     if (getaddrinfo(name, nullptr, &hints, &found) != 0 || found == nullptr)
         return false;
-    // Resolvers list a dual-stack name's IPv6 address first ("localhost" gives ::1), while most
-    // game servers listen on IPv4 only: a name that has an IPv4 address is reached by it.
-    const addrinfo* chosen = nullptr;
-    for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-        if (entry->ai_addrlen > sizeof(Address))
-            continue;
-        if (entry->ai_family == AF_INET) {
-            chosen = entry;
-            break;
-        }
-        if (entry->ai_family == AF_INET6 && chosen == nullptr)
-            chosen = entry;
-    }
+    const addrinfo* chosen = preferred_address(found, sizeof(Address));
     if (chosen != nullptr) {
         const std::uint16_t port = port_of(address);
         address = Address{};

@@ -1,6 +1,7 @@
 // IPv6: a handle aimed at ::1 talks over a socket of that family, and only to that endpoint.
 #include "kestrun/CQServer.h"
 
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -116,6 +117,40 @@ TEST(Ipv6, HandleMovesBetweenFamilies) {
     ASSERT_EQ(handle.set_address("127.0.0.1"), 0);
     handle.set_udp_port(four.port());
     EXPECT_EQ(std::string(handle.status()), ts::statusReply(four.config()));
+}
+
+// Whether the resolver lists an IPv6 address of `name` before its first IPv4 one: only then can
+// a handle that takes the first answer miss a server that listens on IPv4.
+bool ipv6_listed_first(const char* name) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name, nullptr, &hints, &found) != 0)
+        return false;
+    bool six_first = false;
+    bool has_four = false;
+    for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+        if (entry->ai_family == AF_INET)
+            has_four = true;
+        else if (entry->ai_family == AF_INET6 && !has_four)
+            six_first = true;
+    }
+    freeaddrinfo(found);
+    return six_first && has_four;
+}
+
+// "localhost" on most desktops: ::1 first, then 127.0.0.1; the server listens on IPv4 only.
+TEST(Ipv6, ADualStackNameReachesAnIPv4OnlyServer) {
+    if (!ipv6_listed_first("localhost"))
+        GTEST_SKIP() << "this resolver lists no IPv6 address of localhost before its IPv4 one";
+    ts::TestServer four(config_for(ts::Game::Quake3));
+    CQServer handle;
+    ASSERT_EQ(handle.set_address("localhost"), 0);
+    handle.set_udp_port(four.port());
+    handle.set_timeout(1);
+    EXPECT_STREQ(handle.get_ip_address(), "127.0.0.1");
+    EXPECT_NE(handle.get_status(), nullptr);
+    EXPECT_EQ(four.requests().size(), 1u);
 }
 
 TEST(Ipv6, AddressTextAndFailure) {
