@@ -102,8 +102,7 @@ bool CRemoteApp::SaveSettings() {
         histories.commands[i] = m_commands[i];
     histories.autoUpdateTime = m_autoUpdateTime;
     ProfileFile file(m_settingsPath);
-    SaveWindowState(file, m_windowState); // lands in the one write of the histories
-    SaveResult saved = ::SaveSettings(file, m_secrets, histories, m_watch);
+    SaveResult saved = ::SaveSettings(file, m_secrets, histories, m_watch, m_windowState);
     if (!saved.secretStoreError.isEmpty())
         Warn("the passwords of remembered servers were not saved: " + saved.secretStoreError);
     return saved.settingsWritten;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "WindowStateFile.h"
 #include "kestrun/core/ServerEntry.h"
 
 namespace {
@@ -169,7 +170,7 @@ LoadResult LoadSettings(const ProfileFile& file, SecretStore& secrets) {
 namespace {
 
 SaveResult Save(ProfileFile& file, SecretStore& secrets, const Histories& histories,
-                const WatchSettings* watch) {
+                const WatchSettings* watch, const WindowState* window) {
     SaveResult result;
     const QList<QByteArray> before = ServerNames(file);
 
@@ -191,13 +192,17 @@ SaveResult Save(ProfileFile& file, SecretStore& secrets, const Histories& histor
             break;
         file.WriteString(kCommands, QByteArray::number(qulonglong(i)), command);
     }
-    file.WriteInt(kOptions, kAutoUpdateTime, histories.autoUpdateTime);
+    // A section or key the file lacks goes to its end: in this order, a new file reads as the
+    // window does, its servers first and the window's own keys last.
     if (watch) {
         ProfileFile::KeyValues lines;
         for (const WatchedServer& server : watch->servers)
             lines.append({QByteArray::number(lines.size()), WatchedLine(server)});
         // An empty list replaces a list the file has, and adds no section to a file without one.
         file.ReplaceSection(kWatched, lines);
+    }
+    file.WriteInt(kOptions, kAutoUpdateTime, histories.autoUpdateTime);
+    if (watch) {
         for (const AlertKey& alert : kAlertKeys) {
             bool on = watch->alerts.*alert.on;
             if (!on || file.HasKey(kOptions, alert.key))
@@ -206,6 +211,8 @@ SaveResult Save(ProfileFile& file, SecretStore& secrets, const Histories& histor
         if (watch->interval != WatchSettings{}.interval || file.HasKey(kOptions, kWatchInterval))
             file.WriteInt(kOptions, kWatchInterval, watch->interval);
     }
+    if (window)
+        SaveWindowState(file, *window);
 
     // The store follows the file only once the file has landed, so it never gains the password
     // of a line the file did not get, nor loses that of a line the file keeps.
@@ -232,10 +239,15 @@ SaveResult Save(ProfileFile& file, SecretStore& secrets, const Histories& histor
 } // namespace
 
 SaveResult SaveSettings(ProfileFile& file, SecretStore& secrets, const Histories& histories) {
-    return Save(file, secrets, histories, nullptr);
+    return Save(file, secrets, histories, nullptr, nullptr);
 }
 
 SaveResult SaveSettings(ProfileFile& file, SecretStore& secrets, const Histories& histories,
                         const WatchSettings& watch) {
-    return Save(file, secrets, histories, &watch);
+    return Save(file, secrets, histories, &watch, nullptr);
+}
+
+SaveResult SaveSettings(ProfileFile& file, SecretStore& secrets, const Histories& histories,
+                        const WatchSettings& watch, const WindowState& window) {
+    return Save(file, secrets, histories, &watch, &window);
 }

@@ -24,6 +24,8 @@
 #include "kestrun/core/Alerts.h"
 #include "kestrun/core/Histories.h"
 
+struct WindowState;
+
 struct Histories {
     // whole entries, "address:port:type:password", or empty
     std::array<QByteArray, kestrun::core::kServerHistorySize> servers;
@@ -70,3 +72,10 @@ SaveResult SaveSettings(ProfileFile& file, SecretStore& secrets, const Histories
 // stays as before.
 SaveResult SaveSettings(ProfileFile& file, SecretStore& secrets, const Histories& histories,
                         const WatchSettings& watch);
+
+// The same, with where the window was (WindowStateFile) in the same write. A new file comes out
+// "[servers]", "[commands]", "[watched]", "[options]", the interval first among the options and
+// the window's keys last; a file that exists keeps its order, and what it lacks goes at its end.
+struct WindowState;
+SaveResult SaveSettings(ProfileFile& file, SecretStore& secrets, const Histories& histories,
+                        const WatchSettings& watch, const WindowState& window);

@@ -49,6 +49,17 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+// The section headers and the keys of a settings file, in the file's order, without the values.
+QByteArray Layout(const QByteArray& file) {
+    QByteArray layout;
+    for (const QByteArray& line : file.split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (!line.trimmed().isEmpty())
+            layout += (equals < 0 ? line : line.left(equals)).trimmed() + ' ';
+    }
+    return layout.trimmed();
+}
+
 enum class Way { CloseBox, Quit, SessionEnd };
 
 // Closes the window as the user or the desktop does.
@@ -159,6 +170,8 @@ private slots:
     void windowComesBackAsItWasLeft_data();
     void windowComesBackAsItWasLeft();
     void failedSaveIsToldOnceAfterTheWindowCloses();
+    void sectionsAndOptionsComeInTheirOrder_data();
+    void sectionsAndOptionsComeInTheirOrder();
     void closingDuringAnExchangeHidesSavesAndEnds_data();
     void closingDuringAnExchangeHidesSavesAndEnds();
 };
@@ -370,6 +383,53 @@ void AppLifecycleTest::windowComesBackAsItWasLeft() {
             QCOMPARE(PanesOf(dlg, IDC_CONSOLE_SPLITTER), console);
         });
     }
+}
+
+void AppLifecycleTest::sectionsAndOptionsComeInTheirOrder_data() {
+    QTest::addColumn<QByteArray>("before"); // the file as it was; empty: none
+    QTest::addColumn<bool>("everything");   // histories, a watched server and its switches too
+    QTest::addColumn<QByteArray>("layout");
+    const QByteArray window = "window_geometry window_maximized server_infos_columns "
+                              "players_columns lists_splitter console_splitter";
+    QTest::newRow("new file") << QByteArray() << true
+                              << "[servers] 0 1 [commands] 0 [watched] 0 [options] "
+                                 "auto_update_time alert_down watch_interval " +
+                                     window;
+    QTest::newRow("new file of the first run")
+        << QByteArray() << false << "[options] auto_update_time " + window;
+    // A file keeps the order it has; what it lacks comes after it.
+    QTest::newRow("older file, options first")
+        << QByteArray("[options]\nwindow_maximized=0\nauto_update_time=7\n[servers]\n0=b:2:Q2\n")
+        << true
+        << QByteArray("[options] window_maximized auto_update_time alert_down watch_interval "
+                      "window_geometry server_infos_columns players_columns lists_splitter "
+                      "console_splitter [servers] 0 1 [commands] 0 [watched] 0");
+}
+
+// A new settings file reads in the order of the window: the servers, the commands, the watched
+// servers, then the options, the interval first and the window's place after it.
+void AppLifecycleTest::sectionsAndOptionsComeInTheirOrder() {
+    QFETCH(QByteArray, before);
+    QFETCH(bool, everything);
+    QFETCH(QByteArray, layout);
+    QTemporaryDir dir;
+    MemorySecretStore secrets;
+    CRemoteApp app(dir.filePath("Kestrun.INI"), secrets);
+    if (!before.isEmpty())
+        WriteFile(app.SettingsPath(), before);
+    app.LoadSettings();
+    if (everything) {
+        app.m_servers[0] = "a:1:QW:pw";
+        app.m_servers[1] = "b:2:Q2:";
+        app.m_commands[0] = "status";
+        app.m_watch.servers = {{"a:1:QW", QStringLiteral("Mine"), {}, {}}};
+        app.m_watch.alerts.wentDown = false;
+        app.m_watch.interval = 20;
+    }
+    app.m_windowState = {QRect(1, 2, 300, 200), false,      {100, 50},
+                         {80, 40, 40},          {200, 200}, {300, 100}};
+    QVERIFY(app.SaveSettings());
+    QCOMPARE(Layout(ReadFile(app.SettingsPath())), layout);
 }
 
 void AppLifecycleTest::failedSaveIsToldOnceAfterTheWindowCloses() {

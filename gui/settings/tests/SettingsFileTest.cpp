@@ -411,7 +411,8 @@ void SettingsFileTest::watchedServersRoundTrip() {
     SaveResult saved = SaveSettings(file, store, Histories{}, WatchSettings{servers, {}});
 
     QVERIFY(saved.settingsWritten);
-    QCOMPARE(ReadBytes(m_path), Native("[options]\nauto_update_time=15\n\n[watched]\n" + lines));
+    QCOMPARE(ReadBytes(m_path),
+             Native("[watched]\n" + lines + "\n[options]\nauto_update_time=15\n"));
     QCOMPARE(LoadSettings(ProfileFile(m_path), store).watch.servers, servers);
 }
 
