@@ -170,9 +170,10 @@ private slots:
     void consoleVariablesShowCleanNames();
     void darkPlacesListsAllItsConsoleVariables();
     void darkPlacesTakesSecureRconAtEveryLevel();
+    // Before the key change, which renames the servers.
+    void theServersTabWatchesEveryGameAtOnce();
     void aKeyChangedInTheDialogShowsInTheNextRefresh_data();
     void aKeyChangedInTheDialogShowsInTheNextRefresh();
-    void theServersTabWatchesEveryGameAtOnce();
     // Last: the bot stays away.
     void aBotKickedFromThePopUpMenuIsGone();
     void aDarkPlacesBotKickedFromThePopUpMenuIsDropped();
