@@ -36,7 +36,7 @@ CQServer::CQServer() : CQServer(3, default_address, 27960, no_password) {}
 CQServer::CQServer(int type, const char* address, unsigned short port, const char* password_)
     : udp_socket(net::invalid_handle()), server_type(0), server_addr{}, password{},
       reply_timeout(0), io_buffer{}, address_text{}, socket_family(0), reply_dialect(0),
-      reply_length(0), reply_taken(false), reply_cut(false), keys{}, players{} {
+      reply_length(0), reply_taken(false), reply_cut(false), keys{}, last_error(0), players{} {
     // The receive area and the reply store are only ever read up to what was written.
     reply_text[0] = '\0';
     net::startup();
@@ -70,6 +70,7 @@ CQServer& CQServer::operator=(const CQServer& other) {
     reply_length = other.reply_length;
     reply_taken = other.reply_taken;
     reply_cut = other.reply_cut;
+    last_error = other.last_error;
     std::memcpy(reply_text, other.reply_text, other.reply_length + 1);
     return *this;
 }
@@ -83,7 +84,8 @@ int CQServer::set_type(int type) {
 
 int CQServer::set_address(const char* address) {
     net::Address stored = net::load_address(server_addr);
-    if (address != nullptr && net::parse_numeric(address, stored)) {
+    last_error = static_cast<std::int16_t>(net::server_address(address, stored));
+    if (last_error == 0) {
         aim(udp_socket, socket_family, server_addr, stored);
         return 0;
     }
@@ -91,12 +93,8 @@ int CQServer::set_address(const char* address) {
     // broadcast permission) cannot send, so every query fails until a good address is set.
     net::Address broadcast = net::ipv4_address(INADDR_NONE);
     net::set_port(broadcast, net::port_of(stored));
-    if (address == nullptr || !net::resolve(address, stored)) {
-        aim(udp_socket, socket_family, server_addr, broadcast);
-        return -1;
-    }
-    aim(udp_socket, socket_family, server_addr, stored);
-    return 0;
+    aim(udp_socket, socket_family, server_addr, broadcast);
+    return -1;
 }
 
 void CQServer::set_udp_port(unsigned short port) {
@@ -135,4 +133,8 @@ char* CQServer::get_rcon_password() {
 
 unsigned int CQServer::get_timeout() {
     return reply_timeout;
+}
+
+int CQServer::get_last_error() {
+    return last_error;
 }

@@ -2,6 +2,7 @@
 #include "kestrun/CQServer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -51,6 +52,7 @@ struct Channel {
 
 struct Gathered {
     bool sent = false;
+    int error = 0; // why the request could not be sent
     std::size_t length = 0;
     bool cut = false;
 };
@@ -62,6 +64,7 @@ struct Store {
     std::uint32_t& length;
     bool& taken;
     bool& cut;
+    std::int16_t& error;
     std::int32_t& dialect;
     int type;
 };
@@ -109,8 +112,11 @@ void discard_queued(net::Handle socket, char* area) {
 Gathered exchange(const Channel& channel, Kind kind, const char* request, std::size_t size) {
     Gathered result;
     discard_queued(channel.socket, channel.area);
-    if (net::send_to(channel.socket, request, size, channel.server) != static_cast<long>(size))
+    if (const long sent = net::send_to(channel.socket, request, size, channel.server);
+        sent != static_cast<long>(size)) {
+        result.error = sent < 0 ? net::last_error() : EMSGSIZE;
         return result;
+    }
     result.sent = true;
 
     kestrun::ReplyAssembly reply(channel.text, channel.type, kReplyCapacity);
@@ -144,6 +150,7 @@ Gathered exchange(const Channel& channel, Kind kind, const char* request, std::s
 char* keep(const Store& store, Kind kind, const Gathered& gathered) {
     store.taken = false;
     store.dialect = 0;
+    store.error = static_cast<std::int16_t>(gathered.error);
     if (!gathered.sent)
         return nullptr;
     kestrun::copy_text(store.io_buffer, 8192, store.text, gathered.length);
@@ -181,6 +188,7 @@ char* CQServer::status() {
         request = kGetStatusRequest;
         break;
     default:
+        last_error = EPROTONOSUPPORT;
         return nullptr;
     }
     std::strcpy(io_buffer, request);
@@ -203,8 +211,8 @@ char* CQServer::rcon(const char* command) {
     const Channel channel{udp_socket,    net::load_address(server_addr),
                           server_type,   reply_timeout,
                           datagram_area, reply_text};
-    const Store store{io_buffer, reply_text,    reply_length, reply_taken,
-                      reply_cut, reply_dialect, server_type};
+    const Store store{io_buffer, reply_text, reply_length,  reply_taken,
+                      reply_cut, last_error, reply_dialect, server_type};
     const Gathered challenged =
         exchange(channel, Kind::Challenge, kGetChallengeRequest, sizeof kGetChallengeRequest - 1);
     if (!challenged.sent)
@@ -233,8 +241,8 @@ char* CQServer::send_recv() {
     const Channel channel{udp_socket,    net::load_address(server_addr),
                           server_type,   reply_timeout,
                           datagram_area, reply_text};
-    const Store store{io_buffer, reply_text,    reply_length, reply_taken,
-                      reply_cut, reply_dialect, server_type};
+    const Store store{io_buffer, reply_text, reply_length,  reply_taken,
+                      reply_cut, last_error, reply_dialect, server_type};
     // On a failed send, io_buffer still holds the request.
     return keep(store, kind, exchange(channel, kind, io_buffer, std::strlen(io_buffer) + 1));
 }

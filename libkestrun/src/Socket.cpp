@@ -2,6 +2,7 @@
 
 #include "AddressChoice.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +11,6 @@
 #include <mstcpip.h>
 #else
 #include <arpa/inet.h>
-#include <cerrno>
 #include <netdb.h>
 #include <poll.h>
 #ifdef __linux__
@@ -228,13 +228,14 @@ bool parse_numeric(const char* text, Address& address) {
     return true;
 }
 
-bool resolve(const char* name, Address& address) {
+int resolve(const char* name, Address& address) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(name, nullptr, &hints, &found) != 0 || found == nullptr)
-        return false;
+    const int failure = getaddrinfo(name, nullptr, &hints, &found);
+    if (failure != 0 || found == nullptr)
+        return failure == EAI_AGAIN ? EAGAIN : ENXIO;
     const addrinfo* chosen = preferred_address(found, sizeof(Address));
     if (chosen != nullptr) {
         const std::uint16_t port = port_of(address);
@@ -243,18 +244,36 @@ bool resolve(const char* name, Address& address) {
         set_port(address, port);
     }
     freeaddrinfo(found);
-    return chosen != nullptr;
+    return chosen != nullptr ? 0 : ENXIO;
 }
 
 bool is_unspecified(const Address& address) {
     if (address.ss_family == AF_INET6) {
         sockaddr_in6 v6;
         std::memcpy(&v6, &address, sizeof v6);
+        if (IN6_IS_ADDR_V4MAPPED(&v6.sin6_addr))
+            return std::memcmp(v6.sin6_addr.s6_addr + 12, "\0\0\0\0", 4) == 0;
         return IN6_IS_ADDR_UNSPECIFIED(&v6.sin6_addr);
     }
     sockaddr_in v4;
     std::memcpy(&v4, &address, sizeof v4);
     return v4.sin_addr.s_addr == htonl(INADDR_ANY);
+}
+
+int server_address(const char* text, Address& address) {
+    if (text == nullptr || text[0] == '\0')
+        return EINVAL;
+    Address found = address;
+    if (!parse_numeric(text, found)) {
+        if (const int error = resolve(text, found); error != 0)
+            return error;
+    }
+    // The reply to a request sent there comes from one of this host's own addresses, never from
+    // the one asked.
+    if (is_unspecified(found))
+        return EDESTADDRREQ;
+    address = found;
+    return 0;
 }
 
 long receive_queued(Handle socket, void* buffer, std::size_t capacity, Address& from) {

@@ -52,10 +52,16 @@ void set_port(Address& address, std::uint16_t port);
 bool parse_numeric(const char* text, Address& address);
 // The first IPv4 address of a host name, or its first IPv6 address when it has no IPv4 one (a
 // scoped literal such as fe80::1%eth0 too); blocks for as long as the resolver takes. The port is
-// kept.
-bool resolve(const char* name, Address& address);
-// 0.0.0.0 or ::, which name this host's every address and no server.
+// kept. 0, or ENXIO for a name the resolver does not know, EAGAIN when it could not answer for
+// now (the address is then left alone).
+int resolve(const char* name, Address& address);
+// 0.0.0.0 or :: (or ::ffff:0.0.0.0), which name this host's every address and no server.
 bool is_unspecified(const Address& address);
+// The server that `text` names, as set_address and a sweep take it: a numeric address, else a
+// host name by resolve(). 0, or why it names no server: EINVAL for null or empty text,
+// resolve()'s error, or EDESTADDRREQ for an unspecified address. The port is kept; on failure the
+// address is left alone.
+int server_address(const char* text, Address& address);
 
 // A datagram already queued, without waiting: bytes received, or -1 when none is queued (or on
 // error).

@@ -294,7 +294,8 @@ int StatusSweep::add(const char* address, unsigned short port, int type) {
         server.port = port;
         server.type = type;
         net::Address resolved{};
-        if (!net::parse_numeric(address, resolved) && !net::resolve(address, resolved)) {
+        server.error = net::server_address(address, resolved);
+        if (server.error != 0) {
             server.state = bad_address;
             server.numeric = address;
         } else {
@@ -303,7 +304,7 @@ int StatusSweep::add(const char* address, unsigned short port, int type) {
             net::to_text(resolved, text, sizeof text);
             server.numeric = text;
             server.address = resolved;
-            if (net::is_unspecified(resolved) || port == 0)
+            if (port == 0)
                 server.state = bad_address;
         }
         const int index = static_cast<int>(sweep->servers.size());

@@ -1,6 +1,11 @@
 // The exchange over real UDP against the project's test server on 127.0.0.1.
 #include "kestrun/CQServer.h"
 
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <ostream>
 #include <string>
@@ -253,6 +258,81 @@ TEST_F(Exchange, DatagramsFromAnyOtherEndpointAreIgnored) {
     // A foreign datagram alone is no reply, however it looks.
     server->scriptReplies({{kPrint + "spoofed\n", 0ms, true}});
     EXPECT_EQ(handle.rcon("status"), nullptr);
+}
+
+// What the system says to a datagram sent to address:port from a socket of its own: 0 when it
+// goes out, else the send's errno.
+int plain_send_error(const char* address, const char* port) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(address, port, &hints, &found) != 0)
+        return -1;
+    int error = -1;
+    const int fd = ::socket(found->ai_family, SOCK_DGRAM, 0);
+    if (fd >= 0) {
+        error = ::sendto(fd, "x", 1, 0, found->ai_addr, found->ai_addrlen) == 1 ? 0 : errno;
+        ::close(fd);
+    }
+    freeaddrinfo(found);
+    return error;
+}
+
+struct UnsendableCase {
+    const char* name;
+    const char* address;
+    unsigned short port;
+    int type;
+};
+
+void PrintTo(const UnsendableCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Unsendable : public testing::TestWithParam<UnsendableCase> {};
+
+// A request that cannot go out fails at once, and the handle tells why: the system's own reason
+// for the same send.
+TEST_P(Unsendable, RequestsFailWithTheSystemsReason) {
+    const UnsendableCase& c = GetParam();
+    const int expected = plain_send_error(c.address, std::to_string(c.port).c_str());
+    if (expected == 0)
+        GTEST_SKIP() << "this system sends a datagram to " << c.address;
+    ASSERT_GT(expected, 0);
+    CQServer handle(c.type, c.address, c.port, "secret");
+    ASSERT_EQ(handle.get_last_error(), 0);
+    EXPECT_EQ(handle.status(), nullptr);
+    EXPECT_EQ(handle.get_last_error(), expected);
+    handle.set_address(c.address); // clears the reason
+    EXPECT_EQ(handle.rcon("status"), nullptr);
+    EXPECT_EQ(handle.get_last_error(), expected);
+    EXPECT_EQ(handle.get_status(), nullptr);
+    EXPECT_EQ(handle.get_last_error(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, Unsendable,
+    testing::Values(UnsendableCase{"PortZero", "127.0.0.1", 0, 3},
+                    UnsendableCase{"PortZeroIPv6", "::1", 0, 1},
+                    UnsendableCase{"BroadcastWithoutPermission", "255.255.255.255", 27960, 2},
+                    UnsendableCase{"LinkLocalOnLoopback", "fe80::1%lo", 27960, 3},
+                    UnsendableCase{"DarkPlacesChallengeToPortZero", "127.0.0.1", 0, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Silence is no error: the request went out.
+TEST_F(Exchange, SilenceAndRepliesLeaveNoError) {
+    start(ts::Game::Quake3);
+    ASSERT_NE(handle.status(), nullptr);
+    EXPECT_EQ(handle.get_last_error(), 0);
+    handle.set_type(0);
+    EXPECT_EQ(handle.status(), nullptr); // no status request for no game
+    EXPECT_EQ(handle.get_last_error(), EPROTONOSUPPORT);
+    handle.set_type(3);
+    server->setFaults(silent());
+    EXPECT_EQ(handle.status(), nullptr);
+    EXPECT_EQ(handle.get_last_error(), 0);
+    EXPECT_EQ(handle.rcon("status"), nullptr);
+    EXPECT_EQ(handle.get_last_error(), 0);
 }
 
 struct ScriptCase {

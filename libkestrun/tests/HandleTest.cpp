@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,47 @@ TEST(Handle, SetAddressTakesDottedTextOrAResolvableName) {
     EXPECT_EQ(handle.set_address("127.0.0.1"), 0);
     EXPECT_STREQ(handle.get_ip_address(), "127.0.0.1");
 }
+
+struct RefusedAddress {
+    const char* name;
+    const char* address; // null: none given
+    int error;
+};
+
+void PrintTo(const RefusedAddress& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SetAddressRefuses : public testing::TestWithParam<RefusedAddress> {};
+
+// 0.0.0.0 and :: name this host's every address: a local server would answer from 127.0.0.1 or
+// ::1, and the reply would be dropped as another host's. A refused address leaves the handle
+// unable to reach anyone, as a name that does not resolve does, and says why.
+TEST_P(SetAddressRefuses, WhatNamesNoServerAndSaysWhy) {
+    const RefusedAddress& c = GetParam();
+    CQServer handle(3, "127.0.0.1", 27961);
+    ASSERT_EQ(handle.get_last_error(), 0);
+    EXPECT_EQ(handle.set_address(c.address), -1);
+    EXPECT_EQ(handle.get_last_error(), c.error);
+    EXPECT_STREQ(handle.get_ip_address(), "255.255.255.255");
+    EXPECT_EQ(handle.get_udp_port(), 27961);
+    EXPECT_EQ(handle.status(), nullptr);
+    // A good address clears the reason.
+    EXPECT_EQ(handle.set_address("127.0.0.1"), 0);
+    EXPECT_EQ(handle.get_last_error(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, SetAddressRefuses,
+    testing::Values(RefusedAddress{"AnyIPv4", "0.0.0.0", EDESTADDRREQ},
+                    RefusedAddress{"AnyIPv6", "::", EDESTADDRREQ},
+                    RefusedAddress{"AnyIPv6Spelt", "0:0:0:0:0:0:0:0", EDESTADDRREQ},
+                    RefusedAddress{"AnyIPv4MappedToIPv6", "::ffff:0.0.0.0", EDESTADDRREQ},
+                    // The resolver reads a lone "0" as 0.0.0.0.
+                    RefusedAddress{"ANameForAnyIPv4", "0", EDESTADDRREQ},
+                    RefusedAddress{"UnknownName", "bad..name", ENXIO},
+                    RefusedAddress{"Empty", "", EINVAL}, RefusedAddress{"None", nullptr, EINVAL}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Each handle's address text is its own: printing two handles' addresses shows both.
 TEST(Handle, EachHandleKeepsItsOwnAddressText) {

@@ -2,11 +2,13 @@
 // is asked again and then given up, and no server's reply is counted twice.
 #include "kestrun/StatusSweep.h"
 
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -160,13 +162,20 @@ TEST(StatusSweep, AServerListedTwiceIsAskedTwiceAndAnsweredTwice) {
 
 TEST(StatusSweep, AddressesThatNameNoServerAreRefusedWithoutTraffic) {
     StatusSweep sweep;
-    const std::vector<const char*> addresses = {"0.0.0.0", "::", "no.such.host.invalid"};
-    for (const char* address : addresses)
+    // The same refusals, for the same reasons, as CQServer::set_address's.
+    const std::vector<std::pair<const char*, int>> addresses = {{"0.0.0.0", EDESTADDRREQ},
+                                                                {"::", EDESTADDRREQ},
+                                                                {"no.such.host.invalid", ENXIO},
+                                                                {"::ffff:0.0.0.0", EDESTADDRREQ},
+                                                                {"0", EDESTADDRREQ}};
+    for (const auto& [address, error] : addresses)
         sweep.add(address, 27960, 3);
     sweep.add("127.0.0.1", 0, 3); // port 0 is nobody's
     EXPECT_EQ(sweep.run(), 0);
     for (int i = 0; i < sweep.count(); ++i)
         EXPECT_EQ(sweep.state(i), StatusSweep::bad_address) << i;
+    for (std::size_t i = 0; i < addresses.size(); ++i)
+        EXPECT_EQ(sweep.error(static_cast<int>(i)), addresses[i].second) << i;
     EXPECT_STREQ(sweep.address_text(2), "no.such.host.invalid");
     EXPECT_EQ(sweep.add("127.0.0.1", 27960, 5), -1); // no such game
 }

@@ -98,6 +98,18 @@ public:
     char* status();
     char* rcon(const char* command);
 
+    // Why the last set_address, status or rcon (and so get_keys, get_players or get_status)
+    // failed, when it failed for a reason other than silence: 0 after a success, and after a
+    // request that went out and had no reply within the time-out. Otherwise an errno code (on
+    // Windows, a failed send gives Winsock's):
+    // - set_address: EDESTADDRREQ for 0.0.0.0, :: or a name that resolves to them (this host's
+    //   every address, no server's); ENXIO for a name the resolver does not know, EAGAIN when it
+    //   could not answer for now; EINVAL for a null or empty address.
+    // - status, rcon: the error of the send that failed (ENETUNREACH, EHOSTUNREACH, EACCES, EINVAL
+    //   for port 0, ...): the request never went out, and the call returned at once without
+    //   waiting. EPROTONOSUPPORT from status() on a handle of type 0, which has no status request.
+    int get_last_error();
+
     int get_keys();
     int get_players();
     char* get_key(const char* name);
@@ -135,6 +147,12 @@ private:
 
 public:
     ServerKey keys[kKeyTableSize];
+
+private:
+    // In the two bytes that aligning players leaves free, so that no member moves.
+    std::int16_t last_error;
+
+public:
     PlayerRecord players[kPlayerTableSize];
 
 private:

@@ -54,7 +54,9 @@ public:
 
     int count() const;
     State state(int index) const;
-    // The errno of a failed send or of a failed name lookup's socket, else 0.
+    // The errno of a failed send, or why a bad_address names no server (EDESTADDRREQ for
+    // 0.0.0.0 and ::, ENXIO for a name the resolver does not know, EAGAIN when it could not answer
+    // for now), else 0.
     int error(int index) const;
     // CQServer's type code: the one given, or for 0 the layout of the reply (1 QuakeWorld,
     // 2 Quake 2, 3 the Quake 3 protocol, which DarkPlaces speaks too), 0 while unknown.
