@@ -40,6 +40,10 @@ fw::Task<void> CRemoteDlg::OnRClickServerInfos(int row) {
     // The list may have emptied while the dialog was open, or the window begun another exchange.
     if (Busy() || m_keyModel.Source().IsEmpty() || !StillNamed(server))
         co_return;
+    if (QByteArray problem = ChangeKeyProblem(m_editValue, m_session.Type()); !problem.isEmpty()) {
+        ReportError(problem);
+        co_return;
+    }
 
     m_commandBox->setEditText(
         fw::ToWidget(ChangeKeyCommand(m_editKey, m_editValue, m_session.Type())));

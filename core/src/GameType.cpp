@@ -13,19 +13,20 @@ struct GameFacts {
     std::uint16_t defaultPort;
     bool consoleVariables;
     bool silentOnWrongPassword;
+    bool rconKeepsQuotes;
 };
 
 constexpr std::array<GameFacts, 4> kGames = {{
-    {GameType::QuakeWorld, "QuakeWorld", "QW", "qw", 27500, false, false},
-    {GameType::Quake2, "Quake 2", "Q2", "q2", 27910, true, false},
-    {GameType::Quake3, "Quake 3: Arena", "Q3", "q3", 27960, true, false},
-    {GameType::DarkPlaces, "DarkPlaces", "DP", "dp", 26000, true, true},
+    {GameType::QuakeWorld, "QuakeWorld", "QW", "qw", 27500, false, false, false},
+    {GameType::Quake2, "Quake 2", "Q2", "q2", 27910, true, false, false},
+    {GameType::Quake3, "Quake 3: Arena", "Q3", "q3", 27960, true, false, true},
+    {GameType::DarkPlaces, "DarkPlaces", "DP", "dp", 26000, true, true, true},
 }};
 
 constexpr std::array<GameType, 4> kTypes = {GameType::QuakeWorld, GameType::Quake2,
                                             GameType::Quake3, GameType::DarkPlaces};
 
-constexpr GameFacts kUnknown = {GameType::Unknown, "unknown", "??", "auto", 0, true, false};
+constexpr GameFacts kUnknown = {GameType::Unknown, "unknown", "??", "auto", 0, true, false, true};
 
 const GameFacts& factsOf(GameType type) {
     for (const GameFacts& game : kGames) {
@@ -95,6 +96,10 @@ bool hasConsoleVariables(GameType type) {
 
 bool silentOnWrongPassword(GameType type) {
     return factsOf(type).silentOnWrongPassword;
+}
+
+bool rconKeepsQuotes(GameType type) {
+    return factsOf(type).rconKeepsQuotes;
 }
 
 } // namespace kestrun::core

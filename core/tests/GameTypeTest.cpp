@@ -26,13 +26,14 @@ TEST(GameType, FactsOfEachGame) {
         std::uint16_t port;
         bool consoleVariables;
         bool silentOnWrongPassword;
+        bool rconKeepsQuotes;
         const char* name;
     };
-    const Case cases[] = {{GameType::QuakeWorld, 1, "QW", 27500, false, false, "qw"},
-                          {GameType::Quake2, 2, "Q2", 27910, true, false, "q2"},
-                          {GameType::Quake3, 3, "Q3", 27960, true, false, "q3"},
-                          {GameType::DarkPlaces, 4, "DP", 26000, true, true, "dp"},
-                          {GameType::Unknown, 0, "??", 0, true, false, "auto"}};
+    const Case cases[] = {{GameType::QuakeWorld, 1, "QW", 27500, false, false, false, "qw"},
+                          {GameType::Quake2, 2, "Q2", 27910, true, false, false, "q2"},
+                          {GameType::Quake3, 3, "Q3", 27960, true, false, true, "q3"},
+                          {GameType::DarkPlaces, 4, "DP", 26000, true, true, true, "dp"},
+                          {GameType::Unknown, 0, "??", 0, true, false, true, "auto"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
         EXPECT_EQ(core::libraryCode(c.type), c.code);
@@ -40,6 +41,7 @@ TEST(GameType, FactsOfEachGame) {
         EXPECT_EQ(core::defaultPort(c.type), c.port);
         EXPECT_EQ(core::hasConsoleVariables(c.type), c.consoleVariables);
         EXPECT_EQ(core::silentOnWrongPassword(c.type), c.silentOnWrongPassword);
+        EXPECT_EQ(core::rconKeepsQuotes(c.type), c.rconKeepsQuotes);
         EXPECT_EQ(core::commandLineName(c.type), c.name);
     }
     EXPECT_EQ(core::displayName(GameType::DarkPlaces), "DarkPlaces");

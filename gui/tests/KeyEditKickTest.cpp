@@ -156,6 +156,8 @@ private slots:
     void rightAndDoubleClickEditTheSameKey();
     void keyCommandsByKeyAndType_data();
     void keyCommandsByKeyAndType();
+    void valueWithBlanksWhereTheGameDropsQuotes_data();
+    void valueWithBlanksWhereTheGameDropsQuotes();
     void protectedAndEmptyKeysOpenNoDialog_data();
     void protectedAndEmptyKeysOpenNoDialog();
     void clicksOffTheRowsDoNothing();
@@ -253,6 +255,58 @@ void KeyEditKickTest::keyCommandsByKeyAndType() {
         const int changed = RowOf(window, IDC_SERVER_INFOS, 0, changedKey);
         QVERIFY(changed >= 0);
         QCOMPARE(window.Column(IDC_SERVER_INFOS, 1).value(changed), value);
+    }
+}
+
+void KeyEditKickTest::valueWithBlanksWhereTheGameDropsQuotes_data() {
+    QTest::addColumn<int>("game");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("message"); // empty: the command goes out
+    const QString noBlanks = QStringLiteral(
+        " servers cannot take a value with blanks over rcon: they rebuild the command from its "
+        "words, without its quotes.");
+    QTest::newRow("QuakeWorld, a blank") << 1 << QByteArray("My Server") << "QuakeWorld" + noBlanks;
+    QTest::newRow("Quake 2, a blank") << 2 << QByteArray("My Server") << "Quake 2" + noBlanks;
+    QTest::newRow("Quake 2, a tab") << 2 << QByteArray("My\tServer") << "Quake 2" + noBlanks;
+    QTest::newRow("Quake 2, one word") << 2 << QByteArray("MyServer") << QString();
+    QTest::newRow("Quake 3 keeps the quotes") << 3 << QByteArray("My Server") << QString();
+    QTest::newRow("DarkPlaces keeps the quotes") << 4 << QByteArray("My Server") << QString();
+}
+
+// Quake 2 and QuakeWorld servers split an rcon command into words and join them again without
+// quotes: `set hostname "My Server"` would reach the console as four words. The window says so
+// and sends nothing.
+void KeyEditKickTest::valueWithBlanksWhereTheGameDropsQuotes() {
+    QFETCH(int, game);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, message);
+    ts::TestServer server(Server(static_cast<ts::Game>(game), {{"hostname", "Old"}}));
+    WindowFixture window;
+    OpenAndRefresh(window, server, static_cast<ts::Game>(game));
+    window.SetText(IDC_RCON_COMMAND, "status");
+    const int row = RowOf(window, IDC_SERVER_INFOS, 0, "hostname");
+    QVERIFY(row >= 0);
+
+    ChangeKeyAnswer answer(true, {});
+    answer.whileOpen = [&] {
+        // Typed as a whole: a tab would move the focus.
+        auto* edit = QApplication::activeModalWidget()->findChild<QLineEdit*>(IDC_NEW_VALUE);
+        QVERIFY(edit);
+        edit->setText(fw::ToWidget(value));
+    };
+    RightClick(window, IDC_SERVER_INFOS, row);
+    QCOMPARE(answer.opened, 1);
+    if (message.isEmpty()) {
+        QVERIFY(window.boxes.shown.isEmpty());
+        const std::string sent = WithoutChallenges(server.requests()).at(0);
+        const std::string command =
+            (game == 1 ? "hostname \"" : "set hostname \"") + value.toStdString() + '"';
+        QVERIFY2(IsRcon(sent, static_cast<ts::Game>(game), command), Shown(sent).c_str());
+    } else {
+        QCOMPARE(window.boxes.Texts(), QStringList{message});
+        QVERIFY(server.requests().empty());
+        QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("status"));
+        QCOMPARE(window.Column(IDC_SERVER_INFOS, 1).value(row), QByteArray("Old"));
     }
 }
 

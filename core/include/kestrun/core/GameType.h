@@ -42,4 +42,10 @@ bool hasConsoleVariables(GameType type);
 // is the only sign of it; the others answer with a refusal.
 bool silentOnWrongPassword(GameType type);
 
+// Quake 2 and QuakeWorld servers split an rcon command into words and join them again with single
+// blanks and without quotes before running it, so a quoted argument with blanks in it arrives as
+// several words: `set hostname "My Server"` runs as `set hostname My Server`. The others run the
+// command as it came.
+bool rconKeepsQuotes(GameType type);
+
 } // namespace kestrun::core
