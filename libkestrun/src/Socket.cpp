@@ -162,6 +162,19 @@ int family_of(const Address& address) {
     return address.ss_family;
 }
 
+std::uint32_t reported_scope(const Address& address) {
+    if (address.ss_family != AF_INET6)
+        return 0;
+    sockaddr_in6 v6;
+    std::memcpy(&v6, &address, sizeof v6);
+    const in6_addr& bytes = v6.sin6_addr;
+    // The same link-local address on two links is two hosts; any other address is one host
+    // whatever scope the request named.
+    const bool link_bound = IN6_IS_ADDR_LINKLOCAL(&bytes) || IN6_IS_ADDR_MC_LINKLOCAL(&bytes) ||
+                            IN6_IS_ADDR_MC_NODELOCAL(&bytes);
+    return link_bound ? v6.sin6_scope_id : 0;
+}
+
 bool same_endpoint(const Address& left, const Address& right) {
     if (left.ss_family != right.ss_family)
         return false;
@@ -177,9 +190,8 @@ bool same_endpoint(const Address& left, const Address& right) {
         sockaddr_in6 b;
         std::memcpy(&a, &left, sizeof a);
         std::memcpy(&b, &right, sizeof b);
-        // The same link-local address on two links is two hosts.
         return std::memcmp(&a.sin6_addr, &b.sin6_addr, sizeof a.sin6_addr) == 0 &&
-               a.sin6_port == b.sin6_port && a.sin6_scope_id == b.sin6_scope_id;
+               a.sin6_port == b.sin6_port && reported_scope(left) == reported_scope(right);
     }
     return false;
 }

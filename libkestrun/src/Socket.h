@@ -43,6 +43,10 @@ void store_address(unsigned char* bytes, const Address& address);
 // An IPv4 address with no port.
 Address ipv4_address(std::uint32_t network_order);
 int family_of(const Address& address);
+// The scope id a datagram from `address` carries as the system reports it: the link of a
+// link-local address, 0 for every other address ("::1%1" answers from ::1, scope 0).
+std::uint32_t reported_scope(const Address& address);
+// The same family, address, port and reported scope.
 bool same_endpoint(const Address& left, const Address& right);
 std::uint16_t port_of(const Address& address); // host order
 void set_port(Address& address, std::uint16_t port);

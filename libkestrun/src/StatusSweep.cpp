@@ -37,11 +37,12 @@ constexpr int kMaxSends = 3;
 constexpr int kReadsPerPass = 256;
 
 std::string endpoint_key(const net::Address& address) {
-    // Family, address bytes and port; not a link-local scope, which a reply may not carry as the
-    // request did.
+    // Address, scope and port as a reply's source carries them (see net::same_endpoint).
     char text[64];
     net::to_text(address, text, sizeof text);
     std::string key(text, std::strcspn(text, "%"));
+    if (const std::uint32_t scope = net::reported_scope(address); scope != 0)
+        key += '%' + std::to_string(scope);
     key += '|';
     key += std::to_string(net::port_of(address));
     return key;

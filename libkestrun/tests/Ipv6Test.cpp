@@ -1,5 +1,6 @@
 // IPv6: a handle aimed at ::1 talks over a socket of that family, and only to that endpoint.
 #include "kestrun/CQServer.h"
+#include "kestrun/StatusSweep.h"
 
 #include <netdb.h>
 #include <netinet/in.h>
@@ -10,6 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -151,6 +154,32 @@ TEST(Ipv6, ADualStackNameReachesAnIPv4OnlyServer) {
     EXPECT_STREQ(handle.get_ip_address(), "127.0.0.1");
     EXPECT_NE(handle.get_status(), nullptr);
     EXPECT_EQ(four.requests().size(), 1u);
+}
+
+// The system reports a reply's source scope only for link-local addresses: a server asked at
+// "::1%1" answers from ::1 with scope 0, and that is its reply. The handle and the sweep match it
+// alike.
+TEST(Ipv6, AScopeOnAnAddressThatHasNoneIsNoOtherHost) {
+    std::unique_ptr<ts::TestServer> six;
+    try {
+        six = std::make_unique<ts::TestServer>(config_for(ts::Game::Quake3), 0, "::1");
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "no IPv6 loopback here";
+    }
+    for (const char* address : {"::1%1", "::1"}) {
+        SCOPED_TRACE(address);
+        CQServer handle;
+        ASSERT_EQ(handle.set_address(address), 0);
+        handle.set_udp_port(six->port());
+        handle.set_timeout(1);
+        ASSERT_NE(handle.get_status(), nullptr);
+        EXPECT_STREQ(handle.get_key("sv_hostname"), "Box");
+
+        kestrun::StatusSweep sweep;
+        sweep.add(address, six->port(), 3);
+        sweep.set_timeout_ms(1000);
+        EXPECT_EQ(sweep.run(), 1);
+    }
 }
 
 TEST(Ipv6, AddressTextAndFailure) {
