@@ -28,9 +28,14 @@ void CRemoteDlg::SetTimer(int id, int milliseconds) {
         m_autoUpdateTimer->start(milliseconds); // a running one starts its count again
 }
 
+// Whatever stops the timer (a failed refresh, the user), the box shows it: a ticked box would
+// promise updates that no longer come.
 void CRemoteDlg::KillTimer(int id) {
-    if (id == AUTO_UPDATE_TIMER)
-        m_autoUpdateTimer->stop();
+    if (id != AUTO_UPDATE_TIMER)
+        return;
+    m_autoUpdateTimer->stop();
+    m_ui.autoUpdate->setChecked(false);
+    m_ui.autoUpdateSeconds->setEnabled(false);
 }
 
 bool CRemoteDlg::IsTimerRunning(int id) const {
@@ -82,9 +87,6 @@ fw::Task<void> CRemoteDlg::OnTimer(int id) {
         co_return;
     if (!m_appliedServer.IsEmpty() && !StillNamed(m_appliedServer))
         co_return;
-    int result = co_await OnGetPublicStats();
-    if (result != 0) {
-        m_ui.autoUpdate->setChecked(false);
-        OnAutoUpdate();
-    }
+    // A refresh that fails has stopped the timer itself.
+    co_await OnGetPublicStats();
 }

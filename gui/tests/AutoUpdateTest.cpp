@@ -32,6 +32,8 @@ private slots:
     void failingTickStopsTheTimerBeforeItsBox_data();
     void failingTickStopsTheTimerBeforeItsBox();
     void tickWaitsWhileAnotherServerIsNamed();
+    void aClickThatStopsTheTimerUnticksTheBox_data();
+    void aClickThatStopsTheTimerUnticksTheBox();
 };
 
 void AutoUpdateTest::spinNeverGoesBelowZero_data() {
@@ -98,13 +100,14 @@ void AutoUpdateTest::failingTickStopsTheTimerBeforeItsBox_data() {
     QTest::addColumn<bool>("silent");
     QTest::addColumn<bool>("alwaysConsoleVars");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<bool>("switchedOff"); // else the box stays checked, and nothing ticks
+    QTest::addColumn<bool>("switchedOff"); // the timer stops, and the box shows it
     QTest::newRow("no reply") << QByteArray("127.0.0.1:PORT:Q2:secret") << true << false
                               << "Server did not respond." << true;
     QTest::newRow("no address") << QByteArray() << false << false << "No server address!" << true;
-    // The refresh itself goes on and lists the keys; the next tick would only say it again.
+    // The refresh itself goes on and lists the keys; the next tick would only say it again, so the
+    // timer stops, and the box with it.
     QTest::newRow("always console vars without password")
-        << QByteArray("127.0.0.1:PORT:Q2:") << false << true << "No rcon password!" << false;
+        << QByteArray("127.0.0.1:PORT:Q2:") << false << true << "No rcon password!" << true;
 }
 
 // The box of a failing tick shows with the timer already stopped, and ticks that fall into the
@@ -129,10 +132,12 @@ void AutoUpdateTest::failingTickStopsTheTimerBeforeItsBox() {
     ClickAutoUpdate(window);
 
     QList<bool> timerRunning;
+    QList<bool> boxChecked;
     std::size_t requestsBefore = 0;
     std::size_t requestsAfter = 0;
     window.boxes.whileOpen = [&] {
         timerRunning << dlg.IsTimerRunning(AUTO_UPDATE_TIMER);
+        boxChecked << window.Checked(IDC_AUTO_UPDATE);
         requestsBefore = server.requests().size();
         dlg.SetTimer(AUTO_UPDATE_TIMER, 1);
         QTest::qWait(50);
@@ -145,6 +150,7 @@ void AutoUpdateTest::failingTickStopsTheTimerBeforeItsBox() {
 
     QCOMPARE(window.boxes.Texts(), QStringList{message});
     QCOMPARE(timerRunning, QList<bool>{false});
+    QCOMPARE(boxChecked, QList<bool>{!switchedOff});
     QCOMPARE(requestsAfter, requestsBefore);
     QCOMPARE(window.Checked(IDC_AUTO_UPDATE), !switchedOff);
     QCOMPARE(window.Enabled(IDC_AUTO_UPDATE_SECONDS), !switchedOff);
@@ -177,6 +183,51 @@ void AutoUpdateTest::tickWaitsWhileAnotherServerIsNamed() {
     QCOMPARE(server.requests().size(), refreshed + 1);
     QVERIFY(window.boxes.shown.isEmpty());
     QCOMPARE(window.Rows(IDC_SERVER_INFOS), int(server.config().keys.size()));
+}
+
+void AutoUpdateTest::aClickThatStopsTheTimerUnticksTheBox_data() {
+    QTest::addColumn<QByteArray>("entry"); // the address field's text; PORT: the server's port
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Get Public Stats, no reply")
+        << QByteArray("127.0.0.1:PORT:Q2:secret") << QByteArray(IDC_GET_STATS)
+        << "Server did not respond.";
+    QTest::newRow("Get Public Stats, no type found")
+        << QByteArray("127.0.0.1:PORT:??:secret") << QByteArray(IDC_GET_STATS)
+        << "Unable to auto-detect server type.";
+    QTest::newRow("Send, no address")
+        << QByteArray() << QByteArray(IDC_SEND) << "No server address!";
+}
+
+// A refresh the user asks for fails while auto-update is on: the timer stops, as after a failed
+// tick, and "Auto-update every" is no longer ticked, so that the window does not claim an update
+// that no longer comes.
+void AutoUpdateTest::aClickThatStopsTheTimerUnticksTheBox() {
+    QFETCH(QByteArray, entry);
+    QFETCH(QByteArray, button);
+    QFETCH(QString, message);
+    ts::TestServer server(ts::demoConfig(ts::Game::Quake2));
+    ts::Faults silent;
+    silent.silent = true;
+    server.setFaults(silent);
+    WindowFixture window;
+    window.Open({}, {"status"}, 30);
+    CRemoteDlg& dlg = *window.dlg;
+    window.SetText(IDC_SERVER_ADDRESS, entry.replace("PORT", QByteArray::number(server.port())));
+    window.SetText(IDC_RCON_PASSWORD, "secret");
+    ClickAutoUpdate(window);
+    QVERIFY(dlg.IsTimerRunning(AUTO_UPDATE_TIMER));
+
+    window.Click(button.constData());
+    QCOMPARE(window.boxes.Texts(), QStringList{message});
+    QVERIFY(!dlg.IsTimerRunning(AUTO_UPDATE_TIMER));
+    QVERIFY(!window.Checked(IDC_AUTO_UPDATE));
+    QVERIFY(!window.Enabled(IDC_AUTO_UPDATE_SECONDS));
+
+    // Ticked again, it runs again.
+    ClickAutoUpdate(window);
+    QVERIFY(dlg.IsTimerRunning(AUTO_UPDATE_TIMER));
+    QCOMPARE(dlg.TimerInterval(AUTO_UPDATE_TIMER), 30000);
 }
 
 QTEST_MAIN(AutoUpdateTest)
