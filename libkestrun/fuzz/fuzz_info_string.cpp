@@ -33,7 +33,12 @@ std::string model_info_line(const std::string& text) {
         begin = newline + 1;
     }
     std::size_t end = text.find('\n', begin);
-    return text.substr(begin, end == std::string::npos ? end : end - begin);
+    if (end == std::string::npos)
+        return text.substr(begin);
+    std::string line = text.substr(begin, end - begin);
+    if (!line.empty() && line.back() == '\r') // a CRLF line end
+        line.pop_back();
+    return line;
 }
 
 std::vector<Pair> model_pairs(const char* reply) {

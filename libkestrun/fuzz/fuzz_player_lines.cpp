@@ -21,7 +21,7 @@ namespace {
 constexpr unsigned char kGarbage = 0xA5;
 
 // The non-empty lines behind the info string: QuakeWorld's is the first line, the others' the
-// second.
+// second. A line ends at LF; a CR right before it belongs to the line end.
 std::vector<std::string> player_lines(const std::string& text, bool quakeworld) {
     std::size_t at = 0;
     for (int header = quakeworld ? 1 : 2; header > 0 && at <= text.size(); --header) {
@@ -31,8 +31,11 @@ std::vector<std::string> player_lines(const std::string& text, bool quakeworld) 
     std::vector<std::string> lines;
     while (at < text.size()) {
         std::size_t end = std::min(text.find('\n', at), text.size());
-        if (end > at)
-            lines.push_back(text.substr(at, end - at));
+        std::string line = text.substr(at, end - at);
+        if (end < text.size() && !line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            lines.push_back(line);
         at = end + 1;
     }
     return lines;

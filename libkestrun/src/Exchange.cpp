@@ -35,9 +35,12 @@ constexpr std::chrono::milliseconds kRconContinuationWait{100};
 // Bounds the clean-up before a request, so that a flood of datagrams cannot hold it forever.
 constexpr int kMaxDiscardedDatagrams = 1024;
 
-// A status exchange takes one status reply (and what is queued behind it), a challenge exchange
-// one challenge, an rcon exchange every datagram that follows within the continuation wait.
+// A status exchange takes one status reply, a challenge exchange one challenge, an rcon exchange
+// every datagram that follows within the continuation wait.
 enum class Kind { Status, Challenge, Rcon };
+
+// A status reply is one datagram, kept whole.
+static_assert(kReplyCapacity >= kDatagramCapacity);
 
 // What an exchange works with: the handle's socket, server and settings, its receive area and
 // its reply store (kReplyCapacity + 1 bytes).
@@ -132,13 +135,22 @@ Gathered exchange(const Channel& channel, Kind kind, const char* request, std::s
         const auto bytes = static_cast<std::size_t>(received);
         if (!accepts(kind, channel.area, bytes, channel.type))
             continue;
+        if (kind == Kind::Status) {
+            // One request, one reply datagram: a second copy of it (a retransmission, a link that
+            // duplicates) is no more players.
+            const std::string_view text = kestrun::status_text(channel.area, bytes);
+            std::memcpy(channel.text, text.data(), text.size());
+            channel.text[text.size()] = '\0';
+            result.length = text.size();
+            return result;
+        }
         if (received == 0)
             break;
         reply.append(channel.area, bytes);
         const Clock::time_point now = Clock::now();
         if (now >= end || kind == Kind::Challenge)
             break;
-        deadline = kind == Kind::Rcon ? std::min(now + kRconContinuationWait, end) : now;
+        deadline = std::min(now + kRconContinuationWait, end);
     }
     result.length = reply.length();
     result.cut = reply.cut();
@@ -162,7 +174,8 @@ char* keep(const Store& store, Kind kind, const Gathered& gathered) {
     if (!store.taken)
         return nullptr;
     if (kind == Kind::Status)
-        store.dialect = kestrun::status_dialect(store.text, store.type);
+        store.dialect =
+            kestrun::status_dialect(std::string_view(store.text, gathered.length), store.type);
     return store.io_buffer;
 }
 

@@ -26,8 +26,8 @@ int compare_keys(const char* left, const char* right) {
     }
 }
 
-int parse_info_string(const char* reply, ServerKey (&keys)[kKeyTableSize], int server_type) {
-    const std::string_view text(reply, bounded_length(reply, kInfoTextLimit));
+int parse_info_string(std::string_view reply, ServerKey (&keys)[kKeyTableSize], int server_type) {
+    const std::string_view text = reply.substr(0, kInfoTextLimit);
     const std::string_view info = status_layout(text, status_dialect(reply, server_type)).info;
     int filled = 0;
     std::size_t at = 0;

@@ -1,7 +1,5 @@
 #include "PlayerLines.h"
 
-#include <cstring>
-
 #include "StatusReply.h"
 #include "TextCopy.h"
 
@@ -27,10 +25,9 @@ bool parse_player_line(std::string_view line, int server_type, PlayerRecord& rec
     return read_player_line(line, quakeworld, player) && store(player, quakeworld, record);
 }
 
-int parse_player_lines(const char* reply, int server_type,
+int parse_player_lines(std::string_view reply, int server_type,
                        PlayerRecord (&players)[kPlayerTableSize]) {
-    const StatusLayout layout = status_layout(std::string_view(reply, std::strlen(reply)),
-                                              status_dialect(reply, server_type));
+    const StatusLayout layout = status_layout(reply, status_dialect(reply, server_type));
     int stored = 0;
     std::size_t at = 0;
     PlayerLine player;

@@ -13,9 +13,10 @@ inline constexpr int kMaxPlayers = kPlayerTableSize;
 // line (see StatusReply.h) with a non-empty name, at most 64, in reply order. A line that is no
 // player line, or a player with an empty name (which would read as the table's end), is left
 // out, so it hides no later player. The reply's head tells QuakeWorld's lines from the others;
-// `server_type` only matters for a reply without a known head. Returns the number of records;
-// behind a shorter table an empty name ends it.
-int parse_player_lines(const char* reply, int server_type,
+// `server_type` only matters for a reply without a known head. A zero byte in a name ends that
+// name in the table, and nothing else. Returns the number of records; behind a shorter table an
+// empty name ends it.
+int parse_player_lines(std::string_view reply, int server_type,
                        PlayerRecord (&players)[kPlayerTableSize]);
 
 // One line as a record of the table: userid (QuakeWorld, type 1, only), score, ping and the name

@@ -3,14 +3,24 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
-#include <cstring>
 
 namespace kestrun {
 namespace {
 
 constexpr std::string_view kQuakeWorldHead("\xff\xff\xff\xffn", 5);
-constexpr std::string_view kQuake2Head("\xff\xff\xff\xffprint\n", 10);
-constexpr std::string_view kQuake3Head("\xff\xff\xff\xffstatusResponse\n", 19);
+// Quake 2's and Quake 3's heads are a line of their own, which may end in CRLF.
+constexpr std::string_view kQuake2Head("\xff\xff\xff\xffprint", 9);
+constexpr std::string_view kQuake3Head("\xff\xff\xff\xffstatusResponse", 18);
+
+// The length of `head` and its line end at the start of `bytes`, 0 when it is not there.
+std::size_t head_line(std::string_view bytes, std::string_view head) {
+    if (!bytes.starts_with(head))
+        return 0;
+    const std::string_view rest = bytes.substr(head.size());
+    if (rest.starts_with('\n'))
+        return head.size() + 1;
+    return rest.starts_with("\r\n") ? head.size() + 2 : 0;
+}
 
 bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
@@ -109,12 +119,14 @@ private:
     std::string_view rest_;
 };
 
-// The line that begins at `at`, without its newline; `at` moves behind the newline.
+// The line that begins at `at`, without its newline (LF or CRLF); `at` moves behind the newline.
 std::string_view take_line(std::string_view text, std::size_t& at) {
     std::size_t end = text.find('\n', at);
     if (end == text.npos)
         end = text.size();
     std::string_view line = text.substr(at, end - at);
+    if (end < text.size() && line.ends_with('\r'))
+        line.remove_suffix(1);
     at = end < text.size() ? end + 1 : end;
     return line;
 }
@@ -125,27 +137,34 @@ bool is_status_reply(const char* datagram, std::size_t size, int server_type) {
     std::string_view bytes(datagram, size);
     switch (server_type) {
     case 1:
-    case 2:
+    case 2: {
+        const std::size_t quake2 = head_line(bytes, kQuake2Head);
         return (bytes.starts_with(kQuakeWorldHead) && bytes.size() > kQuakeWorldHead.size() &&
                 bytes[kQuakeWorldHead.size()] == '\\') ||
-               (bytes.starts_with(kQuake2Head) && bytes.size() > kQuake2Head.size() &&
-                bytes[kQuake2Head.size()] == '\\');
+               (quake2 != 0 && bytes.size() > quake2 && bytes[quake2] == '\\');
+    }
     case 3:
     case 4:
-        return bytes.starts_with(kQuake3Head);
+        return head_line(bytes, kQuake3Head) != 0;
     default:
         return false;
     }
 }
 
-int status_dialect(const char* reply, int server_type) {
-    std::string_view text(reply, std::strlen(reply));
-    if (text.starts_with(kQuakeWorldHead))
-        return 1;
-    if (text.starts_with(kQuake2Head))
+std::string_view status_text(const char* datagram, std::size_t size) {
+    std::string_view text(datagram, size);
+    while (text.ends_with('\0'))
+        text.remove_suffix(1);
+    return text;
+}
+
+int status_dialect(std::string_view reply, int server_type) {
+    if (head_line(reply, kQuake2Head) != 0)
         return 2;
-    if (text.starts_with(kQuake3Head))
+    if (head_line(reply, kQuake3Head) != 0)
         return 3;
+    if (reply.starts_with(kQuakeWorldHead))
+        return 1;
     return server_type == 1 || server_type == 2 ? server_type : 3;
 }
 

@@ -143,8 +143,8 @@ struct StatusSweep::Sweep {
             Server& server = servers[static_cast<std::size_t>(index)];
             if (server.state != waiting || server.sends == 0 || !accepts(server, datagram, size))
                 continue;
-            server.reply.assign(datagram, size);
-            server.dialect = status_dialect(server.reply.c_str(), server.type);
+            server.reply.assign(status_text(datagram, size));
+            server.dialect = status_dialect(server.reply, server.type);
             server.state = answered;
             server.ping_ms = static_cast<unsigned int>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(now - server.sent).count());

@@ -22,14 +22,14 @@ bool cursor_offset(int cursor, std::size_t size, std::size_t& offset) {
 int CQServer::get_keys() {
     if (status() == nullptr)
         return -1;
-    kestrun::parse_info_string(reply_text, keys, server_type);
+    kestrun::parse_info_string({reply_text, reply_length}, keys, server_type);
     return 0;
 }
 
 int CQServer::get_players() {
     if (status() == nullptr)
         return -1;
-    kestrun::parse_player_lines(reply_text, server_type, players);
+    kestrun::parse_player_lines({reply_text, reply_length}, server_type, players);
     return 0;
 }
 
@@ -41,8 +41,9 @@ char* CQServer::get_status() {
     char* reply = status();
     if (reply == nullptr)
         return nullptr;
-    kestrun::parse_info_string(reply_text, keys, server_type);
-    kestrun::parse_player_lines(reply_text, server_type, players);
+    const std::string_view text(reply_text, reply_length);
+    kestrun::parse_info_string(text, keys, server_type);
+    kestrun::parse_player_lines(text, server_type, players);
     return reply;
 }
 

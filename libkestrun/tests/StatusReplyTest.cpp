@@ -74,16 +74,20 @@ TEST_P(StatusHeads, OnlyAStatusReplyAnswersAStatusRequest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Datagrams, StatusHeads,
-    testing::Values(HeadCase{"QuakeWorldStatus", 1, kQwHead + "\\map\\e1m1\n", true},
-                    HeadCase{"Quake2StatusToAQuakeWorldHandle", 1, kQ2Head + "\\k\\v\n", true},
-                    HeadCase{"QuakeWorldStatusToAQuake2Handle", 2, kQwHead + "\\k\\v\n", true},
-                    HeadCase{"QuakeWorldRconTail", 1, kQwHead + "tail of a listing\n", false},
-                    HeadCase{"Quake2RconTail", 2, kQ2Head + "tail of a listing\n", false},
-                    HeadCase{"Quake3Status", 3, kQ3Head + "\\k\\v\n", true},
-                    HeadCase{"Quake3RconTail", 3, kQ2Head + "\\k\\v\n", false},
-                    HeadCase{"CutHead", 3, kQ3Head.substr(0, 10), false},
-                    HeadCase{"Empty", 1, "", false},
-                    HeadCase{"TypeZero", 0, kQ3Head + "\\k\\v\n", false}),
+    testing::Values(
+        HeadCase{"QuakeWorldStatus", 1, kQwHead + "\\map\\e1m1\n", true},
+        HeadCase{"Quake2StatusToAQuakeWorldHandle", 1, kQ2Head + "\\k\\v\n", true},
+        HeadCase{"QuakeWorldStatusToAQuake2Handle", 2, kQwHead + "\\k\\v\n", true},
+        HeadCase{"QuakeWorldRconTail", 1, kQwHead + "tail of a listing\n", false},
+        HeadCase{"Quake2RconTail", 2, kQ2Head + "tail of a listing\n", false},
+        HeadCase{"Quake3Status", 3, kQ3Head + "\\k\\v\n", true},
+        HeadCase{"Quake3RconTail", 3, kQ2Head + "\\k\\v\n", false},
+        HeadCase{"CutHead", 3, kQ3Head.substr(0, 10), false},
+        HeadCase{"Quake3StatusCrLf", 3, "\xff\xff\xff\xffstatusResponse\r\n\\k\\v\r\n", true},
+        HeadCase{"Quake2StatusCrLf", 2, "\xff\xff\xff\xffprint\r\n\\k\\v\r\n", true},
+        HeadCase{"Quake2RconTailCrLf", 2, "\xff\xff\xff\xffprint\r\ntail\r\n", false},
+        HeadCase{"Quake3HeadEndingInALoneCr", 3, "\xff\xff\xff\xffstatusResponse\r\\k\\v\n", false},
+        HeadCase{"Empty", 1, "", false}, HeadCase{"TypeZero", 0, kQ3Head + "\\k\\v\n", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PlayerCase {
@@ -130,6 +134,31 @@ INSTANTIATE_TEST_SUITE_P(
         PlayerCase{"nan 12 \"n\"", false, true, 0, 0, 12, -1, "n"}, // a text score, not a number
         PlayerCase{"", false, false, 0, 0, 0, 0, ""}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// CRLF line ends read as LF ends: no carriage return stays in a value or a line.
+TEST(StatusReply, CrLfLinesReadAsLfLines) {
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    const std::string reply =
+        "\xff\xff\xff\xffstatusResponse\r\n\\map\\q3dm17\\name\\Box\r\n1 2 \"a\"\r\n3 4 b\r\n";
+    EXPECT_EQ(kestrun::status_dialect(reply, 1), 3);
+    EXPECT_EQ(all_pairs(reply), (Pairs{{"map", "q3dm17"}, {"name", "Box"}}));
+    const kestrun::StatusLayout layout = kestrun::status_layout(reply, 3);
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    PlayerLine player;
+    while (kestrun::next_player_line(layout.players, at, layout.quakeworld, player))
+        lines.emplace_back(player.line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"1 2 \"a\"", "3 4 b"}));
+    EXPECT_EQ(kestrun::status_dialect("\xff\xff\xff\xffprint\r\n\\k\\v", 3), 2);
+}
+
+// Zero bytes end a status datagram's text only at its end (QuakeWorld's terminator).
+TEST(StatusReply, StatusTextDropsOnlyTrailingZeroBytes) {
+    const std::string datagram = kQwHead + "\\k\\v\0w\n1 2 3 4 \"A\0l\"\n" + std::string(3, '\0');
+    EXPECT_EQ(kestrun::status_text(datagram.data(), datagram.size()),
+              datagram.substr(0, datagram.size() - 3));
+    EXPECT_EQ(kestrun::status_text("\0\0", 2), "");
+}
 
 TEST(StatusReply, PlayerLinesSkipWhatIsNoPlayer) {
     std::string reply = kQ3Head + "\\k\\v\n1 2 \"a\"\n\nnot a player\n3 4 \"\"\n5 6 7 \"b\"";
