@@ -25,17 +25,20 @@ constexpr int kMaxDatagrams = 64; // bounds one input's cost; real replies have 
 constexpr std::size_t kCanary = 64;
 constexpr unsigned char kCanaryByte = 0xC3;
 
+// The length of the game's head at the start of a datagram, 0 when it has none.
+std::size_t model_head(int server_type, std::string_view datagram) {
+    constexpr std::string_view print_head("\xff\xff\xff\xffprint\n", 10);
+    constexpr std::string_view quakeworld_head("\xff\xff\xff\xffn", 5);
+    if ((server_type == 2 || server_type == 3) && datagram.starts_with(print_head))
+        return print_head.size();
+    if ((server_type == 1 || server_type == 4) && datagram.starts_with(quakeworld_head))
+        return quakeworld_head.size();
+    return 0;
+}
+
 std::string model_text(int server_type, std::string_view datagram, bool continued) {
-    if (continued) {
-        constexpr std::string_view print_head("\xff\xff\xff\xffprint\n", 10);
-        constexpr std::string_view quakeworld_head("\xff\xff\xff\xffn", 5);
-        if (server_type == 2)
-            datagram.remove_prefix(std::min<std::size_t>(datagram.size(), 10));
-        else if (server_type == 3 && datagram.starts_with(print_head))
-            datagram.remove_prefix(print_head.size());
-        else if ((server_type == 1 || server_type == 4) && datagram.starts_with(quakeworld_head))
-            datagram.remove_prefix(quakeworld_head.size());
-    }
+    if (continued)
+        datagram.remove_prefix(model_head(server_type, datagram));
     return std::string(datagram.substr(0, datagram.find('\0')));
 }
 
@@ -51,12 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int server_type = data[0] % 5;
 
     // Every byte of the text area starts non-zero, so a missing terminator shows.
-    unsigned char area[kCanary + kestrun::kReplyTextLimit + 1 + kCanary];
+    constexpr std::size_t kHeadRoom = kestrun::kLongestReplyHead;
+    unsigned char area[kCanary + kHeadRoom + kestrun::kReplyTextLimit + 1 + kCanary];
     std::memset(area, kCanaryByte, sizeof area);
     char* text = reinterpret_cast<char*>(area + kCanary);
-    const unsigned char* tail = area + kCanary + kestrun::kReplyTextLimit + 1;
+    const unsigned char* tail = area + kCanary + kHeadRoom + kestrun::kReplyTextLimit + 1;
 
-    kestrun::ReplyAssembly assembly(text, server_type);
+    kestrun::ReplyAssembly assembly(text, server_type, kestrun::kReplyTextLimit, kHeadRoom);
+    // The first datagram's head does not count against the limit.
+    std::size_t limit = kestrun::kReplyTextLimit;
     FUZZ_CHECK(assembly.length() == 0 && text[0] == '\0' && !assembly.continued());
 
     std::string expected;
@@ -75,13 +81,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += content;
 
         assembly.append(datagram.get(), datagram_size);
-        expected +=
-            model_text(server_type, std::string_view(datagram.get(), datagram_size), taken > 0);
-        expected_cut = expected_cut || expected.size() > kestrun::kReplyTextLimit;
-        expected.resize(std::min(expected.size(), kestrun::kReplyTextLimit));
+        const std::string_view bytes(datagram.get(), datagram_size);
+        if (taken == 0)
+            limit += model_head(server_type, bytes);
+        expected += model_text(server_type, bytes, taken > 0);
+        expected_cut = expected_cut || expected.size() > limit;
+        expected.resize(std::min(expected.size(), limit));
 
         FUZZ_CHECK(assembly.continued());
-        FUZZ_CHECK(assembly.length() <= kestrun::kReplyTextLimit);
+        FUZZ_CHECK(assembly.length() <= limit);
         FUZZ_CHECK(text[assembly.length()] == '\0');
         FUZZ_CHECK(std::strlen(text) == assembly.length());
         FUZZ_CHECK(canaries_intact(area, kCanary) && canaries_intact(tail, kCanary));

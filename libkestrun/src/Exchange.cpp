@@ -41,9 +41,10 @@ enum class Kind { Status, Challenge, Rcon };
 
 // A status reply is one datagram, kept whole.
 static_assert(kReplyCapacity >= kDatagramCapacity);
+static_assert(kReplyHeadRoom >= kestrun::kLongestReplyHead);
 
 // What an exchange works with: the handle's socket, server and settings, its receive area and
-// its reply store (kReplyCapacity + 1 bytes).
+// its reply store (kReplyHeadRoom + kReplyCapacity + 1 bytes).
 struct Channel {
     net::Handle socket;
     net::Address server;
@@ -79,9 +80,11 @@ bool accepts(Kind kind, const char* datagram, std::size_t size, int type) {
     case Kind::Challenge:
         return !kestrun::challenge_of(std::string_view(datagram, size)).empty();
     case Kind::Rcon:
-        break;
+        // An empty datagram says nothing, and a challenge that comes late (after the signed
+        // command went out) is no output.
+        return size > 0 && kestrun::challenge_of(std::string_view(datagram, size)).empty();
     }
-    return true;
+    return false;
 }
 
 // Waits until a datagram is queued or the deadline passes; a deadline in the past only looks.
@@ -105,10 +108,11 @@ void discard_queued(net::Handle socket, char* area) {
     }
 }
 
-// Sends `request` and gathers the reply into `text` (kReplyCapacity + 1 bytes).
+// Sends `request` and gathers the reply into `text`.
 //
 // The whole exchange is bounded by the reply timeout counted from the request: however many
-// datagrams keep coming, nothing is read after it, nor once the reply had to be cut. Only
+// datagrams keep coming, nothing is read after it, nor once the reply had to be cut; a reply that
+// the bound ended while its next datagram could still come counts as cut. Only
 // datagrams from the server's own address and port count; a status exchange also takes only a
 // datagram that begins like a status reply, so that the late tail of an rcon reply cannot pass
 // for one. Anything else is dropped and the wait goes on with the time it had left.
@@ -122,10 +126,15 @@ Gathered exchange(const Channel& channel, Kind kind, const char* request, std::s
     }
     result.sent = true;
 
-    kestrun::ReplyAssembly reply(channel.text, channel.type, kReplyCapacity);
+    kestrun::ReplyAssembly reply(channel.text, channel.type, kReplyCapacity, kReplyHeadRoom);
     const Clock::time_point end = Clock::now() + std::chrono::seconds(channel.timeout);
     Clock::time_point deadline = end;
-    while (!reply.cut() && wait_until(channel.socket, deadline) == net::Wait::Readable) {
+    bool ended_by_bound = false;
+    while (!reply.cut()) {
+        if (wait_until(channel.socket, deadline) != net::Wait::Readable) {
+            ended_by_bound = kind == Kind::Rcon && reply.continued() && deadline == end;
+            break;
+        }
         net::Address from{};
         long received = net::receive_from(channel.socket, channel.area, kDatagramCapacity, from);
         if (received < 0)
@@ -144,16 +153,18 @@ Gathered exchange(const Channel& channel, Kind kind, const char* request, std::s
             result.length = text.size();
             return result;
         }
-        if (received == 0)
-            break;
         reply.append(channel.area, bytes);
-        const Clock::time_point now = Clock::now();
-        if (now >= end || kind == Kind::Challenge)
+        if (kind == Kind::Challenge)
             break;
+        const Clock::time_point now = Clock::now();
+        if (now >= end) {
+            ended_by_bound = true;
+            break;
+        }
         deadline = std::min(now + kRconContinuationWait, end);
     }
     result.length = reply.length();
-    result.cut = reply.cut();
+    result.cut = reply.cut() || ended_by_bound;
     return result;
 }
 

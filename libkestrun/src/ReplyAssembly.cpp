@@ -1,5 +1,6 @@
 #include "ReplyAssembly.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kestrun {
@@ -9,6 +10,7 @@ constexpr char kPrintHead[] = "\xff\xff\xff\xffprint\n";
 constexpr std::size_t kPrintHeadSize = sizeof kPrintHead - 1;
 constexpr char kQuakeWorldHead[] = "\xff\xff\xff\xffn";
 constexpr std::size_t kQuakeWorldHeadSize = sizeof kQuakeWorldHead - 1;
+static_assert(kPrintHeadSize <= kLongestReplyHead && kQuakeWorldHeadSize <= kLongestReplyHead);
 
 bool begins_with(const char* datagram, std::size_t size, const char* head, std::size_t head_size) {
     return size >= head_size && std::memcmp(datagram, head, head_size) == 0;
@@ -16,9 +18,7 @@ bool begins_with(const char* datagram, std::size_t size, const char* head, std::
 
 } // namespace
 
-std::size_t ReplyAssembly::repeated_head(const char* datagram, std::size_t size) const {
-    if (!continued_)
-        return 0;
+std::size_t ReplyAssembly::head(const char* datagram, std::size_t size) const {
     switch (server_type_) {
     case 1:
     case 4: // DarkPlaces prints rcon output QuakeWorld's way
@@ -26,7 +26,6 @@ std::size_t ReplyAssembly::repeated_head(const char* datagram, std::size_t size)
                    ? kQuakeWorldHeadSize
                    : 0;
     case 2:
-        return size < kPrintHeadSize ? size : kPrintHeadSize;
     case 3:
         return begins_with(datagram, size, kPrintHead, kPrintHeadSize) ? kPrintHeadSize : 0;
     default:
@@ -35,7 +34,12 @@ std::size_t ReplyAssembly::repeated_head(const char* datagram, std::size_t size)
 }
 
 void ReplyAssembly::append(const char* datagram, std::size_t size) {
-    std::size_t skip = repeated_head(datagram, size);
+    const std::size_t found = head(datagram, size);
+    std::size_t skip = 0;
+    if (continued_)
+        skip = found;
+    else
+        capacity_ += std::min(found, head_room_);
     const char* text = datagram + skip;
     std::size_t available = size - skip;
     const void* zero = std::memchr(text, '\0', available);

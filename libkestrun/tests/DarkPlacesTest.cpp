@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,52 @@ TEST_F(DarkPlaces, RconFallsBackToTheTimeWithoutAChallenge) {
     EXPECT_LT(std::abs(now - sent), 5.0);        // DarkPlaces rejects more skew
     EXPECT_EQ(time.size() - time.find('.'), 7u); // SECONDS.MICROS
     expect_password_never_sent();
+}
+
+struct SignedReplyCase {
+    const char* name;
+    std::vector<std::string> datagrams; // what follows the signed command
+    std::string expected;
+};
+
+void PrintTo(const SignedReplyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DarkPlacesOutput : public DarkPlaces, public testing::WithParamInterface<SignedReplyCase> {};
+
+// Only the command's output is its reply: a challenge that comes late (a second copy, or one
+// delayed past the wait for it) is no output, and an empty datagram says nothing, first or later.
+TEST_P(DarkPlacesOutput, IsTheCommandsOutputAlone) {
+    server->scriptReplies({{kPrefix + "challenge abc\0"s}});
+    std::vector<ts::Datagram> datagrams;
+    for (const std::string& bytes : GetParam().datagrams)
+        datagrams.push_back({bytes});
+    server->scriptReplies(datagrams);
+    EXPECT_EQ(text(handle.rcon("status")), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Datagrams, DarkPlacesOutput,
+    testing::Values(
+        SignedReplyCase{"ChallengeBeforeTheOutput",
+                        {kPrefix + "challenge abc\0"s, kDpHead + "output\n"},
+                        kDpHead + "output\n"},
+        SignedReplyCase{"ChallengeBetweenTheDatagrams",
+                        {kDpHead + "one, ", kPrefix + "challenge xyz\0"s, kDpHead + "two\n"},
+                        kDpHead + "one, two\n"},
+        SignedReplyCase{"EmptyDatagramFirst", {"", kDpHead + "output\n"}, kDpHead + "output\n"},
+        SignedReplyCase{"EmptyDatagramBetween",
+                        {kDpHead + "one, ", "", kDpHead + "two\n"},
+                        kDpHead + "one, two\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The challenge the handle waited for in vain arrives while it waits for the command's output.
+TEST_F(DarkPlaces, AChallengeTooLateForItsWaitIsNoOutput) {
+    handle.set_timeout(1);
+    server->scriptReplies({{kPrefix + "challenge abc\0"s, 1200ms}});
+    server->scriptReplies({{kDpHead + "done\n", 400ms}});
+    EXPECT_EQ(text(handle.rcon("status")), kDpHead + "done\n");
 }
 
 // DarkPlaces answers a wrong password with silence, as it does plain rcon.

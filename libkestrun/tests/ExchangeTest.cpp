@@ -374,10 +374,17 @@ INSTANTIATE_TEST_SUITE_P(
                    3,
                    {kPrint + "a", std::string("\0b", 2)},
                    kPrint + "a"},
-        ScriptCase{"ZeroLengthDatagramEndsTheGathering",
-                   3,
+        ScriptCase{
+            "ZeroLengthDatagramIsSkipped", 3, {kPrint + "a", "", kPrint + "b"}, kPrint + "ab"},
+        ScriptCase{"Quake2ZeroLengthDatagramIsSkipped",
+                   2,
                    {kPrint + "a", "", kPrint + "b"},
-                   kPrint + "a"},
+                   kPrint + "ab"},
+        ScriptCase{"QuakeWorldZeroLengthDatagramIsSkipped",
+                   1,
+                   {kQwHead + "a", "", kQwHead + "b"},
+                   kQwHead + "ab"},
+        ScriptCase{"ZeroLengthDatagramFirstIsSkipped", 3, {"", kPrint + "a"}, kPrint + "a"},
         ScriptCase{"TextEndsAtTheFirstZeroByte",
                    3,
                    {kPrint + std::string("a\0hidden", 8), kPrint + "b"},
@@ -386,8 +393,10 @@ INSTANTIATE_TEST_SUITE_P(
                    3,
                    {kPrint + std::string(9000, 'x')},
                    kPrint + std::string(8181, 'x')},
-        ScriptCase{
-            "Quake2SkipsTenBytesWhateverTheyAre", 2, {kPrint + "a", "0123456789b"}, kPrint + "ab"}),
+        ScriptCase{"Quake2RemovesAHeadOnlyWhereThereIsOne",
+                   2,
+                   {kPrint + "a", "0123456789b", kPrint + "c"},
+                   kPrint + "a0123456789bc"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A status exchange takes only a datagram that begins like a status reply: anything else from the

@@ -2,6 +2,9 @@
 // than the reply timeout.
 #include "kestrun/CQServer.h"
 
+#include <algorithm>
+#include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,9 +60,85 @@ TEST_F(LongReply, IsCutAtTheCapacityAndSaysSo) {
     handle.set_timeout(2);
     ASSERT_NE(handle.rcon("cvarlist"), nullptr);
     bool cut = false;
-    EXPECT_EQ(whole(cut), (kPrint + output).substr(0, kReplyCapacity));
+    EXPECT_EQ(whole(cut), kPrint + output.substr(0, kReplyCapacity));
     EXPECT_TRUE(cut);
 }
+
+struct SizeCase {
+    const char* name;
+    ts::Game game;
+    std::string head;
+    std::size_t size; // of the console text
+};
+
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReplySizes : public LongReply, public testing::WithParamInterface<SizeCase> {};
+
+// kReplyCapacity counts the server's text: the game's head in front of it takes nothing away.
+TEST_P(ReplySizes, KeepTheCapacityOfTextBehindTheHead) {
+    const SizeCase& c = GetParam();
+    const std::string output = listing(c.size);
+    ts::Config config = config_for(c.game);
+    config.consoleReplies["cvarlist"] = output;
+    start(config);
+    handle.set_timeout(3);
+    ASSERT_NE(handle.rcon("cvarlist"), nullptr);
+    bool cut = !(c.size > kReplyCapacity);
+    const std::string reply = whole(cut);
+    EXPECT_EQ(reply.size(), c.head.size() + std::min(c.size, kReplyCapacity));
+    EXPECT_TRUE(reply == c.head + output.substr(0, kReplyCapacity)) << "the text differs";
+    EXPECT_EQ(cut, c.size > kReplyCapacity);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ReplySizes,
+    testing::Values(
+        SizeCase{"Quake3OneHeadShort", ts::Game::Quake3, kPrint, kReplyCapacity - kPrint.size()},
+        SizeCase{"Quake3OneHeadShortAndOne", ts::Game::Quake3, kPrint,
+                 kReplyCapacity - kPrint.size() + 1},
+        SizeCase{"Quake3Full", ts::Game::Quake3, kPrint, kReplyCapacity},
+        SizeCase{"Quake3OneOver", ts::Game::Quake3, kPrint, kReplyCapacity + 1},
+        SizeCase{"QuakeWorldFull", ts::Game::QuakeWorld, kQwHead, kReplyCapacity},
+        SizeCase{"QuakeWorldOneOver", ts::Game::QuakeWorld, kQwHead, kReplyCapacity + 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct StreamCase {
+    const char* name;
+    int datagrams;
+    std::chrono::milliseconds gap;
+    bool cut;
+};
+
+void PrintTo(const StreamCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StreamingReply : public LongReply, public testing::WithParamInterface<StreamCase> {};
+
+// A reply that the reply timeout ends while its datagrams still come is cut, as one past the
+// capacity is; one that ends well inside the timeout is whole.
+TEST_P(StreamingReply, IsCutWhenTheTimeoutEndsIt) {
+    const StreamCase& c = GetParam();
+    start(ts::Game::Quake3); // a 1-second timeout
+    std::vector<ts::Datagram> datagrams;
+    for (int i = 0; i < c.datagrams; ++i)
+        datagrams.push_back({kPrint + "line " + std::to_string(i) + "\n", i == 0 ? 0ms : c.gap});
+    server->scriptReplies(datagrams);
+    ASSERT_NE(handle.rcon("x"), nullptr);
+    bool cut = !c.cut;
+    const std::string reply = whole(cut);
+    EXPECT_EQ(cut, c.cut) << reply;
+    EXPECT_EQ(reply.find("line " + std::to_string(c.datagrams - 1) + "\n") != std::string::npos,
+              !c.cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, StreamingReply,
+                         testing::Values(StreamCase{"OverTheTimeout", 40, 50ms, true},
+                                         StreamCase{"WellWithinTheTimeout", 5, 50ms, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LongReply, NoReplyGivesNull) {
     start(ts::Game::Quake3);

@@ -3,11 +3,11 @@
 //
 // A CQServer handle owns one UDP socket, one 8192-byte buffer that carries first the request and
 // then the reply text that status() and rcon() return (cut at 8191 characters), the whole reply
-// of its last exchange (up to kReplyCapacity characters) and two fixed tables into which status
-// replies are parsed. It never allocates, never throws and never shows anything: failures come
-// back as -1 or a null pointer. Text results point into the handle and stay valid until its next
-// query. The handle is big (about 330 KB): keep it in static or heap storage, or on a stack that
-// has room for it.
+// of its last exchange (up to kReplyCapacity characters of text) and two fixed tables into which
+// status replies are parsed. It never allocates, never throws and never shows anything: failures
+// come back as -1 or a null pointer. Text results point into the handle and stay valid until its
+// next query. The handle is big (about 330 KB): keep it in static or heap storage, or on a stack
+// that has room for it.
 //
 // The header needs no platform socket header: the socket is a plain integer and the server's
 // address lies in opaque storage that only the library reads.
@@ -21,8 +21,11 @@
 // The sizes of CQServer::keys and CQServer::players.
 inline constexpr int kKeyTableSize = 32;
 inline constexpr int kPlayerTableSize = 64;
-// The longest reply a handle gathers whole (get_reply); a longer one is cut there.
+// The longest reply text a handle gathers whole (get_reply), not counting the game's head in
+// front of it; a longer one is cut there.
 inline constexpr std::size_t kReplyCapacity = 256 * 1024;
+// Room beyond kReplyCapacity for that head ("\xff\xff\xff\xffprint\n" is the longest).
+inline constexpr std::size_t kReplyHeadRoom = 10;
 // Room for the largest UDP datagram, so that none is cut on arrival.
 inline constexpr std::size_t kDatagramCapacity = 65536;
 
@@ -125,8 +128,9 @@ public:
     int next_status_player(int& cursor, StatusPlayer& player);
 
     // The whole text of the last exchange's reply (prefix and first head included, repeated
-    // heads dropped), its length, and whether it was cut at kReplyCapacity; null when the last
-    // exchange had no reply.
+    // heads dropped), its length, and whether it was cut: it went beyond kReplyCapacity
+    // characters after its head, or the reply timeout ended it while its next datagram could
+    // still come. Null when the last exchange had no reply.
     const char* get_reply(std::size_t& length, bool& cut);
 
 private:
@@ -157,5 +161,5 @@ public:
 
 private:
     char datagram_area[kDatagramCapacity];
-    char reply_text[kReplyCapacity + 1];
+    char reply_text[kReplyHeadRoom + kReplyCapacity + 1];
 };
