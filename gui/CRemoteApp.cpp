@@ -40,7 +40,10 @@ CRemoteApp* AfxGetApp() {
 }
 
 CRemoteApp::CRemoteApp(QString settingsPath, SecretStore& secrets)
-    : m_settingsPath(std::move(settingsPath)), m_secrets(secrets) {
+    : CRemoteApp(SettingsLocation{settingsPath, settingsPath}, secrets) {}
+
+CRemoteApp::CRemoteApp(SettingsLocation location, SecretStore& secrets)
+    : m_location(std::move(location)), m_secrets(secrets) {
     theApp = this;
 }
 
@@ -51,11 +54,7 @@ CRemoteApp::~CRemoteApp() {
 }
 
 QString CRemoteApp::SettingsPathFor(const QString& executablePath) {
-    QFileInfo executable(executablePath);
-    QString base = executable.suffix().isEmpty()
-                       ? executable.filePath()
-                       : executable.filePath().chopped(executable.suffix().size() + 1);
-    return base + QStringLiteral(".INI");
+    return PortableSettingsPath(executablePath);
 }
 
 bool CRemoteApp::InitInstance() {
@@ -68,7 +67,8 @@ bool CRemoteApp::InitInstance() {
     LoadSettings();
     m_pMainWnd->DoModal();
     if (!SaveSettings()) {
-        fw::MessageBox(nullptr, "Kestrun could not save its settings to " + m_settingsPath + ".",
+        fw::MessageBox(nullptr,
+                       "Kestrun could not save its settings to " + m_location.writeTo + ".",
                        "Kestrun", fw::MessageIcon::Warning);
     }
     m_pMainWnd.reset();
@@ -81,7 +81,7 @@ CRemoteDlg* CRemoteApp::CreateMainWindow() {
 }
 
 void CRemoteApp::LoadSettings() {
-    ProfileFile file(m_settingsPath);
+    ProfileFile file(m_location.readFrom);
     LoadResult loaded = ::LoadSettings(file, m_secrets);
     for (int i = 0; i < kestrun::core::kServerHistorySize; ++i)
         m_servers[i] = loaded.histories.servers[i];
@@ -101,7 +101,10 @@ bool CRemoteApp::SaveSettings() {
     for (int i = 0; i < kestrun::core::kCommandHistorySize; ++i)
         histories.commands[i] = m_commands[i];
     histories.autoUpdateTime = m_autoUpdateTime;
-    ProfileFile file(m_settingsPath);
+    // Until the first save has made the file to write, the lines to keep are those read.
+    ProfileFile file(QFileInfo::exists(m_location.writeTo) ? m_location.writeTo
+                                                           : m_location.readFrom,
+                     m_location.writeTo);
     SaveResult saved = ::SaveSettings(file, m_secrets, histories, m_watch, m_windowState);
     if (!saved.secretStoreError.isEmpty())
         Warn("the passwords of remembered servers were not saved: " + saved.secretStoreError);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "SettingsFile.h"
+#include "SettingsLocation.h"
 #include "WindowStateFile.h"
 #include "kestrun/core/Histories.h"
 
@@ -15,13 +16,15 @@ class SecretStore;
 
 class CRemoteApp {
 public:
-    // The settings file and the secret store are given, so that tests use their own.
+    // The settings file and the secret store are given, so that tests use their own: one path,
+    // or where the settings are read from and where they are written to.
     CRemoteApp(QString settingsPath, SecretStore& secrets);
+    CRemoteApp(SettingsLocation location, SecretStore& secrets);
     ~CRemoteApp();
     CRemoteApp(const CRemoteApp&) = delete;
     CRemoteApp& operator=(const CRemoteApp&) = delete;
 
-    // The executable's path with its suffix replaced by ".INI".
+    // The executable's path with its suffix replaced by ".INI": the portable settings file.
     static QString SettingsPathFor(const QString& executablePath);
 
     // The whole life of the program: start-up, the main window, shut-down. Always false: the
@@ -33,7 +36,8 @@ public:
     bool SaveSettings(); // false when a write to the settings file failed
     CRemoteDlg* CreateMainWindow();
     CRemoteDlg* MainWindow() const { return m_pMainWnd.get(); }
-    const QString& SettingsPath() const { return m_settingsPath; }
+    // Where the settings are saved.
+    const QString& SettingsPath() const { return m_location.writeTo; }
 
     QByteArray m_servers[kestrun::core::kServerHistorySize];
     QByteArray m_commands[kestrun::core::kCommandHistorySize];
@@ -42,7 +46,7 @@ public:
     WatchSettings m_watch;     // the watched servers and the alerts, handed back likewise
 
 private:
-    QString m_settingsPath;
+    SettingsLocation m_location;
     SecretStore& m_secrets;
     std::unique_ptr<CRemoteDlg> m_pMainWnd;
 };

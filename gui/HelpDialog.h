@@ -1,4 +1,5 @@
-// The program's help: how to use Kestrun, the usage part of its README, read inside the program.
+// The program's help, docs/help.md built into the program: what each part of the window does, the
+// keys, where settings and passwords live, written for the people who use Kestrun.
 #pragma once
 
 #include <QDialog>
@@ -16,8 +17,3 @@ public:
 private:
     QTextBrowser* m_browser;
 };
-
-// The part of a README that tells how to use the program, its "Using Kestrun" section, without
-// its pictures (screenshots of the very window the reader has in front of them). The whole README
-// when it has no such section.
-QString UsageSection(const QString& readme);

@@ -3,6 +3,7 @@
 
 #include "CRemoteApp.h"
 #include "SecretStore.h"
+#include "SettingsLocation.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -10,7 +11,7 @@ int main(int argc, char* argv[]) {
     // Docks and task switchers match the window with org.kestrun.Kestrun.desktop by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrun.Kestrun"));
     KeychainSecretStore secrets(QStringLiteral("Kestrun"));
-    CRemoteApp app(CRemoteApp::SettingsPathFor(QApplication::applicationFilePath()), secrets);
+    CRemoteApp app(FindSettingsLocation(QApplication::applicationFilePath()), secrets);
     app.InitInstance();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "ProfileFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -81,10 +82,12 @@ struct ProfileFile::Location {
     size_t lastKey = 0;            // the section's last key line, or its header when it has none
 };
 
-ProfileFile::ProfileFile(QString path) : m_path(std::move(path)) {
+ProfileFile::ProfileFile(QString path) : ProfileFile(path, path) {}
+
+ProfileFile::ProfileFile(const QString& readPath, QString path) : m_path(std::move(path)) {
     QByteArray data;
-    if (QFileInfo::exists(m_path)) {
-        QFile file(m_path);
+    if (QFileInfo::exists(readPath)) {
+        QFile file(readPath);
         if (file.open(QIODevice::ReadOnly))
             data = file.readAll();
         else
@@ -266,6 +269,8 @@ bool ProfileFile::Commit() {
     for (const Line& line : m_lines)
         bytes += line.text + line.end;
 
+    // The user's configuration folder may not exist yet on a first run.
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile out(m_path);
     if (!out.open(QIODevice::WriteOnly))
         return false;

@@ -16,6 +16,9 @@
 class ProfileFile {
 public:
     explicit ProfileFile(QString path);
+    // Reads `readPath` (missing: an empty file) and commits to `path`: settings that move to
+    // another file keep every line they had.
+    ProfileFile(const QString& readPath, QString path);
 
     const QString& Path() const { return m_path; }
 
@@ -50,10 +53,10 @@ public:
     // otherwise be read back.
     void ReplaceSection(const QByteArray& section, const KeyValues& keys);
 
-    // Replaces the file with the lines in memory through one temporary file in its folder and one
-    // rename: either the whole new file lands or the old one stays byte for byte. False when it
-    // did not land, and also when the file could not be read at first, as writing it would lose
-    // what it holds.
+    // Replaces the file with the lines in memory through one temporary file in its folder (made
+    // first when it is missing) and one rename: either the whole new file lands or the old one
+    // stays byte for byte. False when it did not land, and also when the file could not be read at
+    // first, as writing it would lose what it holds.
     bool Commit();
 
 private:

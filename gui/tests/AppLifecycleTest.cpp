@@ -162,6 +162,7 @@ class AppLifecycleTest : public QObject {
 private slots:
     void settingsFileSitsBesideTheExecutable();
     void firstRunWritesOnlyTheInterval();
+    void aReadOnlyFileBesideTheProgramSeedsTheUsersFile();
     void windowsWrittenFileIsReadAndKeptInPlace();
     void passwordsLiveInTheSecretStoreAcrossRestarts_data();
     void passwordsLiveInTheSecretStoreAcrossRestarts();
@@ -181,6 +182,26 @@ void AppLifecycleTest::settingsFileSitsBesideTheExecutable() {
              QStringLiteral("/opt/kestrun/bin/Kestrun.INI"));
     QCOMPARE(CRemoteApp::SettingsPathFor("C:/Tools/Kestrun.exe"),
              QStringLiteral("C:/Tools/Kestrun.INI"));
+}
+
+// Installed where the user may not write, with a settings file beside it: its history comes back,
+// and the end of the run goes to the user's file, in a folder made for it, leaving that one as it
+// was.
+void AppLifecycleTest::aReadOnlyFileBesideTheProgramSeedsTheUsersFile() {
+    QTemporaryDir dir;
+    const QString beside = dir.filePath("Kestrun.INI");
+    const QByteArray seeded = "[servers]\n0=10.0.0.1:27960:Q3\n";
+    WriteFile(beside, seeded);
+    const QString user = dir.filePath("home/.config/kestrun/Kestrun.ini");
+    MemorySecretStore secrets;
+    MessageBoxRecorder boxes;
+    CRemoteApp app(SettingsLocation{beside, user}, secrets);
+    Run(app,
+        [](CRemoteDlg& dlg) { QCOMPARE(TextOf(dlg, IDC_SERVER_ADDRESS), QByteArray("10.0.0.1")); });
+    QCOMPARE(app.SettingsPath(), user);
+    QVERIFY(ReadFile(user).startsWith(seeded));
+    QCOMPARE(ReadFile(beside), seeded);
+    QVERIFY(boxes.shown.isEmpty());
 }
 
 void AppLifecycleTest::firstRunWritesOnlyTheInterval() {

@@ -122,8 +122,6 @@ private slots:
     void typingGoesOnWhileAnExchangeWaits();
     void aButtonPressedFromTheKeyboardHasTheFocusAgainAfter();
     void f5RefreshesF1HelpsCtrlFFinds();
-    void helpIsTheReadmesUsagePart_data();
-    void helpIsTheReadmesUsagePart();
 };
 
 void MainWindowTest::firstStartShowsEveryControlInItsInitialState_data() {
@@ -665,10 +663,14 @@ void MainWindowTest::f5RefreshesF1HelpsCtrlFFinds() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
     HelpDialog* help = window.dlg->Help();
     QVERIFY(help && help->isVisible());
+    // The page for users: each tab, the keys, where settings and passwords live; nothing of how
+    // the README's pictures are made, nor of building or testing.
     const QString text = help->Browser()->toPlainText();
-    QVERIFY(text.contains("Query a server"));
-    QVERIFY(text.contains("F5"));
-    QVERIFY(!text.contains("kestrun-query --help")); // the README's other parts stay out
+    for (const char* part : {"The Server tab", "The Servers tab", "Keys", "F5", "Ctrl+D",
+                             "Where settings and passwords live", ".config/kestrun/Kestrun.ini"})
+        QVERIFY2(text.contains(QLatin1String(part)), part);
+    for (const char* absent : {"screenshot", "Xvfb", "scripts/", "kestrun-query --help"})
+        QVERIFY2(!text.contains(QLatin1String(absent), Qt::CaseInsensitive), absent);
     // F1 again brings the same window back rather than another one.
     help->close();
     QTest::keyClick(window.dlg, Qt::Key_F1);
@@ -699,25 +701,6 @@ void MainWindowTest::f5RefreshesF1HelpsCtrlFFinds() {
              QStringLiteral("Not found"));
     window.WaitIdle();
     QCOMPARE(server.requests().size(), std::size_t(1)); // F5's refresh alone
-}
-
-void MainWindowTest::helpIsTheReadmesUsagePart_data() {
-    QTest::addColumn<QString>("readme");
-    QTest::addColumn<QString>("help");
-    QTest::newRow("between two sections")
-        << "# Kestrun\n\nIntro.\n\n## Using Kestrun\n\n**Query.** Type it.\n\n"
-           "![The console](docs/screenshots/console.png)\n\nMore.\n\n## Where things are\n\nx\n"
-        << "## Using Kestrun\n\n**Query.** Type it.\n\n\nMore.\n\n";
-    QTest::newRow("the last section") << "## Using Kestrun\nAll of it.\n"
-                                      << "## Using Kestrun\nAll of it.\n";
-    QTest::newRow("no such section") << "# Kestrun\nSee ![x](y.png) inline.\n"
-                                     << "# Kestrun\nSee ![x](y.png) inline.\n";
-}
-
-void MainWindowTest::helpIsTheReadmesUsagePart() {
-    QFETCH(QString, readme);
-    QFETCH(QString, help);
-    QCOMPARE(UsageSection(readme), help);
 }
 
 QTEST_MAIN(MainWindowTest)
