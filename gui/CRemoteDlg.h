@@ -93,6 +93,9 @@ public:
     fw::Task<int> OnGetConsoleVars(bool everyRefresh = false);
     int CompareVarNames(const KeyListModel::Pair& first, const KeyListModel::Pair& second) const;
     void RememberCommand(const QByteArray& command);
+    // Appends a command and its reply (without its head; `cut`: the reply was cut) to the
+    // console, as the games' consoles show them.
+    void ShowConsoleReply(const QByteArray& command, QByteArray text, bool cut);
 
     // Key editing and kick; `row` is the list's row as shown (-1: off the rows).
     fw::Task<void> OnRClickServerInfos(int row);

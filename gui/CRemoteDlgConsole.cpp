@@ -83,13 +83,23 @@ fw::Task<void> CRemoteDlg::OnSend() {
         ReportError(NoRconReply(m_session.Type()));
         co_return;
     }
+    ShowConsoleReply(command, reply.text, reply.cut);
 
-    QByteArray text = reply.text; // without the reply's head
+    co_await OnGetPublicStats(); // it reports its own failure; the command went out all the same
+
+    RememberCommand(command);
+    // The field shows the command just sent, as the history's first entry, unless the user has
+    // typed another one meanwhile.
+    if (fw::FromWidget(m_commandBox->currentText()) == command)
+        m_commandBox->setCurrentIndex(0);
+}
+
+void CRemoteDlg::ShowConsoleReply(const QByteArray& command, QByteArray text, bool cut) {
     // A QuakeWorld server's gold digits and brackets read as its names do; Quake 3 and DarkPlaces
     // colour codes are the console's to draw.
     if (m_session.Type() == core::GameType::QuakeWorld)
         text = fw::Bytes(core::quakeWorldText(fw::View(text)));
-    if (reply.cut) {
+    if (cut) {
         if (!text.isEmpty() && !text.endsWith('\n'))
             text += "\r\n";
         text += CutNotice() + "\r\n";
@@ -109,14 +119,6 @@ fw::Task<void> CRemoteDlg::OnSend() {
     head += "] " + command + "\r\n";
     m_console->Append(head, fw::ColourDialect::None);
     m_console->Append(text, m_session.Colours());
-
-    co_await OnGetPublicStats(); // it reports its own failure; the command went out all the same
-
-    RememberCommand(command);
-    // The field shows the command just sent, as the history's first entry, unless the user has
-    // typed another one meanwhile.
-    if (fw::FromWidget(m_commandBox->currentText()) == command)
-        m_commandBox->setCurrentIndex(0);
 }
 
 // The newest command replaces the first older one it begins, case ignored, so that a command sent
@@ -165,6 +167,13 @@ fw::Task<int> CRemoteDlg::OnGetConsoleVars(bool everyRefresh) {
     ServerSession::Variables variables = co_await m_session.ListConsoleVariables();
     if (!variables) {
         ReportError(NoRconReply(m_session.Type()));
+        co_return -1;
+    }
+    // The server's own words, where its reply to any command goes; the list keeps what it showed.
+    if (!variables->refusal.isEmpty()) {
+        if (everyRefresh)
+            KillTimer(AUTO_UPDATE_TIMER); // every tick would be refused the same way
+        ShowConsoleReply("cvarlist", variables->refusal, false);
         co_return -1;
     }
     if (!StillNamed(server))

@@ -98,6 +98,22 @@ bool silentOnWrongPassword(GameType type) {
     return factsOf(type).silentOnWrongPassword;
 }
 
+bool isRconRefusal(std::string_view reply, GameType type) {
+    if (reply.ends_with('\n'))
+        reply.remove_suffix(1);
+    switch (type) {
+    case GameType::Quake3:
+        return reply == "Bad rconpassword." || reply == "No rconpassword set on the server.";
+    case GameType::QuakeWorld:
+    case GameType::Quake2:
+        return reply == "Bad rcon_password.";
+    case GameType::DarkPlaces:
+    case GameType::Unknown:
+        break;
+    }
+    return false;
+}
+
 bool rconKeepsQuotes(GameType type) {
     return factsOf(type).rconKeepsQuotes;
 }

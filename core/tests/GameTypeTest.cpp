@@ -62,6 +62,34 @@ TEST(GameType, ASettingsCodeIsToldByItsSecondCharacterWithCase) {
         EXPECT_EQ(core::gameTypeFromSettingsCode(c.code), c.type) << c.code;
 }
 
+TEST(GameType, ARefusalIsTheGamesOwnLineAndNothingElse) {
+    struct Case {
+        GameType type;
+        const char* reply;
+        bool refusal;
+    };
+    const Case cases[] = {
+        {GameType::Quake3, "Bad rconpassword.\n", true},
+        {GameType::Quake3, "Bad rconpassword.", true},
+        {GameType::Quake3, "No rconpassword set on the server.\n", true},
+        {GameType::Quake3, "Bad rcon_password.\n", false},
+        {GameType::Quake2, "Bad rcon_password.\n", true},
+        {GameType::Quake2, "Bad rconpassword.\n", false},
+        {GameType::QuakeWorld, "Bad rcon_password.\n", true},
+        // A command's output that only mentions it, or holds more, is output.
+        {GameType::Quake3, "Bad rconpassword.\nBad rconpassword.\n", false},
+        {GameType::Quake3, "say Bad rconpassword.\n", false},
+        {GameType::Quake3, "Bad rconpassword.\n\n", false},
+        {GameType::Quake3, "", false},
+        // DarkPlaces refuses in silence; a game not known has no refusal of its own.
+        {GameType::DarkPlaces, "Bad rcon_password.\n", false},
+        {GameType::Unknown, "Bad rconpassword.\n", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(core::isRconRefusal(c.reply, c.type), c.refusal)
+            << core::displayName(c.type) << ": " << c.reply;
+}
+
 TEST(GameType, UnknownNamesAndCodesAreRefused) {
     EXPECT_EQ(core::gameTypeFromCommandLineName("auto"), GameType::Unknown);
     EXPECT_FALSE(core::gameTypeFromCommandLineName("q4"));

@@ -155,6 +155,8 @@ ServerSession::Variables ServerSession::ListConsoleVariablesNow() {
     if (answer == nullptr)
         return std::nullopt;
     // Parsed at once: the handle's buffers serve its next exchange.
-    return Listing{
-        core::parseConsoleVariables(core::withoutPrintHead({answer, length}, Type()), Type()), cut};
+    const std::string_view text = core::withoutPrintHead({answer, length}, Type());
+    if (core::isRconRefusal(text, Type()))
+        return Listing{{}, false, Bytes(text)};
+    return Listing{core::parseConsoleVariables(text, Type()), cut, {}};
 }

@@ -38,6 +38,9 @@ public:
     struct Listing {
         std::vector<kestrun::core::ConsoleVariable> variables;
         bool cut = false; // as Reply::cut: the variables after the cut are missing
+        // The server's refusal of the password (core::isRconRefusal), as its console printed it;
+        // then there are no variables. Empty when it listed them.
+        QByteArray refusal;
     };
     using Variables = std::optional<Listing>;
 
@@ -87,7 +90,7 @@ public:
         return worker_.Run([this, command] { return RconNow(command); });
     }
     // "cvarlist", read as the variables it lists, the whole reply (a DarkPlaces listing is about
-    // 190 KB); nothing when the server did not answer.
+    // 190 KB), or the server's refusal of the password; nothing when the server did not answer.
     auto ListConsoleVariables() {
         return worker_.Run([this] { return ListConsoleVariablesNow(); });
     }

@@ -2,6 +2,7 @@
 // history, "rcon Status" and the console-variable listing.
 #include <algorithm>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -133,6 +134,8 @@ private slots:
     void darkPlacesListingComesWhole();
     void alwaysConsoleVarsListsThemOnEveryRefresh_data();
     void alwaysConsoleVarsListsThemOnEveryRefresh();
+    void aRefusedListingShowsTheRefusalAndKeepsTheKeys_data();
+    void aRefusedListingShowsTheRefusalAndKeepsTheKeys();
 };
 
 void ConsoleTest::missingPasswordOrCommandSendsNothing_data() {
@@ -610,6 +613,57 @@ void ConsoleTest::alwaysConsoleVarsListsThemOnEveryRefresh() {
     QCOMPARE(window.boxes.Texts(), messages);
     QCOMPARE(window.Column(IDC_SERVER_INFOS, 0).value(0), firstKey);
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
+}
+
+void ConsoleTest::aRefusedListingShowsTheRefusalAndKeepsTheKeys_data() {
+    QTest::addColumn<int>("game");
+    QTest::addColumn<QByteArray>("serverPassword"); // empty: the server has none
+    QTest::addColumn<bool>("everyRefresh");         // "Always console vars", else the button
+    QTest::addColumn<QByteArray>("refusal");
+    for (bool everyRefresh : {false, true}) {
+        const QByteArray way = everyRefresh ? ", every refresh" : ", button";
+        QTest::newRow("Quake 3" + way) << int(ts::Game::Quake3) << QByteArray("secret")
+                                       << everyRefresh << QByteArray("Bad rconpassword.");
+        QTest::newRow("Quake 2" + way) << int(ts::Game::Quake2) << QByteArray("secret")
+                                       << everyRefresh << QByteArray("Bad rcon_password.");
+    }
+    QTest::newRow("Quake 3 without a password of its own")
+        << int(ts::Game::Quake3) << QByteArray() << false
+        << QByteArray("No rconpassword set on the server.");
+}
+
+// A wrong password gets the server's refusal, not a listing: the console shows it as it shows the
+// reply to a command, and the list keeps the keys it had. A refusal on every refresh stops
+// auto-update, as every tick would be refused alike.
+void ConsoleTest::aRefusedListingShowsTheRefusalAndKeepsTheKeys() {
+    QFETCH(int, game);
+    QFETCH(QByteArray, serverPassword);
+    QFETCH(bool, everyRefresh);
+    QFETCH(QByteArray, refusal);
+    ts::Config config = Server(static_cast<ts::Game>(game));
+    config.rconPassword = serverPassword.toStdString();
+    config.cvars = {{"sv_hostname", "Box", "S"}};
+    ts::TestServer server(config);
+    WindowFixture window;
+    Open(window, server, static_cast<ts::Game>(game), {}, "wrong");
+    window.Click(IDC_GET_STATS);
+    const QList<QByteArray> keys = window.Column(IDC_SERVER_INFOS, 0);
+    QCOMPARE(keys.size(), qsizetype(3));
+    window.Find<QCheckBox>(IDC_AUTO_UPDATE)->click();
+
+    if (everyRefresh) {
+        window.Check(IDC_ALWAYS_CVARS, true);
+        window.Click(IDC_GET_STATS);
+    } else {
+        window.Click(IDC_GET_CVARS);
+    }
+    QVERIFY(window.boxes.shown.isEmpty());
+    QCOMPARE(WithoutTimes(window.Text(IDC_CONSOLE)),
+             Separator(server, static_cast<ts::Game>(game)) + "] cvarlist\r\n" + refusal + "\r\n");
+    QCOMPARE(window.dlg->m_keyModel.Shows(), KeyListModel::Content::Keys);
+    QCOMPARE(window.Column(IDC_SERVER_INFOS, 0), keys);
+    QCOMPARE(window.Text(IDC_SERVER_INFOS_LABEL), QByteArray("Server Infos (3):"));
+    QCOMPARE(window.Checked(IDC_AUTO_UPDATE), !everyRefresh);
 }
 
 QTEST_MAIN(ConsoleTest)

@@ -42,6 +42,12 @@ bool hasConsoleVariables(GameType type);
 // is the only sign of it; the others answer with a refusal.
 bool silentOnWrongPassword(GameType type);
 
+// Whether `reply`, an rcon reply without its head, is the server's refusal of the password and
+// nothing else: Quake 3's "Bad rconpassword." (ioquake3's "No rconpassword set on the server."
+// when it has none), Quake 2's and QuakeWorld's "Bad rcon_password.", each a line of its own. A
+// DarkPlaces server refuses in silence, so nothing is its refusal.
+bool isRconRefusal(std::string_view reply, GameType type);
+
 // Quake 2 and QuakeWorld servers split an rcon command into words and join them again with single
 // blanks and without quotes before running it, so a quoted argument with blanks in it arrives as
 // several words: `set hostname "My Server"` runs as `set hostname My Server`. The others run the
