@@ -16,6 +16,7 @@ packages=(
     fonts-dejavu-core                          # the dialog font
     gnome-keyring dbus libsecret-tools         # a real secret service for the tests
     desktop-file-utils                         # checks the desktop entry
+    appstream                                  # checks the AppStream metainfo
     openarena-server mvdsv ktx nexuiz-server   # real game servers for tests/real-servers
 )
 
