@@ -6,7 +6,7 @@ if(NOT metainfo MATCHES "<release[^>]* version=\"([^\"]+)\"")
     message(FATAL_ERROR "${METAINFO} lists no release")
 endif()
 if(NOT CMAKE_MATCH_1 STREQUAL VERSION)
-    message(FATAL_ERROR "${METAINFO}'s newest release is ${CMAKE_MATCH_1}, the project is ${VERSION}: "
-                        "add a <release> for ${VERSION}")
+    message(FATAL_ERROR "${METAINFO}'s newest release is ${CMAKE_MATCH_1}, "
+                        "the project is ${VERSION}: add a <release> for ${VERSION}")
 endif()
 message(STATUS "newest release ${CMAKE_MATCH_1}")

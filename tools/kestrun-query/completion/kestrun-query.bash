@@ -113,14 +113,15 @@ _kestrun_query() {
     local cword=$((${#words[@]} - 1))
     local cur=${words[cword]}
 
-    local -a options=(--type --json --format --servers --interval --count --password-file --help -h --)
+    local -a options=(--type --json --format --servers --interval --count --password-file
+        --help -h --)
     local -a candidates=()
     local files=0
 
     # Where the command line is. The options come first; the first word after them is "status" or
     # "watch" (many servers, among which options may come too), or the HOST of one server, which
     # its command follows; after "rcon", the words are the server's console command.
-    local i word mode=options ended=0 option= value= prefix=
+    local i word mode=options ended=0 option='' value='' prefix=''
     for ((i = 1; i < cword; i++)); do
         word=${words[i]}
         if [[ ($mode == options || $mode == list) && $ended -eq 0 && $word == -?* ]]; then
@@ -134,7 +135,7 @@ _kestrun_query() {
         fi
         case $mode in
         options) [[ $word == status || $word == watch ]] && mode=list || mode=host ;;
-        host) [[ $word == rcon ]] && mode=rcon || mode=done ;;
+        host) [[ $word == rcon ]] && mode=rcon || mode=finished ;;
         esac
     done
     local optionsHere=0

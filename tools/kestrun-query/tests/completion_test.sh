@@ -37,7 +37,7 @@ function=${BASH_REMATCH[1]}
 # Sets COMP_LINE, COMP_POINT, COMP_WORDS and COMP_CWORD as bash does for the cursor at the end of
 # $1, calls the completion and prints COMPREPLY sorted, one a line.
 offered() {
-    local line=$1 word= c i
+    local line=$1 word='' c i
     COMP_LINE=$line
     COMP_POINT=${#line}
     COMP_WORDS=()
@@ -157,7 +157,7 @@ printf '[servers]\n0=xdg.example:27500:QW\n' >"$work/xdg/kestrun/Kestrun.ini"
 XDG_CONFIG_HOME=$work/xdg expect 'kestrun-query status ' xdg.example:27500 xdg.example:27500:qw
 XDG_CONFIG_HOME=xdg expect 'kestrun-query status 1' 127.0.0.1:27960 127.0.0.1:27960:q3 \
     10.0.0.1:27910
-XDG_CONFIG_HOME= expect 'kestrun-query status 1' 127.0.0.1:27960 127.0.0.1:27960:q3 10.0.0.1:27910
+XDG_CONFIG_HOME='' expect 'kestrun-query status 1' 127.0.0.1:27960 127.0.0.1:27960:q3 10.0.0.1:27910
 
 # A Kestrun.INI beside the Kestrun on PATH: used when it is writable, and, when it is not, only
 # until the user's file exists.

@@ -31,7 +31,8 @@ pageOptions=$(grep -v '^\.\\"' "$page" | sed 's/\\-/-/g' | options)
 missing=$(LC_ALL=C comm -23 <(echo "$helpOptions") <(echo "$pageOptions"))
 unknown=$(LC_ALL=C comm -13 <(echo "$helpOptions") <(echo "$pageOptions"))
 [[ -z $missing ]] || fail "options of --help missing from the manual page: ${missing//$'\n'/ }"
-[[ -z $unknown ]] || fail "options of the manual page that --help does not know: ${unknown//$'\n'/ }"
+[[ -z $unknown ]] ||
+    fail "options of the manual page that --help does not know: ${unknown//$'\n'/ }"
 
 # The commands, as the help's usage lines give them.
 for command in status rcon watch; do
