@@ -457,7 +457,9 @@ void AppLifecycleTest::failedSaveIsToldOnceAfterTheWindowCloses() {
     QTemporaryDir dir;
     MemorySecretStore secrets;
     MessageBoxRecorder boxes;
-    QString path = dir.filePath("missing-folder/Kestrun.INI");
+    // A folder the save cannot make (a file stands in its place), whoever runs the test.
+    WriteFile(dir.filePath("not-a-folder"), "x");
+    QString path = dir.filePath("not-a-folder/Kestrun.INI");
     CRemoteApp app(path, secrets);
     Run(app, [](CRemoteDlg& dlg) { Remember(dlg, "h", 1, "pw"); });
     QCOMPARE(boxes.Texts(), QStringList{"Kestrun could not save its settings to " + path + "."});
