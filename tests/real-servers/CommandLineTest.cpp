@@ -122,8 +122,9 @@ protected:
     }
 };
 
-// The server refusing the password is a reply too: the client exits 0 and prints it. Nexuiz says
-// nothing to a wrong password, and the client says what that silence likely means.
+// The server refusing the password is a reply too: the client prints it, and exits 3, as the
+// command did not run. Nexuiz says nothing to a wrong password, and the client says what that
+// silence likely means.
 TEST_P(RconText, PrintsTheReplyOrTheSilence) {
     const RconCase& c = GetParam();
     ASSERT_NE(ServersEnvironment::servers, nullptr);
@@ -173,10 +174,20 @@ INSTANTIATE_TEST_SUITE_P(
                  nullptr},
         RconCase{
             "NexuizIpv6", {Game::DarkPlaces, true}, kRconPassword, kNexuizStatusParts, nullptr},
-        RconCase{
-            "OpenArenaWrongPassword", {Game::OpenArena}, kWrongPassword, {}, "Bad rconpassword.\n"},
-        RconCase{
-            "mvdsvWrongPassword", {Game::QuakeWorld}, kWrongPassword, {}, "Bad rcon_password.\n"},
+        RconCase{"OpenArenaWrongPassword",
+                 {Game::OpenArena},
+                 kWrongPassword,
+                 {},
+                 "Bad rconpassword.\n",
+                 3,
+                 "the server refused the rcon password"},
+        RconCase{"mvdsvWrongPassword",
+                 {Game::QuakeWorld},
+                 kWrongPassword,
+                 {},
+                 "Bad rcon_password.\n",
+                 3,
+                 "the server refused the rcon password"},
         RconCase{"NexuizWrongPassword",
                  {Game::DarkPlaces},
                  kWrongPassword,

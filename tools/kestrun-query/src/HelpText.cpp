@@ -69,7 +69,8 @@ Options (before HOST; for many servers, also among them):
 Rcon password:
   Never taken from the command line. It is the first line of the --password-file FILE when
   given, else the value of the environment variable KESTRUN_RCON_PASSWORD, else empty (the
-  server then refuses, and its own message is the reply; a DarkPlaces server stays silent).
+  server then refuses, its own message is the reply, and the exit status is 3 with
+  "no password given" on standard error; a DarkPlaces server stays silent).
   At most 63 bytes. It is never printed, not in errors and not in JSON.
 
 Output:
@@ -89,9 +90,10 @@ Output:
             IPv4 or IPv6 address queried; keys come in table order; "userid" appears for
             QuakeWorld only, "team" only for a player whose line has one (DarkPlaces' team
             games). A DarkPlaces score that is a float reads as its integer part, a text as 0.
-    rcon:   {"reply": "...", "cut": false}  (the whole reply without its head; "cut" is true
-            when it was longer than 262144 bytes, which are kept; text output then says so
-            in a last line)
+    rcon:   {"reply": "...", "cut": false, "refused": false}  (the whole reply without its
+            head; "cut" is true when it was longer than 262144 bytes, which are kept; text
+            output then says so in a last line; "refused" is true when the reply is the
+            server's refusal of the password, "Bad rconpassword." or "Bad rcon_password.")
     status of many servers, one line each:
             {"address": "127.0.0.1", "port": 27960, "type": "q3", "ok": true, "ping_ms": 3,
              "keys": [...], "players": [...]}
@@ -110,14 +112,16 @@ Output:
   server's labels the same). For node_exporter, write to a temporary file and rename it.
 
 Exit status:
-  0  the server replied (also when it refused the rcon password); for many servers, every
-     server answered (watch: in the last round)
+  0  the server replied; for many servers, every server answered (watch: in the last
+     round)
   1  no reply from the server, or HOST does not resolve; a DarkPlaces server gives no reply
      to a wrong rcon password, and the message says so; for many servers, some server did
      not answer
   2  bad usage, the password file cannot be read or holds an unusable password, the rcon
      command is too long to be sent whole (about 8 KB), or the --servers FILE cannot be
      read or holds a line that is no server
+  3  the server refused the rcon password (or, with none given, the rcon command): its
+     refusal is printed as the reply, and the command did not run
 Every failure prints one line starting with "kestrun-query: " on standard error.
 )";
 }

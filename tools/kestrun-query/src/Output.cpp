@@ -177,7 +177,8 @@ std::string renderRconText(const RconReply& reply) {
 std::string renderRconJson(const RconReply& reply) {
     std::string out = "{\"reply\": ";
     appendJsonString(out, reply.text);
-    out += reply.cut ? ", \"cut\": true}\n" : ", \"cut\": false}\n";
+    out += reply.cut ? ", \"cut\": true" : ", \"cut\": false";
+    out += reply.refused ? ", \"refused\": true}\n" : ", \"refused\": false}\n";
     return out;
 }
 

@@ -45,17 +45,19 @@ void appendStatusTables(std::string& out, const StatusSnapshot& status);
 // The member "players": [...] alone.
 void appendPlayers(std::string& out, const StatusSnapshot& status);
 
-// What a server printed in reply to a console command, and whether the handle had to cut it.
+// What a server printed in reply to a console command, whether the handle had to cut it, and
+// whether it is the server's refusal of the password (core::isRconRefusal) rather than output.
 struct RconReply {
     std::string text;
     bool cut = false;
+    bool refused = false;
 };
 
 // The reply text made terminal-safe (newlines and tabs kept), with a final newline added when
 // it lacks one, and a last line saying so when it was cut; an empty text prints nothing.
 std::string renderRconText(const RconReply& reply);
 
-// {"reply": "...", "cut": false} and a newline.
+// {"reply": "...", "cut": false, "refused": false} and a newline.
 std::string renderRconJson(const RconReply& reply);
 
 } // namespace kestrun::query

@@ -115,7 +115,8 @@ std::optional<RconReply> queryRcon(CQServer& server, GameType type, const std::s
     const char* reply = server.get_reply(length, cut);
     if (reply == nullptr)
         return std::nullopt;
-    return RconReply{std::string(core::withoutPrintHead({reply, length}, type)), cut};
+    const std::string_view text = core::withoutPrintHead({reply, length}, type);
+    return RconReply{std::string(text), cut, core::isRconRefusal(text, type)};
 }
 
 } // namespace kestrun::query

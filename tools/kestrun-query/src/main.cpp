@@ -29,6 +29,7 @@ using namespace kestrun::query;
 constexpr int kExitReply = 0;
 constexpr int kExitNoReply = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitRefused = 3; // the server refused the rcon password: the command did not run
 
 void write(std::FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
@@ -75,15 +76,27 @@ int run(const Options& options, const std::string& password) {
         !problem.empty())
         return fail(kExitUsage, problem);
     std::optional<RconReply> reply = queryRcon(server, type, options.rconCommand);
+    const std::string game(kestrun::core::displayName(type));
     if (!reply) {
-        // Silence is all such a server gives for a wrong password.
+        // Silence is all such a server gives for a wrong password, or for none.
         if (kestrun::core::silentOnWrongPassword(type))
             return fail(kExitNoReply,
-                        noReply + " (" + std::string(kestrun::core::displayName(type)) +
-                            " servers do not answer a wrong rcon password: check it)");
+                        noReply + (password.empty() ? " (no password given, and " + game +
+                                                          " servers do not answer an rcon "
+                                                          "without the right one)"
+                                                    : " (" + game +
+                                                          " servers do not answer a wrong rcon "
+                                                          "password: check it)"));
         return fail(kExitNoReply, noReply);
     }
     write(stdout, options.json ? renderRconJson(*reply) : renderRconText(*reply));
+    if (reply->refused)
+        return fail(kExitRefused, password.empty()
+                                      ? "no password given, and the server refused the rcon "
+                                        "command (set " +
+                                            std::string(kPasswordVariable) +
+                                            " or use --password-file)"
+                                      : "the server refused the rcon password");
     return kExitReply;
 }
 

@@ -197,16 +197,28 @@ INSTANTIATE_TEST_SUITE_P(Levels, DarkPlacesRcon,
                                          RconCase{"WithoutChallenge", 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A wrong password gets no reply at all, so the message names the likely cause.
+// A wrong password gets no reply at all, so the message names the likely cause: the password
+// given, or that none was.
 TEST(DarkPlacesRconWrongPassword, SaysWhatSilenceMeans) {
+    struct Case {
+        const char* password;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"not-The-Pw", "DarkPlaces servers do not answer a wrong rcon password: check it"},
+        {"", "no password given, and DarkPlaces servers do not answer an rcon without the right "
+             "one"},
+    };
     ts::TestServer server(teamGame());
-    ChildResult result = query({"--type", "dp", at(server), "rcon", "status"}, "not-The-Pw");
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "kestrun-query: no reply from " + at(server) +
-                              " (DarkPlaces servers do not answer a wrong rcon password: check "
-                              "it)\n");
-    EXPECT_EQ(result.err.find("not-The-Pw"), std::string::npos);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password);
+        ChildResult result = query({"--type", "dp", at(server), "rcon", "status"}, c.password);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err,
+                  "kestrun-query: no reply from " + at(server) + " (" + c.cause + ")\n");
+        EXPECT_EQ(result.err.find("not-The-Pw"), std::string::npos);
+    }
 }
 
 TEST(Ipv6, Quake3StatusAndRconOverIpv6) {

@@ -303,13 +303,19 @@ INSTANTIATE_TEST_SUITE_P(
     Games, Detection,
     testing::Values(
         DetectionCase{"Quake3", quake3Config, {}, "q3", {datagram("getstatus")}},
+        // The unanswered Quake 3 probe goes out four times in its two-second wait.
         DetectionCase{"Quake2",
                       quake2Config,
                       {"--type", "auto"},
                       "q2",
-                      {datagram("getstatus"), datagram("status")}},
-        DetectionCase{
-            "QuakeWorld", quakeWorldConfig, {}, "qw", {datagram("getstatus"), datagram("status")}}),
+                      {datagram("getstatus"), datagram("getstatus"), datagram("getstatus"),
+                       datagram("getstatus"), datagram("status")}},
+        DetectionCase{"QuakeWorld",
+                      quakeWorldConfig,
+                      {},
+                      "qw",
+                      {datagram("getstatus"), datagram("getstatus"), datagram("getstatus"),
+                       datagram("getstatus"), datagram("status")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What the library's tables would cut (31 keys of 31/63 characters, 64 players of 31) comes
@@ -392,7 +398,8 @@ TEST(EndToEnd, QuakeWorldRconAddsMissingNewlineAndJsonKeepsBytes) {
 
     result = query({"--type", "qw", "--json", at(server), "rcon", "echo", "hi"}, env);
     expectSuccess(result);
-    EXPECT_EQ(result.out, "{\"reply\": \"hi \\u001b[1m\xc3\xa9\", \"cut\": false}\n");
+    EXPECT_EQ(result.out,
+              "{\"reply\": \"hi \\u001b[1m\xc3\xa9\", \"cut\": false, \"refused\": false}\n");
     expectAbsent(result, "qw-Secret-Pw");
 }
 
@@ -404,7 +411,7 @@ TEST(EndToEnd, Quake2RconAfterDetection) {
         query({"--json", at(server), "rcon", "status"}, {"KESTRUN_RCON_PASSWORD=q2-Secret-Pw"});
     expectSuccess(result);
     Json root = parseOutput(result.out);
-    EXPECT_EQ(test::memberNames(root), (std::vector<std::string>{"reply", "cut"}));
+    EXPECT_EQ(test::memberNames(root), (std::vector<std::string>{"reply", "cut", "refused"}));
     EXPECT_EQ(text(test::member(root, "reply")), "map              : q2dm1\nnum score ping name\n");
     expectAbsent(result, "q2-Secret-Pw");
 }
@@ -426,19 +433,28 @@ TEST(EndToEnd, PasswordFileWinsOverEnvironment) {
     EXPECT_EQ(requests[0], datagram("rcon q3-Secret-Pw status"));
 }
 
+// A refusal is printed as the reply it is, and the exit status says that the command did not run.
+void expectRefused(const ChildResult& result, const std::string& out, const std::string& message) {
+    EXPECT_EQ(result.exitStatus, 3);
+    EXPECT_EQ(result.out, out);
+    EXPECT_EQ(result.err, "kestrun-query: " + message + "\n");
+}
+
+const std::string kRefused = "the server refused the rcon password";
+
 TEST(EndToEnd, WrongPasswordGivesTheServersMessage) {
     Config config = quake3Config();
     TestServer server(config);
     ChildResult result =
         query({"--type", "q3", at(server), "rcon", "status"}, {"KESTRUN_RCON_PASSWORD=not-The-Pw"});
-    expectSuccess(result);
-    EXPECT_EQ(result.out, "Bad rconpassword.\n");
+    expectRefused(result, "Bad rconpassword.\n", kRefused);
     expectAbsent(result, "not-The-Pw");
 
     result = query({"--type", "q3", "--json", at(server), "rcon", "status"},
                    {"KESTRUN_RCON_PASSWORD=not-The-Pw"});
-    expectSuccess(result);
-    EXPECT_EQ(result.out, "{\"reply\": \"Bad rconpassword.\\n\", \"cut\": false}\n");
+    expectRefused(result,
+                  "{\"reply\": \"Bad rconpassword.\\n\", \"cut\": false, \"refused\": true}\n",
+                  kRefused);
     expectAbsent(result, "not-The-Pw");
 
     Config quakeWorld = quakeWorldConfig();
@@ -446,20 +462,40 @@ TEST(EndToEnd, WrongPasswordGivesTheServersMessage) {
     TempFile file("not-The-Pw\n");
     result =
         query({"--type", "qw", "--password-file", file.path(), at(qwServer), "rcon", "status"});
-    expectSuccess(result);
-    EXPECT_EQ(result.out, "Bad rcon_password.\n");
+    expectRefused(result, "Bad rcon_password.\n", kRefused);
     expectAbsent(result, "not-The-Pw");
+
+    // ioquake3 without a password of its own refuses every one.
+    config.rconPassword.clear();
+    TestServer unset(config);
+    result = query({"--type", "q3", at(unset), "rcon", "status"}, {"KESTRUN_RCON_PASSWORD=any"});
+    expectRefused(result, "No rconpassword set on the server.\n", kRefused);
 }
 
 TEST(EndToEnd, NoPasswordSendsAnEmptyOne) {
     Config config = quake3Config();
     TestServer server(config);
     ChildResult result = query({"--type", "q3", at(server), "rcon", "status"});
-    expectSuccess(result);
-    EXPECT_EQ(result.out, "Bad rconpassword.\n");
+    expectRefused(result, "Bad rconpassword.\n",
+                  "no password given, and the server refused the rcon command (set "
+                  "KESTRUN_RCON_PASSWORD or use --password-file)");
     std::vector<std::string> requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0], datagram("rcon  status"));
+}
+
+// Output that only looks like a refusal is output: the command ran.
+TEST(EndToEnd, OutputThatQuotesARefusalIsNoRefusal) {
+    Config config = quake3Config();
+    config.consoleReplies["echo"] = "Bad rconpassword.\nsaid the server\n";
+    TestServer server(config);
+    ChildResult result = query({"--type", "q3", "--json", at(server), "rcon", "echo"},
+                               {"KESTRUN_RCON_PASSWORD=q3-Secret-Pw"});
+    expectSuccess(result);
+    Json root = parseOutput(result.out);
+    const Json* refused = test::member(root, "refused");
+    ASSERT_TRUE(refused != nullptr && refused->is_boolean());
+    EXPECT_FALSE(refused->get<bool>());
 }
 
 // Cut to fit one request, the command would do something nobody typed.
@@ -499,10 +535,14 @@ TEST(EndToEnd, SilentServerIsExitOneAfterBothProbes) {
         query({"--json", at(server), "rcon", "status"}, {"KESTRUN_RCON_PASSWORD=q3-Secret-Pw"});
     expectFailure(result, 1, "no reply from " + at(server));
     expectAbsent(result, "q3-Secret-Pw");
+    // Each probe goes out four times in its two-second wait.
     std::vector<std::string> requests = server.requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].rfind("\xff\xff\xff\xffgetstatus", 0), 0u);
-    EXPECT_EQ(requests[1].rfind("\xff\xff\xff\xffstatus", 0), 0u);
+    ASSERT_EQ(requests.size(), 8u);
+    for (std::size_t i = 0; i < requests.size(); ++i)
+        EXPECT_EQ(
+            requests[i].rfind(i < 4 ? "\xff\xff\xff\xffgetstatus" : "\xff\xff\xff\xffstatus", 0),
+            0u)
+            << i;
 }
 
 TEST(EndToEnd, UnresolvableHostIsExitOne) {

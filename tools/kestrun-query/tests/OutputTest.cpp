@@ -115,10 +115,11 @@ TEST(Output, RconTextAddsTheMissingNewline) {
 }
 
 TEST(Output, RconJson) {
-    EXPECT_EQ(renderRconJson({"Bad rconpassword.\n"}),
-              "{\"reply\": \"Bad rconpassword.\\n\", \"cut\": false}\n");
-    EXPECT_EQ(renderRconJson({""}), "{\"reply\": \"\", \"cut\": false}\n");
-    EXPECT_EQ(renderRconJson({"x", true}), "{\"reply\": \"x\", \"cut\": true}\n");
+    EXPECT_EQ(renderRconJson({"Bad rconpassword.\n", false, true}),
+              "{\"reply\": \"Bad rconpassword.\\n\", \"cut\": false, \"refused\": true}\n");
+    EXPECT_EQ(renderRconJson({""}), "{\"reply\": \"\", \"cut\": false, \"refused\": false}\n");
+    EXPECT_EQ(renderRconJson({"x", true}),
+              "{\"reply\": \"x\", \"cut\": true, \"refused\": false}\n");
 }
 
 } // namespace
