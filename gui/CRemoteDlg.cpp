@@ -303,9 +303,11 @@ bool CRemoteDlg::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void CRemoteDlg::ReportError(QByteArray message) {
+void CRemoteDlg::ReportError(QByteArray message, QByteArray cause) {
+    if (!cause.isEmpty())
+        SetStatus(cause);
     fw::MessageBox(this, fw::ToWidget(message), QStringLiteral("Kestrun: Error"));
-    SetStatus("Ready.");
+    SetStatus(cause.isEmpty() ? QByteArray("Ready.") : cause);
 }
 
 void CRemoteDlg::SetStatus(const QByteArray& text) {

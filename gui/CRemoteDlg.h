@@ -57,8 +57,10 @@ public:
     // The part of DoModal before the window shows.
     void Initialize();
 
-    // Shows a failure: a message box with the text, then "Ready." in the status line.
-    void ReportError(QByteArray message);
+    // Shows a failure: a message box with the text, then "Ready." in the status line; or, when
+    // the failure has a `cause` ("Cannot resolve no.such.host"), the cause in the status line from
+    // the moment the box opens.
+    void ReportError(QByteArray message, QByteArray cause = {});
 
     // Server selection and connection settings.
     fw::Task<bool> SetupServer();
@@ -215,7 +217,7 @@ private:
     std::optional<QString> AskText(const QString& title, const QString& label, const QString& text,
                                    const QStringList& choices = {});
     void SetStatus(const QByteArray& text);
-    bool FailSetup(const QByteArray& message);
+    bool FailSetup(const QByteArray& message, const QByteArray& cause = {});
     // Enables what may start an exchange: nothing while one runs, the console variables only for
     // a game that has them.
     void UpdateActions();

@@ -80,7 +80,7 @@ fw::Task<void> CRemoteDlg::OnSend() {
     const QByteArray command = m_strCommand;
     ServerSession::Reply reply = co_await m_session.Rcon(command);
     if (!reply.answered) {
-        ReportError(NoRconReply(m_session.Type()));
+        ReportError(NoRconReply(m_session.Type()), m_session.WhyNoReply());
         co_return;
     }
     ShowConsoleReply(command, reply.text, reply.cut);
@@ -166,7 +166,7 @@ fw::Task<int> CRemoteDlg::OnGetConsoleVars(bool everyRefresh) {
 
     ServerSession::Variables variables = co_await m_session.ListConsoleVariables();
     if (!variables) {
-        ReportError(NoRconReply(m_session.Type()));
+        ReportError(NoRconReply(m_session.Type()), m_session.WhyNoReply());
         co_return -1;
     }
     // The server's own words, where its reply to any command goes; the list keeps what it showed.

@@ -140,9 +140,9 @@ bool CRemoteDlg::LoadServerEntry(const QByteArray& entry) {
 }
 
 // The timer stops before the box shows: a tick must not come while the failure is being told.
-bool CRemoteDlg::FailSetup(const QByteArray& message) {
+bool CRemoteDlg::FailSetup(const QByteArray& message, const QByteArray& cause) {
     KillTimer(AUTO_UPDATE_TIMER);
-    ReportError(message);
+    ReportError(message, cause);
     return false;
 }
 
@@ -188,7 +188,7 @@ fw::Task<bool> CRemoteDlg::SetupServer() {
         co_return true;
     }
     CheckTypeButton(GameType::Unknown);
-    co_return FailSetup("Unable to auto-detect server type.");
+    co_return FailSetup("Unable to auto-detect server type.", m_session.WhyNoReply());
 }
 
 fw::Task<int> CRemoteDlg::AutoDetectType() {

@@ -37,7 +37,7 @@ fw::Task<int> CRemoteDlg::OnGetPublicStats() {
     bool answered = co_await m_session.QueryStatus();
     if (!answered) {
         KillTimer(AUTO_UPDATE_TIMER);
-        ReportError("Server did not respond.");
+        ReportError("Server did not respond.", m_session.WhyNoReply());
         co_return -1;
     }
     const ServerIdentity server = m_appliedServer;

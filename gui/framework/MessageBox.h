@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,8 @@ struct ShownMessageBox {
     QString text;
     bool hasIcon = false;
     QStringList buttons;
+    int width = 0; // as shown
+    QFont font;    // the box's own
 };
 
 // Answers boxes instead of the user, for tests: each box, once open, calls the hook from inside

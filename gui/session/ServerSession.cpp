@@ -7,6 +7,7 @@
 
 #include "kestrun/core/CaseBlindOrder.h"
 #include "kestrun/core/Detection.h"
+#include "kestrun/core/HostPort.h"
 #include "kestrun/core/ReplyHead.h"
 
 namespace core = kestrun::core;
@@ -98,12 +99,29 @@ void ServerSession::PaceRcon() {
 int ServerSession::ApplyNow(const Settings& settings) {
     detectionReply_ = false;
     serverKey_ = settings.address.toStdString() + ':' + std::to_string(settings.port);
+    applied_ = settings;
     int resolved = server_.set_address(settings.address.constData());
+    unresolved_ = resolved != 0;
     server_.set_udp_port(settings.port);
     server_.set_rcon_password(settings.password.constData());
     if (settings.type != core::GameType::Unknown)
         server_.set_type(core::libraryCode(settings.type));
     return resolved;
+}
+
+QByteArray ServerSession::WhyNoReply() {
+    const QByteArray& address = applied_.address;
+    if (unresolved_) {
+        // The address "any" names no server: the library takes it for one it cannot reach.
+        if (address == "0.0.0.0" || address == "::" || address == "[::]")
+            return "Not a server's address: " + address;
+        return "Cannot resolve " + address;
+    }
+    // Where the library comes to tell why a request could not go out (an unreachable network,
+    // say), that reason belongs here, before the silence it would otherwise look like.
+    return "No reply from " + Bytes(core::bracketedHost(View(address))) + ':' +
+           QByteArray::number(applied_.port) + " within " +
+           QByteArray::number(server_.get_timeout()) + " s";
 }
 
 // The first probe is a status request: a server known to be DarkPlaces gets it paced too.

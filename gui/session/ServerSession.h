@@ -95,6 +95,11 @@ public:
         return worker_.Run([this] { return ListConsoleVariablesNow(); });
     }
 
+    // Why the last step got no reply, in one line for the status line: "Cannot resolve
+    // no.such.host", "No reply from 127.0.0.1:27961 within 2 s". Read on the window's thread
+    // after a step that failed.
+    QByteArray WhyNoReply();
+
     // The window has closed: a step that finishes from now on ends its handler there.
     void Stop() { worker_.Stop(); }
     // The reply time-out, in seconds (the library's 2 unless a test needs less).
@@ -132,6 +137,8 @@ private:
     Status status_;
     bool detectionReply_ = false; // the tables hold the reply of the detection just made
     std::string serverKey_;       // address and port, as the last Apply gave them
+    Settings applied_;            // what the last Apply gave
+    bool unresolved_ = false;     // its address named no host
     std::string statusServer_;    // serverKey_ when status_ was kept
     kestrun::core::RequestPacing pacing_;
     fw::Worker worker_; // after the handle: it goes first, waiting for the step that uses it

@@ -340,7 +340,8 @@ void ConsoleTest::silentServerChangesNeitherConsoleNorHistory() {
     QCOMPARE(window.CommandItems(), QList<QByteArray>{"old"});
     QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("status"));
     QVERIFY(window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER));
-    QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
+    QCOMPARE(window.Text(IDC_STATUS),
+             "No reply from 127.0.0.1:" + QByteArray::number(server.port()) + " within 1 s");
 }
 
 void ConsoleTest::failedRefreshStillRecordsTheCommand() {

@@ -117,6 +117,8 @@ private slots:
     void everyWayOutHandsTheHistoriesBack();
     void escapeClosesWhatIsOpenNeverTheWindow();
     void reportErrorShowsOneOkBoxThenReady();
+    void errorBoxIsWideEnoughForItsTitle_data();
+    void errorBoxIsWideEnoughForItsTitle();
     void enterPressesTheButtonOfTheFocusedField_data();
     void enterPressesTheButtonOfTheFocusedField();
     void typingGoesOnWhileAnExchangeWaits();
@@ -553,6 +555,30 @@ void MainWindowTest::reportErrorShowsOneOkBoxThenReady() {
     QCOMPARE(box.buttons, QStringList{"OK"});
     QVERIFY(!box.hasIcon);
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
+}
+
+void MainWindowTest::errorBoxIsWideEnoughForItsTitle_data() {
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("short") << QByteArray("No server address!");
+    QTest::newRow("described") << QByteArray("Server did not respond.");
+    QTest::newRow("long") << QByteArray("Unable to auto-detect server type.");
+}
+
+// The desktop draws the box's title in its title bar, beside an icon and up to three buttons, often
+// in bold: a box as narrow as a short message cuts its title to "Kestr… Error".
+void MainWindowTest::errorBoxIsWideEnoughForItsTitle() {
+    QFETCH(QByteArray, message);
+    WindowFixture window;
+    window.Open();
+    window.dlg->ReportError(message);
+    QCOMPARE(window.boxes.shown.size(), 1);
+    const MessageBoxRecorder::Shown& box = window.boxes.shown[0];
+    QFont bold = box.font;
+    bold.setBold(true);
+    const QFontMetrics title(bold);
+    const int iconAndButtons = 4 * 2 * title.height();
+    QVERIFY2(box.width >= title.horizontalAdvance(box.caption) + iconAndButtons,
+             qPrintable(QStringLiteral("%1 px").arg(box.width)));
 }
 
 void MainWindowTest::enterPressesTheButtonOfTheFocusedField_data() {

@@ -77,6 +77,8 @@ private slots:
     void anotherServersDataGoesBeforeItsQuery();
     void keyListKeepsItsScrollPosition();
     void silentServerIsReportedAndChangesNothing();
+    void aFailureSaysItsCauseInTheStatusLine_data();
+    void aFailureSaysItsCauseInTheStatusLine();
     void typedEntryIsQueriedAndRemembered();
     void darkPlacesTeamLinesAndModScores();
     void darkPlacesRefreshesAreSpacedByItsFloodRule();
@@ -429,7 +431,67 @@ void StatusViewTest::silentServerIsReportedAndChangesNothing() {
     QCOMPARE(window.Rows(IDC_PLAYERS), 1);
     QCOMPARE(window.Rows(IDC_SERVER_INFOS), 4);
     QCOMPARE(window.Text(IDC_PLAYERS_LABEL), QByteArray("Players (1/12) Infos:"));
-    QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
+    QCOMPARE(window.Text(IDC_STATUS),
+             "No reply from 127.0.0.1:" + QByteArray::number(server.port()) + " within 1 s");
+}
+
+void StatusViewTest::aFailureSaysItsCauseInTheStatusLine_data() {
+    QTest::addColumn<QByteArray>("entry"); // ADDRESS and PORT: the silent server's
+    QTest::addColumn<QByteArray>("serverAddress");
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QByteArray>("cause");
+    const QByteArray stats = IDC_GET_STATS;
+    QTest::newRow("a name that does not resolve")
+        << QByteArray("no.such.host.invalid:PORT:Q3:secret") << QByteArray("127.0.0.1") << stats
+        << "Server did not respond." << QByteArray("Cannot resolve no.such.host.invalid");
+    QTest::newRow("an address that is none")
+        << QByteArray("300.1.2.3:PORT:Q2:secret") << QByteArray("127.0.0.1") << stats
+        << "Server did not respond." << QByteArray("Cannot resolve 300.1.2.3");
+    QTest::newRow("a name that does not resolve, auto-detect")
+        << QByteArray("no.such.host.invalid:PORT:??:secret") << QByteArray("127.0.0.1") << stats
+        << "Unable to auto-detect server type."
+        << QByteArray("Cannot resolve no.such.host.invalid");
+    QTest::newRow("a silent port")
+        << QByteArray("ADDRESS:PORT:Q3:secret") << QByteArray("127.0.0.1") << stats
+        << "Server did not respond." << QByteArray("No reply from 127.0.0.1:PORT within 1 s");
+    QTest::newRow("a silent port over IPv6")
+        << QByteArray("[::1]:PORT:Q2:secret") << QByteArray("::1") << stats
+        << "Server did not respond." << QByteArray("No reply from [::1]:PORT within 1 s");
+    QTest::newRow("a silent port, auto-detect")
+        << QByteArray("ADDRESS:PORT:??:secret") << QByteArray("127.0.0.1") << stats
+        << "Unable to auto-detect server type."
+        << QByteArray("No reply from 127.0.0.1:PORT within 1 s");
+    QTest::newRow("a command to a silent DarkPlaces server")
+        << QByteArray("ADDRESS:PORT:DP:secret") << QByteArray("127.0.0.1") << QByteArray(IDC_SEND)
+        << "Server did not respond. DarkPlaces servers do not answer a wrong rcon password: "
+           "check it."
+        << QByteArray("No reply from 127.0.0.1:PORT within 1 s");
+}
+
+// The box keeps its described text; the status line says what failed and where, from the moment
+// the box opens until the next exchange.
+void StatusViewTest::aFailureSaysItsCauseInTheStatusLine() {
+    QFETCH(QByteArray, entry);
+    QFETCH(QByteArray, serverAddress);
+    QFETCH(QByteArray, button);
+    QFETCH(QString, message);
+    QFETCH(QByteArray, cause);
+    ts::TestServer server(Server(ts::Game::Quake3, {}), 0, serverAddress.toStdString());
+    ts::Faults silent;
+    silent.silent = true;
+    server.setFaults(silent);
+    const QByteArray port = QByteArray::number(server.port());
+    WindowFixture window;
+    window.Open({}, {"status"});
+    window.SetText(IDC_SERVER_ADDRESS,
+                   entry.replace("ADDRESS", serverAddress).replace("PORT", port));
+    window.SetText(IDC_RCON_PASSWORD, "secret");
+    window.Click(button.constData());
+    cause.replace("PORT", port);
+    QCOMPARE(window.boxes.Texts(), QStringList{message});
+    QCOMPARE(window.boxes.shown[0].status, QString::fromLatin1(cause));
+    QCOMPARE(window.Text(IDC_STATUS), cause);
 }
 
 // An entry typed over a chosen one is queried and goes on top of the history, which stays the

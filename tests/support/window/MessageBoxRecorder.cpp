@@ -3,11 +3,16 @@
 #include "CRemoteApp.h"
 #include "CRemoteDlg.h"
 #include "framework/MessageBox.h"
+#include "resource.h"
+
+#include <QLabel>
 
 MessageBoxRecorder::MessageBoxRecorder() {
     fw::SetMessageBoxHook([this](const fw::ShownMessageBox& box) {
         CRemoteDlg* main = AfxGetApp() ? AfxGetApp()->MainWindow() : nullptr;
-        shown.append({box.caption, box.text, box.hasIcon, box.buttons, main && main->isVisible()});
+        auto* status = main ? main->findChild<QLabel*>(QLatin1String(IDC_STATUS)) : nullptr;
+        shown.append({box.caption, box.text, box.hasIcon, box.buttons, main && main->isVisible(),
+                      box.width, box.font, status ? status->text() : QString()});
         if (whileOpen)
             whileOpen();
     });

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,9 @@ public:
         bool hasIcon;
         QStringList buttons;
         bool mainWindowVisible; // whether the main window was on screen behind it
+        int width;
+        QFont font;
+        QString status; // the main window's status line while the box was open
     };
 
     MessageBoxRecorder();
