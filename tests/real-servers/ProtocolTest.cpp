@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "ProtocolServers.h"
 #include "RawClient.h"
@@ -79,6 +81,38 @@ TEST_F(OpenArenaIpv6, AnswersGetinfoAsTheTestServerDoes) {
     }
     EXPECT_EQ(mirror.players.size(), openarena::kBots.size());
     EXPECT_EQ(info[0], ts::infoReply(mirror, "kestrun1"));
+}
+
+// Which of twelve requests, sent one after the other from two sockets of one address within a
+// second, get an answer: two status requests, then an rcon, and so on.
+std::vector<bool> AnsweredInABurst(unsigned short port) {
+    RawClient clients[] = {RawClient("::1"), RawClient("::1")};
+    std::vector<bool> answered;
+    for (int i = 0; i < 12; ++i) {
+        const std::string request = i % 3 == 2
+                                        ? "rcon " + std::string(kRconPassword) + " echo burst"
+                                        : std::string("getstatus");
+        answered.push_back(
+            !clients[i % 2]
+                 .Ask(port, kOutOfBand + request + '\0', std::chrono::milliseconds(150), 1)
+                 .empty());
+    }
+    return answered;
+}
+
+// ioquake3 answers one address a burst of ten requests, status and rcon alike, and drops the rest
+// until a second has passed; the test server, asked to, does the same.
+TEST_F(OpenArenaIpv6, LimitsTheRequestsOfOneAddressAsTheTestServerDoes) {
+    std::vector<bool> expected(10, true);
+    expected.resize(12, false);
+    Server().Pace(8); // a bucket emptied of the earlier cases' requests
+    EXPECT_EQ(AnsweredInABurst(Server().port()), expected);
+
+    ts::Config config = ts::demoConfig(ts::Game::Quake3);
+    config.rconPassword = kRconPassword;
+    config.quake3Burst = 10;
+    ts::TestServer mirror(config, 0, "::1");
+    EXPECT_EQ(AnsweredInABurst(mirror.port()), expected);
 }
 
 } // namespace

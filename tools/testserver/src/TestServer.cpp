@@ -8,10 +8,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <queue>
 #include <span>
+#include <string_view>
 #include <thread>
 
 namespace kestrun::testserver {
@@ -49,6 +51,42 @@ std::shared_ptr<const std::string> shared(std::string bytes) {
     return std::make_shared<const std::string>(std::move(bytes));
 }
 
+// ioquake3's SVC_RateLimit, whole periods and all: a request takes a place unless the bucket is
+// full; time forgets one place a period, counted from the last whole period.
+class Quake3Bucket {
+public:
+    bool takes(Clock::time_point now, int burst, std::chrono::milliseconds period) {
+        const auto interval = std::chrono::duration_cast<std::chrono::milliseconds>(now - last_);
+        const auto expired = interval / period;
+        if (!started_ || expired > held_) {
+            held_ = 0;
+            last_ = now;
+            started_ = true;
+        } else {
+            held_ -= static_cast<int>(expired);
+            last_ = now - interval % period;
+        }
+        if (held_ >= burst)
+            return false;
+        ++held_;
+        return true;
+    }
+
+private:
+    bool started_ = false;
+    int held_ = 0;
+    Clock::time_point last_;
+};
+
+bool countsAgainstQuake3Limit(std::string_view request) {
+    if (!request.starts_with("\xff\xff\xff\xff"))
+        return false;
+    request.remove_prefix(4);
+    const std::string_view word =
+        request.substr(0, request.find_first_of(std::string_view(" \0\n", 3)));
+    return word == "getstatus" || word == "getinfo" || word == "getchallenge" || word == "rcon";
+}
+
 } // namespace
 
 struct TestServer::Impl {
@@ -67,6 +105,7 @@ struct TestServer::Impl {
     std::deque<std::vector<Datagram>> scripts;
     std::vector<std::string> requests;
     DarkPlacesGate darkPlaces;
+    std::map<std::string, Quake3Bucket> quake3Buckets; // by host
 
     // Only the serving thread touches the queue.
     std::priority_queue<Outgoing, std::vector<Outgoing>, LaterFirst> outgoing;
@@ -147,6 +186,11 @@ struct TestServer::Impl {
                 plan(due, datagram.fromOtherPort, shared(std::move(datagram.bytes)), request.from);
             }
             scripts.pop_front();
+        } else if (config.game == Game::Quake3 && config.quake3Burst > 0 &&
+                   countsAgainstQuake3Limit(request.bytes) &&
+                   !quake3Buckets[request.from.host()].takes(now, config.quake3Burst,
+                                                             config.quake3Leak)) {
+            // Dropped without a word, as ioquake3 drops it.
         } else if (isStatusRequest(config.game, request.bytes)) {
             if (!status) {
                 status = shared(statusReply(config));

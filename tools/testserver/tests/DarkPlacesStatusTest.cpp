@@ -81,26 +81,6 @@ TEST(DarkPlacesStatus, ChallengeIsElevenPrintableCharactersAndAZero) {
     EXPECT_EQ(ask(server, client, oob + "getchallenge").at(0).bytes, bytes);
 }
 
-// Whether each of the requests, sent at the given times after the first, is answered.
-struct Timed {
-    std::string request;
-    int client; // 0 or 1: two sockets on the same host
-    milliseconds at;
-    bool answered;
-};
-
-void expectAnswers(TestServer& server, const std::vector<Timed>& script) {
-    UdpClient clients[2];
-    const auto start = std::chrono::steady_clock::now();
-    for (const Timed& step : script) {
-        std::this_thread::sleep_until(start + step.at);
-        clients[step.client].send(server.port(), step.request);
-        const auto reply = clients[step.client].receive(milliseconds(60));
-        EXPECT_EQ(reply.has_value(), step.answered) << step.request << " at " << step.at.count();
-    }
-    EXPECT_EQ(server.requests().size(), script.size()); // dropped ones too
-}
-
 const std::string getstatus = oob + "getstatus\0"s;
 const std::string getinfo = oob + "getinfo\0"s;
 const std::string getchallenge = oob + "getchallenge";

@@ -159,5 +159,41 @@ TEST(Status, ReplyFollowsSetConfig) {
     EXPECT_EQ(server.config().players.size(), 1u);
 }
 
+// ioquake3 takes a burst of requests from one host and then one a period, status and rcon alike,
+// and a dropped one does not fill the bucket further (here 3 and 300 ms for 10 and 1 s).
+TEST(Status, Quake3LimitsTheRequestsOfOneHost) {
+    using std::chrono::milliseconds;
+    Config config;
+    config.game = Game::Quake3;
+    config.rconPassword = "pw";
+    config.keys = {{"sv_hostname", "Box"}};
+    config.quake3Burst = 3;
+    config.quake3Leak = milliseconds(300);
+    TestServer server(config);
+    const std::string getstatus = oob + "getstatus\0"s;
+    const std::string rcon = rconRequest("pw", "status");
+    expectAnswers(server, {
+                              {getstatus, 0, milliseconds(0), true},
+                              {rcon, 1, milliseconds(20), true}, // another port, same host
+                              {oob + "getinfo\0"s, 0, milliseconds(40), true},
+                              {getstatus, 0, milliseconds(60), false},
+                              {rcon, 1, milliseconds(80), false},
+                              // One period since the first: one place again, and only one.
+                              {getstatus, 0, milliseconds(330), true},
+                              {getstatus, 1, milliseconds(360), false},
+                          });
+}
+
+TEST(Status, Quake3LimitIsOffUnlessAskedFor) {
+    Config config;
+    config.game = Game::Quake3;
+    config.keys = {{"sv_hostname", "Box"}};
+    TestServer server(config);
+    std::vector<Timed> script;
+    for (int i = 0; i < 15; ++i)
+        script.push_back({oob + "getstatus\0"s, i % 2, std::chrono::milliseconds(i), true});
+    expectAnswers(server, script);
+}
+
 } // namespace
 } // namespace kestrun::testserver::test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace kestrun::testserver::test {
 
 std::vector<Incoming> ask(TestServer& server, UdpClient& client, std::string_view request) {
@@ -44,6 +46,18 @@ std::string consoleText(Game game, const std::vector<Incoming>& reply) {
         text += bytes;
     }
     return text;
+}
+
+void expectAnswers(TestServer& server, const std::vector<Timed>& script) {
+    UdpClient clients[2];
+    const auto start = std::chrono::steady_clock::now();
+    for (const Timed& step : script) {
+        std::this_thread::sleep_until(start + step.at);
+        clients[step.client].send(server.port(), step.request);
+        const auto reply = clients[step.client].receive(std::chrono::milliseconds(60));
+        EXPECT_EQ(reply.has_value(), step.answered) << step.request << " at " << step.at.count();
+    }
+    EXPECT_EQ(server.requests().size(), script.size()); // dropped ones too
 }
 
 } // namespace kestrun::testserver::test

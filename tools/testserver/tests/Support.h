@@ -5,6 +5,7 @@
 
 #include "kestrun/testserver/TestServer.h"
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,5 +32,17 @@ std::vector<Incoming> ask(TestServer& server, UdpClient& client, std::string_vie
 
 // The console text carried by rcon reply datagrams, checking each datagram's head.
 std::string consoleText(Game game, const std::vector<Incoming>& reply);
+
+// Whether each of the requests, sent at the given times after the first, is answered.
+struct Timed {
+    std::string request;
+    int client; // 0 or 1: two sockets on the same host
+    std::chrono::milliseconds at;
+    bool answered;
+};
+
+// Sends each request at its time and checks whether a reply comes within 60 ms; every request is
+// recorded, dropped ones too.
+void expectAnswers(TestServer& server, const std::vector<Timed>& script);
 
 } // namespace kestrun::testserver::test

@@ -73,6 +73,14 @@ struct Config {
     // limit off. A dropped request does not extend the block.
     std::chrono::milliseconds statusFloodWindow{1000};
     std::chrono::milliseconds challengeFloodWindow{500};
+
+    // Quake 3 only: ioquake3's limit on the requests of one host (any port), which getstatus,
+    // getinfo, getchallenge and rcon share: a bucket of quake3Burst requests that forgets one each
+    // quake3Leak, counted in whole periods; a request that finds it full is dropped without a
+    // word and does not fill it further. ioquake3 has 10 and 1 s; 0 turns the limit off, as it is
+    // unless a test asks for it.
+    int quake3Burst = 0;
+    std::chrono::milliseconds quake3Leak{1000};
 };
 
 // Misbehaviour, all off by default. Except for `silent`, faults shape only normal replies, never
