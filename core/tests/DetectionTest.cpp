@@ -62,13 +62,14 @@ TEST_P(Detection, FindsTheGameAndFillsTheTablesFromTheAnsweringProbe) {
 INSTANTIATE_TEST_SUITE_P(
     Games, Detection,
     // Quake 3's demo server sends "gamename" too; DarkPlaces' single probe stays within its flood
-    // rule, which the test server keeps.
+    // rule, which the test server keeps. An unanswered probe goes out twice in its one-second
+    // wait, as every status request the library sends does.
     testing::Values(
         DetectionCase{"Quake3", ts::Game::Quake3, false, GameType::Quake3, 1},
         DetectionCase{"DarkPlaces", ts::Game::DarkPlaces, false, GameType::DarkPlaces, 1},
-        DetectionCase{"Quake2", ts::Game::Quake2, false, GameType::Quake2, 2},
-        DetectionCase{"QuakeWorld", ts::Game::QuakeWorld, false, GameType::QuakeWorld, 2},
-        DetectionCase{"Silent", ts::Game::Quake3, true, GameType::Unknown, 2}),
+        DetectionCase{"Quake2", ts::Game::Quake2, false, GameType::Quake2, 3},
+        DetectionCase{"QuakeWorld", ts::Game::QuakeWorld, false, GameType::QuakeWorld, 3},
+        DetectionCase{"Silent", ts::Game::Quake3, true, GameType::Unknown, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

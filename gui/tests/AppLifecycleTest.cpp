@@ -502,7 +502,9 @@ void AppLifecycleTest::closingDuringAnExchangeHidesSavesAndEnds() {
     QVERIFY(busy);
     QVERIFY(boxes.shown.isEmpty());
     QCOMPARE(fw::WaitCursorDepth(), 0);
-    QCOMPARE(server.requests().size(), std::size_t(1));
+    // The status request, and once more half-way through its one-second wait: the exchange runs to
+    // its end on the worker.
+    QCOMPARE(server.requests().size(), std::size_t(2));
     QCOMPARE(WithoutWindowLines(ReadFile(app.SettingsPath())),
              QByteArray("[options]\nauto_update_time=30\n"));
 }

@@ -224,7 +224,7 @@ void ConsoleTest::longRepliesComeWholeOrSayTheyWereCut_data() {
     QTest::addColumn<int>("size"); // of what the server's console prints
     QTest::addColumn<bool>("cut");
     QTest::newRow("more than one request's buffer") << 20000 << false;
-    // The reply is cut at 262144 bytes, its head of 10 included.
+    // The reply's text is cut at 262144 bytes; its head of 10 does not count.
     QTest::newRow("more than the handle gathers") << 300000 << true;
 }
 
@@ -243,7 +243,7 @@ void ConsoleTest::longRepliesComeWholeOrSayTheyWereCut() {
 
     Send(window, "long");
     QVERIFY(window.boxes.shown.isEmpty());
-    QByteArray shown = output.left(cut ? 262144 - 10 : size).replace("\n", "\r\n");
+    QByteArray shown = output.left(cut ? 262144 : size).replace("\n", "\r\n");
     if (cut) {
         if (!shown.endsWith("\r\n"))
             shown += "\r\n";
@@ -347,7 +347,9 @@ void ConsoleTest::silentServerChangesNeitherConsoleNorHistory() {
 void ConsoleTest::failedRefreshStillRecordsTheCommand() {
     ts::TestServer server(Server(ts::Game::Quake3));
     server.scriptReplies(Datagrams(ts::rconReply(ts::Game::Quake3, "done\n")));
-    server.scriptReplies({}); // the players' query of the refresh gets no answer
+    // The players' query of the refresh gets no answer, nor does it when it goes again.
+    for (int send = 0; send < 3; ++send)
+        server.scriptReplies({});
     WindowFixture window;
     Open(window, server, ts::Game::Quake3, {"old"});
 
@@ -521,8 +523,9 @@ void ConsoleTest::longListingsComeWholeOrSayTheyWereCut_data() {
     QTest::addColumn<bool>("cut");
     // Lines of 9 + 1 + 6 + 2 + 20 + 2 = 40 characters.
     QTest::newRow("more than one request's buffer") << 230 << 230 << false;
-    // 262134 characters after the head: 6553 whole lines, then 14 of the next, with no quote.
-    QTest::newRow("more than the handle gathers") << 7000 << 6554 << true;
+    // 262144 characters after the head: 6553 whole lines, then 24 of the next, a variable whose
+    // value is cut.
+    QTest::newRow("more than the handle gathers") << 7000 << 6555 << true;
 }
 
 void ConsoleTest::longListingsComeWholeOrSayTheyWereCut() {

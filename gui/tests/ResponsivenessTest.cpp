@@ -40,8 +40,9 @@ void ResponsivenessTest::oneStatusRequestPerRefresh_data() {
         QByteArray name = QByteArray("game ") + kTypeCodes[game];
         QTest::newRow(name + ", chosen") << game << false << 1;
         // The probe that answers is the refresh's status; Quake 3's getstatus goes first, and
-        // the other games leave it unanswered.
-        QTest::newRow(name + ", detected") << game << true << (game == 3 ? 1 : 2);
+        // the other games leave it unanswered: the library sends it once more in its one-second
+        // wait.
+        QTest::newRow(name + ", detected") << game << true << (game == 3 ? 1 : 3);
     }
 }
 
@@ -67,11 +68,13 @@ void ResponsivenessTest::oneStatusRequestPerRefresh() {
 void ResponsivenessTest::eventLoopRunsWhileAnExchangeWaits_data() {
     QTest::addColumn<QByteArray>("type");
     QTest::addColumn<QByteArray>("button");
-    QTest::addColumn<int>("requests"); // those of one click
+    // Those of one click: an unanswered status request goes out again once in the one-second
+    // wait, an rcon command never.
+    QTest::addColumn<int>("requests");
     QTest::addColumn<QString>("message");
-    QTest::newRow("refresh") << QByteArray("Q3") << QByteArray(IDC_GET_STATS) << 1
+    QTest::newRow("refresh") << QByteArray("Q3") << QByteArray(IDC_GET_STATS) << 2
                              << "Server did not respond.";
-    QTest::newRow("auto-detect") << QByteArray("??") << QByteArray(IDC_GET_STATS) << 2
+    QTest::newRow("auto-detect") << QByteArray("??") << QByteArray(IDC_GET_STATS) << 4
                                  << "Unable to auto-detect server type.";
     QTest::newRow("rcon") << QByteArray("Q3") << QByteArray(IDC_RCON_STATUS) << 1
                           << "Server did not respond.";

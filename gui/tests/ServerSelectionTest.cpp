@@ -309,11 +309,11 @@ void ServerSelectionTest::typeButtonsApplyDefaultPorts() {
 void ServerSelectionTest::detectsEachGame_data() {
     QTest::addColumn<int>("game");
     QTest::addColumn<QByteArray>("button");
-    QTest::addColumn<int>("probes");
+    QTest::addColumn<int>("probes"); // an unanswered one goes again once in the one-second wait
     QTest::newRow("Quake 3") << int(ts::Game::Quake3) << QByteArray(IDC_TYPE_Q3) << 1;
     QTest::newRow("DarkPlaces") << int(ts::Game::DarkPlaces) << QByteArray(IDC_TYPE_DP) << 1;
-    QTest::newRow("Quake 2") << int(ts::Game::Quake2) << QByteArray(IDC_TYPE_Q2) << 2;
-    QTest::newRow("QuakeWorld") << int(ts::Game::QuakeWorld) << QByteArray(IDC_TYPE_QW) << 2;
+    QTest::newRow("Quake 2") << int(ts::Game::Quake2) << QByteArray(IDC_TYPE_Q2) << 3;
+    QTest::newRow("QuakeWorld") << int(ts::Game::QuakeWorld) << QByteArray(IDC_TYPE_QW) << 3;
 }
 
 void ServerSelectionTest::detectsEachGame() {

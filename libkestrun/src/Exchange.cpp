@@ -13,6 +13,7 @@
 #include "SecureRcon.h"
 #include "Socket.h"
 #include "StatusReply.h"
+#include "StatusResend.h"
 #include "TextCopy.h"
 
 namespace {
@@ -115,7 +116,9 @@ void discard_queued(net::Handle socket, char* area) {
 // the bound ended while its next datagram could still come counts as cut. Only
 // datagrams from the server's own address and port count; a status exchange also takes only a
 // datagram that begins like a status reply, so that the late tail of an rcon reply cannot pass
-// for one. Anything else is dropped and the wait goes on with the time it had left.
+// for one. Anything else is dropped and the wait goes on with the time it had left. A status
+// request whose reply is late goes out again within the wait (see StatusResend.h); an rcon
+// command or a challenge request never does.
 Gathered exchange(const Channel& channel, Kind kind, const char* request, std::size_t size) {
     Gathered result;
     discard_queued(channel.socket, channel.area);
@@ -127,11 +130,29 @@ Gathered exchange(const Channel& channel, Kind kind, const char* request, std::s
     result.sent = true;
 
     kestrun::ReplyAssembly reply(channel.text, channel.type, kReplyCapacity, kReplyHeadRoom);
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(channel.timeout);
+    const Clock::time_point start = Clock::now();
+    const std::chrono::milliseconds wait = std::chrono::seconds(channel.timeout);
+    const Clock::time_point end = start + wait;
     Clock::time_point deadline = end;
+    int sends = 1;
+    auto next_send = [&] {
+        const Clock::time_point at = start + kestrun::status_resend_offset(sends, wait);
+        return kind == Kind::Status && sends < kestrun::kMostStatusSends && at < end
+                   ? at
+                   : Clock::time_point::max();
+    };
+    Clock::time_point resend = next_send();
     bool ended_by_bound = false;
     while (!reply.cut()) {
-        if (wait_until(channel.socket, deadline) != net::Wait::Readable) {
+        if (wait_until(channel.socket, std::min(deadline, resend)) != net::Wait::Readable) {
+            if (resend < deadline && Clock::now() >= resend) {
+                // The request or its reply may have been lost; a failed send here changes
+                // nothing, as the first one went out.
+                net::send_to(channel.socket, request, size, channel.server);
+                ++sends;
+                resend = next_send();
+                continue;
+            }
             ended_by_bound = kind == Kind::Rcon && reply.continued() && deadline == end;
             break;
         }

@@ -16,6 +16,7 @@
 
 #include "Socket.h"
 #include "StatusReply.h"
+#include "StatusResend.h"
 
 namespace kestrun {
 
@@ -31,8 +32,6 @@ constexpr std::string_view kStatusRequest{"\xff\xff\xff\xffstatus", 10};
 // that has said nothing by now will not add to the burst. Dead servers then cost a slot each for
 // a quarter of a second, not for the whole sweep.
 constexpr std::chrono::milliseconds kSlotHold{250};
-// A server is asked at most this often in one sweep: once, and again twice when it stays silent.
-constexpr int kMaxSends = 3;
 // How many queued datagrams one pass reads before it sends again.
 constexpr int kReadsPerPass = 256;
 
@@ -61,6 +60,7 @@ struct StatusSweep::Sweep {
         State state = waiting;
         int error = 0;
         int sends = 0;
+        Clock::time_point first_sent{};
         Clock::time_point sent{};
         unsigned int ping_ms = 0;
         std::string reply;
@@ -69,7 +69,7 @@ struct StatusSweep::Sweep {
     std::vector<Server> servers;
     std::unordered_map<std::string, std::vector<int>> by_endpoint;
     unsigned int timeout_ms = 2000;
-    unsigned int resend_ms = 1000;
+    int resend_ms = -1; // -1: CQServer's schedule over the sweep's time-out
     unsigned int max_in_flight = 128;
     net::Handle sockets[2] = {net::invalid_handle(), net::invalid_handle()}; // IPv4, IPv6
     std::vector<char> area = std::vector<char>(kDatagramCapacity);
@@ -118,12 +118,24 @@ struct StatusSweep::Sweep {
             sent = put(kGetStatusRequest) || sent;
         if (server.type == 0 || server.type == 1 || server.type == 2)
             sent = put(kStatusRequest) || sent;
-        ++server.sends;
+        if (server.sends++ == 0)
+            server.first_sent = now;
         server.sent = now;
         if (sent)
             server.error = 0;
         else if (server.sends == 1)
             server.state = send_failed;
+    }
+
+    // When a server's unanswered request goes out again; never, once it has gone out as often as
+    // it may or when sending again is off.
+    Clock::time_point due_again(const Server& server) const {
+        if (server.sends >= kMostStatusSends || resend_ms == 0)
+            return Clock::time_point::max();
+        if (resend_ms > 0)
+            return server.sent + std::chrono::milliseconds(resend_ms);
+        return server.first_sent +
+               status_resend_offset(server.sends, std::chrono::milliseconds(timeout_ms));
     }
 
     bool accepts(const Server& server, const char* datagram, std::size_t size) const {
@@ -188,7 +200,6 @@ struct StatusSweep::Sweep {
     int run() {
         const Clock::time_point start = Clock::now();
         const Clock::time_point end = start + std::chrono::milliseconds(timeout_ms);
-        const auto resend = std::chrono::milliseconds(resend_ms);
 
         std::vector<int> unsent;
         for (std::size_t i = 0; i < servers.size(); ++i) {
@@ -216,7 +227,7 @@ struct StatusSweep::Sweep {
                 Server& server = servers[static_cast<std::size_t>(index)];
                 if (server.state != waiting)
                     continue;
-                if (resend_ms != 0 && server.sends < kMaxSends && now - server.sent >= resend)
+                if (now >= due_again(server))
                     send(server, now);
                 if (server.state == waiting)
                     out.push_back(index);
@@ -243,8 +254,7 @@ struct StatusSweep::Sweep {
                 const Server& server = servers[static_cast<std::size_t>(index)];
                 if (!unsent.empty())
                     wake = std::min(wake, server.sent + kSlotHold);
-                if (resend_ms != 0 && server.sends < kMaxSends)
-                    wake = std::min(wake, server.sent + resend);
+                wake = std::min(wake, due_again(server));
             }
             const auto left =
                 std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()).count();
@@ -325,7 +335,7 @@ void StatusSweep::set_timeout_ms(unsigned int milliseconds) {
 
 void StatusSweep::set_resend_ms(unsigned int milliseconds) {
     if (sweep != nullptr)
-        sweep->resend_ms = milliseconds;
+        sweep->resend_ms = static_cast<int>(std::min<unsigned int>(milliseconds, INT_MAX));
 }
 
 void StatusSweep::set_max_in_flight(unsigned int requests) {

@@ -319,6 +319,48 @@ INSTANTIATE_TEST_SUITE_P(
                     UnsendableCase{"DarkPlacesChallengeToPortZero", "127.0.0.1", 0, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// One lost datagram, the request or its reply, is no failed refresh: the status request goes out
+// again within the same wait, and the reply to either send is the answer.
+TEST_F(Exchange, ALostStatusRequestIsSentAgainWithinTheWait) {
+    for (auto [game, type] : {std::pair{ts::Game::QuakeWorld, 1}, std::pair{ts::Game::Quake2, 2},
+                              std::pair{ts::Game::Quake3, 3}, std::pair{ts::Game::Quake3, 4}}) {
+        SCOPED_TRACE(type);
+        start(game);
+        handle.set_type(type);
+        server->scriptReplies({}); // the first request, or its reply, is lost
+        ASSERT_NE(handle.get_status(), nullptr);
+        EXPECT_STREQ(handle.players[0].name, "^1Red\x1b\xe9");
+        const std::vector<std::string> requests = server->requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1], requests[0]);
+    }
+}
+
+// A silent server is asked a few times within the wait, no more; an rcon command goes once, as
+// running it twice may do twice what it does.
+TEST_F(Exchange, OnlyStatusRequestsGoAgainAndOnlyAFewTimes) {
+    start(ts::Game::Quake3);
+    handle.set_timeout(2);
+    server->setFaults(silent());
+    EXPECT_EQ(handle.status(), nullptr);
+    const std::size_t status_sends = server->requests().size(); // at 0, 1 and 1.5 s
+    EXPECT_GE(status_sends, 2u);
+    EXPECT_LE(status_sends, 3u);
+    server->clearRequests();
+    EXPECT_EQ(handle.rcon("kick all"), nullptr);
+    EXPECT_EQ(server->requests().size(), 1u);
+
+    // DarkPlaces: neither the challenge request nor the signed command goes twice.
+    server->clearRequests();
+    handle.set_type(4);
+    handle.set_timeout(1);
+    EXPECT_EQ(handle.rcon("kick all"), nullptr);
+    const std::vector<std::string> requests = server->requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0], "\xff\xff\xff\xffgetchallenge");
+    EXPECT_EQ(requests[1].rfind("\xff\xff\xff\xffsrcon", 0), 0u);
+}
+
 // Silence is no error: the request went out.
 TEST_F(Exchange, SilenceAndRepliesLeaveNoError) {
     start(ts::Game::Quake3);
@@ -357,6 +399,9 @@ protected:
         for (const std::string& bytes : GetParam().datagrams)
             datagrams.push_back({bytes});
         server->scriptReplies(datagrams);
+        // A status request sent again gets nothing more: the case's datagrams are all there is.
+        for (int resend = 0; resend < 3; ++resend)
+            server->scriptReplies({});
     }
 };
 

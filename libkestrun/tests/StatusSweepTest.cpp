@@ -113,6 +113,19 @@ TEST(StatusSweep, ASilentServerIsAskedAgainAndThenGivenUpWhileTheOthersAnswer) {
     EXPECT_EQ(talking.requests().size(), 1u);
 }
 
+// The sweep sends a silent server's request again as a handle does: twice within the default
+// two-second bound.
+TEST(StatusSweep, ByDefaultASilentServerIsAskedAFewTimesWithinTheBound) {
+    ts::TestServer silent(ts::demoConfig(ts::Game::Quake3));
+    ts::Faults quiet;
+    quiet.silent = true;
+    silent.setFaults(quiet);
+    StatusSweep sweep;
+    sweep.add("127.0.0.1", silent.port(), 3);
+    EXPECT_EQ(sweep.run(), 0);
+    EXPECT_EQ(silent.requests().size(), 3u); // at 0, 1 and 1.5 s
+}
+
 TEST(StatusSweep, APortNobodyListensOnIsRefusedAtOnce) {
     std::uint16_t closedPort = 0;
     {

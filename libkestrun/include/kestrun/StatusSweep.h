@@ -40,10 +40,12 @@ public:
     // resolve is added too, as bad_address.
     int add(const char* address, unsigned short port, int type);
 
-    // The whole sweep's bound, counted from run() (default 2000 ms); how long a request waits
-    // before it is sent again (default 1000 ms: a rate-limited server is not provoked; 0: never
-    // again), and at most how many requests are out at once (default 128: replies queue in one
-    // socket's buffer, which must not overflow).
+    // The whole sweep's bound, counted from run() (default 2000 ms); how long an unanswered
+    // request waits before it is sent again, at most twice (0: never again; by default as a
+    // CQServer does over its wait: at half the bound and at three quarters of it, never sooner
+    // than 500 ms after the last send, so that a rate-limited server is not provoked), and at
+    // most how many requests are out at once (default 128: replies queue in one socket's buffer,
+    // which must not overflow).
     void set_timeout_ms(unsigned int milliseconds);
     void set_resend_ms(unsigned int milliseconds);
     void set_max_in_flight(unsigned int requests);

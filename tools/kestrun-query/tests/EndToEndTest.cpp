@@ -301,21 +301,20 @@ TEST_P(Detection, NamesTheGameFromTheProbesOwnReply) {
 
 INSTANTIATE_TEST_SUITE_P(
     Games, Detection,
-    testing::Values(
-        DetectionCase{"Quake3", quake3Config, {}, "q3", {datagram("getstatus")}},
-        // The unanswered Quake 3 probe goes out four times in its two-second wait.
-        DetectionCase{"Quake2",
-                      quake2Config,
-                      {"--type", "auto"},
-                      "q2",
-                      {datagram("getstatus"), datagram("getstatus"), datagram("getstatus"),
-                       datagram("getstatus"), datagram("status")}},
-        DetectionCase{"QuakeWorld",
-                      quakeWorldConfig,
-                      {},
-                      "qw",
-                      {datagram("getstatus"), datagram("getstatus"), datagram("getstatus"),
-                       datagram("getstatus"), datagram("status")}}),
+    testing::Values(DetectionCase{"Quake3", quake3Config, {}, "q3", {datagram("getstatus")}},
+                    // The unanswered Quake 3 probe goes out three times in its two-second wait.
+                    DetectionCase{"Quake2",
+                                  quake2Config,
+                                  {"--type", "auto"},
+                                  "q2",
+                                  {datagram("getstatus"), datagram("getstatus"),
+                                   datagram("getstatus"), datagram("status")}},
+                    DetectionCase{"QuakeWorld",
+                                  quakeWorldConfig,
+                                  {},
+                                  "qw",
+                                  {datagram("getstatus"), datagram("getstatus"),
+                                   datagram("getstatus"), datagram("status")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What the library's tables would cut (31 keys of 31/63 characters, 64 players of 31) comes
@@ -535,12 +534,12 @@ TEST(EndToEnd, SilentServerIsExitOneAfterBothProbes) {
         query({"--json", at(server), "rcon", "status"}, {"KESTRUN_RCON_PASSWORD=q3-Secret-Pw"});
     expectFailure(result, 1, "no reply from " + at(server));
     expectAbsent(result, "q3-Secret-Pw");
-    // Each probe goes out four times in its two-second wait.
+    // Each probe goes out three times in its two-second wait.
     std::vector<std::string> requests = server.requests();
-    ASSERT_EQ(requests.size(), 8u);
+    ASSERT_EQ(requests.size(), 6u);
     for (std::size_t i = 0; i < requests.size(); ++i)
         EXPECT_EQ(
-            requests[i].rfind(i < 4 ? "\xff\xff\xff\xffgetstatus" : "\xff\xff\xff\xffstatus", 0),
+            requests[i].rfind(i < 3 ? "\xff\xff\xff\xffgetstatus" : "\xff\xff\xff\xffstatus", 0),
             0u)
             << i;
 }
