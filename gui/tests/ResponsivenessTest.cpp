@@ -124,7 +124,8 @@ void ResponsivenessTest::eventLoopRunsWhileAnExchangeWaits() {
     QVERIFY2(spins > 10, qPrintable(QString::number(spins)));
     QCOMPARE(int(server.requests().size()), requests);
     QCOMPARE(window.boxes.Texts(), QStringList{message});
-    QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
+    QCOMPARE(window.Text(IDC_STATUS),
+             "No reply from 127.0.0.1:" + QByteArray::number(server.port()) + " within 1 s");
     QVERIFY(pressed->isEnabled() && window.Enabled(IDC_SEND) && menuRefresh->isEnabled());
 }
 
