@@ -48,7 +48,9 @@ CRemoteDlg::Exchange::~Exchange() {
 }
 
 CRemoteDlg::CRemoteDlg(QWidget* parent)
-    : QDialog(parent), m_hIcon(LoadIcon(IDR_MAINFRAME)), m_autoUpdateTimer(new QTimer(this)) {
+    : QDialog(parent), m_hIcon(LoadIcon(IDR_MAINFRAME)), m_autoUpdateTimer(new QTimer(this)),
+      m_deferredTick(new QTimer(this)) {
+    m_deferredTick->setSingleShot(true);
     // A window of its own, which the desktop may resize and maximize.
     setWindowFlags(Qt::Window);
     setWindowTitle(QStringLiteral("Kestrun 1.02"));
@@ -111,6 +113,10 @@ void CRemoteDlg::ConnectMessageMap() {
             &CRemoteDlg::OnChangeAutoUpdateSeconds);
     connect(m_autoUpdateTimer, &QTimer::timeout, this,
             [=, this] { start(OnTimer(AUTO_UPDATE_TIMER)); });
+    connect(m_deferredTick, &QTimer::timeout, this, [=, this] {
+        if (IsTimerRunning(AUTO_UPDATE_TIMER))
+            start(OnTimer(AUTO_UPDATE_TIMER));
+    });
 
     // Whatever makes the controls name another server, typing included.
     connect(m_addressBox, &QComboBox::editTextChanged, this, &CRemoteDlg::OnServerControlsChanged);

@@ -245,6 +245,8 @@ private:
 
     MainDialogUi m_ui;
     QTimer* m_autoUpdateTimer;
+    // A tick that has to wait for the server's rate limit comes back by this one-shot timer.
+    QTimer* m_deferredTick;
     int m_exchanges = 0;
     bool m_cvarsAllowed = true; // by the last type chosen
     bool m_closing = false;

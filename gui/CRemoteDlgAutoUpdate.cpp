@@ -2,6 +2,7 @@
 #include "CRemoteDlg.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 
@@ -9,9 +10,12 @@
 #include <QTimer>
 
 #include "framework/Text.h"
+#include "kestrun/core/GameType.h"
 #include "views/StepField.h"
 
 namespace {
+
+using kestrun::core::GameType;
 
 // The longest period the timer takes: the largest number of whole seconds whose milliseconds fit
 // a signed 32-bit int.
@@ -34,6 +38,7 @@ void CRemoteDlg::KillTimer(int id) {
     if (id != AUTO_UPDATE_TIMER)
         return;
     m_autoUpdateTimer->stop();
+    m_deferredTick->stop();
     m_ui.autoUpdate->setChecked(false);
     m_ui.autoUpdateSeconds->setEnabled(false);
 }
@@ -87,6 +92,16 @@ fw::Task<void> CRemoteDlg::OnTimer(int id) {
         co_return;
     if (!m_appliedServer.IsEmpty() && !StillNamed(m_appliedServer))
         co_return;
+    // A tick that would break the server's rate limit, or take the room of the operator's next
+    // command, comes back once it would not, instead of waiting on the worker with the window
+    // busy (the operator's Send greyed) or being dropped by the server as a failed refresh.
+    const bool listing = m_ui.alwaysCvars->isChecked() && m_session.Type() != GameType::QuakeWorld;
+    const std::chrono::milliseconds wait = m_session.BeforeTick(listing ? 2 : 1);
+    if (wait.count() > 0) {
+        m_deferredTick->start(static_cast<int>(std::min<long long>(wait.count(), INT_MAX)));
+        co_return;
+    }
+    m_deferredTick->stop();
     // A refresh that fails has stopped the timer itself.
     co_await OnGetPublicStats();
 }

@@ -87,6 +87,11 @@ void ServerSession::KeepStatus() {
     statusServer_ = serverKey_;
 }
 
+std::chrono::milliseconds ServerSession::BeforeTick(int requests) const {
+    return std::chrono::ceil<std::chrono::milliseconds>(
+        pacing_.beforeTick(serverKey_, requests, core::RequestPacing::Clock::now()));
+}
+
 void ServerSession::PaceStatus() {
     std::this_thread::sleep_for(
         pacing_.beforeStatus(serverKey_, core::RequestPacing::Clock::now()));
@@ -127,8 +132,12 @@ QByteArray ServerSession::WhyNoReply() {
 // The first probe is a status request: a server known to be DarkPlaces gets it paced too.
 core::GameType ServerSession::DetectTypeNow() {
     PaceStatus();
+    const auto sent = core::RequestPacing::Clock::now();
     core::GameType found = core::detectGameType(server_);
     detectionReply_ = found != core::GameType::Unknown;
+    // Its first probe is Quake 3's getstatus, the one request of the detection a Quake 3 server
+    // counts.
+    pacing_.sent(serverKey_, found, sent);
     if (detectionReply_)
         pacing_.statusAnswered(serverKey_, found, core::RequestPacing::Clock::now());
     return found;
@@ -137,6 +146,7 @@ core::GameType ServerSession::DetectTypeNow() {
 bool ServerSession::QueryStatusNow() {
     if (!std::exchange(detectionReply_, false)) {
         PaceStatus();
+        pacing_.sent(serverKey_, Type(), core::RequestPacing::Clock::now());
         if (server_.get_status() == nullptr)
             return false;
         pacing_.statusAnswered(serverKey_, Type(), core::RequestPacing::Clock::now());
@@ -152,6 +162,7 @@ ServerSession::Reply ServerSession::RconNow(const QByteArray& command) {
     std::size_t length = 0;
     bool cut = false;
     PaceRcon();
+    pacing_.sent(serverKey_, Type(), core::RequestPacing::Clock::now());
     const char* answer =
         server_.rcon(command.constData()) ? server_.get_reply(length, cut) : nullptr;
     pacing_.rconEnded(serverKey_, Type(), core::RequestPacing::Clock::now());
@@ -168,6 +179,7 @@ ServerSession::Variables ServerSession::ListConsoleVariablesNow() {
     std::size_t length = 0;
     bool cut = false;
     PaceRcon();
+    pacing_.sent(serverKey_, Type(), core::RequestPacing::Clock::now());
     const char* answer = server_.rcon("cvarlist") ? server_.get_reply(length, cut) : nullptr;
     pacing_.rconEnded(serverKey_, Type(), core::RequestPacing::Clock::now());
     if (answer == nullptr)

@@ -5,6 +5,7 @@
 // settings are read on the window's thread only while no step runs.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -81,8 +82,9 @@ public:
     }
     // Fills both tables and LastStatus() from one status reply; false when none came, and both
     // left as they were. Right after a detection that found the game, its reply is that status:
-    // no further request goes out. A DarkPlaces server is asked no sooner than its flood block
-    // allows (the step waits for it on the worker), and so is an rcon to it.
+    // no further request goes out. A DarkPlaces or Quake 3 server is asked no sooner than its
+    // rate limit allows (core::RequestPacing; the step waits for it on the worker), and so is an
+    // rcon to it.
     auto QueryStatus() {
         return worker_.Run([this] { return QueryStatusNow(); });
     }
@@ -94,6 +96,11 @@ public:
     auto ListConsoleVariables() {
         return worker_.Run([this] { return ListConsoleVariablesNow(); });
     }
+
+    // How long an automatic refresh of `requests` requests to the server last set up should wait
+    // so that it breaks no rate limit and leaves the operator's next command its room
+    // (core::RequestPacing::beforeTick). Read on the window's thread while no step runs.
+    std::chrono::milliseconds BeforeTick(int requests) const;
 
     // Why the last step got no reply, in one line for the status line: "Cannot resolve
     // no.such.host", "No reply from 127.0.0.1:27961 within 2 s". Read on the window's thread

@@ -34,6 +34,7 @@ private slots:
     void tickWaitsWhileAnotherServerIsNamed();
     void aClickThatStopsTheTimerUnticksTheBox_data();
     void aClickThatStopsTheTimerUnticksTheBox();
+    void aTickWaitsForRoomInQuake3sLimitAndCommandsGoFirst();
 };
 
 void AutoUpdateTest::spinNeverGoesBelowZero_data() {
@@ -228,6 +229,45 @@ void AutoUpdateTest::aClickThatStopsTheTimerUnticksTheBox() {
     ClickAutoUpdate(window);
     QVERIFY(dlg.IsTimerRunning(AUTO_UPDATE_TIMER));
     QCOMPARE(dlg.TimerInterval(AUTO_UPDATE_TIMER), 30000);
+}
+
+// ioquake3 answers an address ten requests at once and then one a second, and drops the rest
+// without a word. A tick that would leave no room for the operator's command and its refresh waits
+// (nothing goes out, nothing fails); the commands go at once while there is room, then each waits
+// for its own; and the tick comes once the server has room again.
+void AutoUpdateTest::aTickWaitsForRoomInQuake3sLimitAndCommandsGoFirst() {
+    ts::Config config = ts::demoConfig(ts::Game::Quake3);
+    config.quake3Burst = 10;
+    ts::TestServer server(config);
+    WindowFixture window;
+    window.Open({"127.0.0.1:" + QByteArray::number(server.port()) + ":Q3:secret"}, {}, 1);
+    CRemoteDlg& dlg = *window.dlg;
+    for (int i = 0; i < 6; ++i)
+        window.Click(IDC_GET_STATS);
+    QVERIFY(window.boxes.shown.isEmpty());
+
+    ClickAutoUpdate(window);
+    const std::size_t beforeTick = server.requests().size();
+    Await(dlg.OnTimer(AUTO_UPDATE_TIMER));
+    QCOMPARE(server.requests().size(), beforeTick);
+    QVERIFY(window.Checked(IDC_AUTO_UPDATE));
+    QVERIFY(dlg.IsTimerRunning(AUTO_UPDATE_TIMER));
+
+    const int commands = 4;
+    for (int i = 0; i < commands; ++i) {
+        window.SetText(IDC_RCON_COMMAND, "status");
+        window.Click(IDC_SEND);
+    }
+    QCOMPARE(window.boxes.Texts(), QStringList{});
+    QCOMPARE(window.Text(IDC_CONSOLE).count("] status\r\n"), commands);
+    QCOMPARE(server.requests().size(), beforeTick + 2 * commands); // each with its refresh
+
+    const std::size_t beforeLaterTick = server.requests().size();
+    QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() > beforeLaterTick, kHandlerLimitMs);
+    window.WaitIdle();
+    QCOMPARE(server.requests().back(), std::string("\xff\xff\xff\xffgetstatus\0", 14));
+    QCOMPARE(window.boxes.Texts(), QStringList{});
+    QVERIFY(window.Checked(IDC_AUTO_UPDATE));
 }
 
 QTEST_MAIN(AutoUpdateTest)

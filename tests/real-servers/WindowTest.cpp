@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <iostream>
 
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -174,6 +176,7 @@ private slots:
     void theServersTabWatchesEveryGameAtOnce();
     void aKeyChangedInTheDialogShowsInTheNextRefresh_data();
     void aKeyChangedInTheDialogShowsInTheNextRefresh();
+    void autoUpdateAndCommandsKeepWithinOpenArenasLimit();
     // Last: the bot stays away.
     void aBotKickedFromThePopUpMenuIsGone();
     void aDarkPlacesBotKickedFromThePopUpMenuIsDropped();
@@ -529,6 +532,69 @@ void RealServerWindowTest::theServersTabWatchesEveryGameAtOnce() {
     std::sort(expected.begin(), expected.end());
     QCOMPARE(rows, expected);
     QCOMPARE(window.Text(IDC_SERVERS_SUMMARY), QByteArray("4 up, 0 down"));
+}
+
+// How long autoUpdateAndCommandsKeepWithinOpenArenasLimit runs: KESTRUN_RATE_LIMIT_SECONDS, or 20
+// seconds, twice what it takes to fill ioquake3's burst.
+static int RateLimitSeconds() {
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("KESTRUN_RATE_LIMIT_SECONDS", &ok);
+    return ok && seconds > 0 ? seconds : 20;
+}
+
+// ioquake3 answers one address ten requests at once and then one a second, status and rcon
+// alike, and drops the rest. Auto-update every second with a console command every second and a
+// half asks far more than that: the window paces its requests, commands first and ticks when
+// there is room, so that nothing is dropped: no failure, every command's reply in the console,
+// auto-update still on.
+void RealServerWindowTest::autoUpdateAndCommandsKeepWithinOpenArenasLimit() {
+    RealServer& server = Server(Game::OpenArena);
+    server.Pace(8); // a bucket emptied of the earlier cases' requests
+    WindowFixture window;
+    Open(window, server);
+    window.SetText(IDC_AUTO_UPDATE_SECONDS, "1");
+    window.Find<QCheckBox>(IDC_AUTO_UPDATE)->click();
+    QVERIFY(window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER));
+
+    const qint64 limit = RateLimitSeconds() * qint64(1000);
+    QElapsedTimer clock;
+    clock.start();
+    int commands = 0;
+    int refreshes = 0; // the times "Last refresh" was seen to change, at most one a second
+    QByteArray lastRefresh = window.Text(IDC_LAST_REFRESH);
+    auto watch = [&] {
+        const QByteArray now = window.Text(IDC_LAST_REFRESH);
+        refreshes += now != lastRefresh;
+        lastRefresh = now;
+    };
+    while (clock.elapsed() < limit && window.boxes.shown.isEmpty()) {
+        // The next command a second and a half after the last, or once the window takes one.
+        while (clock.elapsed() < commands * qint64(1500) || window.dlg->Busy()) {
+            QTest::qWait(50);
+            watch();
+            QVERIFY(clock.elapsed() < limit + kHandlerLimitMs);
+        }
+        window.SetText(IDC_RCON_COMMAND, "echo kestrun " + QByteArray::number(commands));
+        window.Find<QPushButton>(IDC_SEND)->click();
+        ++commands;
+    }
+    window.WaitIdle();
+    watch();
+    std::cout << "OpenArena, auto-update every second and a command every 1.5 s for "
+              << clock.elapsed() / 1000.0 << " s: " << commands << " commands, " << refreshes
+              << " changes of the last refresh, " << window.boxes.shown.size() << " failures\n";
+    server.Pace(8); // what the window sent, counted for the cases after this one
+
+    QCOMPARE(window.boxes.Texts(), QStringList());
+    const QByteArray console = window.Text(IDC_CONSOLE);
+    for (int i = 0; i < commands; ++i) {
+        const QByteArray reply = "] echo kestrun " + QByteArray::number(i) + "\r\nkestrun " +
+                                 QByteArray::number(i) + "\r\n";
+        QVERIFY2(console.contains(reply), reply.constData());
+    }
+    QVERIFY(window.Checked(IDC_AUTO_UPDATE));
+    QVERIFY(window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER));
+    QCOMPARE(ListColumn(window.dlg->m_playerList, 0), Bots());
 }
 
 void RealServerWindowTest::aBotKickedFromThePopUpMenuIsGone() {
