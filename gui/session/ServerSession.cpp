@@ -1,6 +1,8 @@
 #include "session/ServerSession.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -106,7 +108,10 @@ int ServerSession::ApplyNow(const Settings& settings) {
     serverKey_ = settings.address.toStdString() + ':' + std::to_string(settings.port);
     applied_ = settings;
     int resolved = server_.set_address(settings.address.constData());
-    unresolved_ = resolved != 0;
+    addressError_ = resolved != 0 ? server_.get_last_error() : 0;
+    // A failure that does not say why still means no server was found.
+    if (resolved != 0 && addressError_ == 0)
+        addressError_ = ENXIO;
     server_.set_udp_port(settings.port);
     server_.set_rcon_password(settings.password.constData());
     if (settings.type != core::GameType::Unknown)
@@ -116,17 +121,22 @@ int ServerSession::ApplyNow(const Settings& settings) {
 
 QByteArray ServerSession::WhyNoReply() {
     const QByteArray& address = applied_.address;
-    if (unresolved_) {
-        // The address "any" names no server: the library takes it for one it cannot reach.
-        if (address == "0.0.0.0" || address == "::" || address == "[::]")
-            return "Not a server's address: " + address;
+    const QByteArray where =
+        Bytes(core::bracketedHost(View(address))) + ':' + QByteArray::number(applied_.port);
+    switch (addressError_) {
+    case 0:
+        break;
+    case EDESTADDRREQ: // 0.0.0.0, :: or a name for them: this host's every address
+        return "Not a server's address: " + address;
+    case EAGAIN:
+        return "Cannot resolve " + address + " now: the resolver did not answer";
+    default:
         return "Cannot resolve " + address;
     }
-    // Where the library comes to tell why a request could not go out (an unreachable network,
-    // say), that reason belongs here, before the silence it would otherwise look like.
-    return "No reply from " + Bytes(core::bracketedHost(View(address))) + ':' +
-           QByteArray::number(applied_.port) + " within " +
-           QByteArray::number(server_.get_timeout()) + " s";
+    // A request that could not go out (an unreachable network, say) failed at once: no silence.
+    if (const int error = server_.get_last_error(); error != 0)
+        return "Cannot send to " + where + ": " + std::strerror(error);
+    return "No reply from " + where + " within " + QByteArray::number(server_.get_timeout()) + " s";
 }
 
 // The first probe is a status request: a server known to be DarkPlaces gets it paced too.

@@ -145,7 +145,7 @@ private:
     bool detectionReply_ = false; // the tables hold the reply of the detection just made
     std::string serverKey_;       // address and port, as the last Apply gave them
     Settings applied_;            // what the last Apply gave
-    bool unresolved_ = false;     // its address named no host
+    int addressError_ = 0;        // why its address named no server (get_last_error); 0: it did
     std::string statusServer_;    // serverKey_ when status_ was kept
     kestrun::core::RequestPacing pacing_;
     fw::Worker worker_; // after the handle: it goes first, waiting for the step that uses it

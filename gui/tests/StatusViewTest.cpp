@@ -452,6 +452,13 @@ void StatusViewTest::aFailureSaysItsCauseInTheStatusLine_data() {
         << QByteArray("no.such.host.invalid:PORT:??:secret") << QByteArray("127.0.0.1") << stats
         << "Unable to auto-detect server type."
         << QByteArray("Cannot resolve no.such.host.invalid");
+    QTest::newRow("every address of this host")
+        << QByteArray("0.0.0.0:PORT:Q3:secret") << QByteArray("127.0.0.1") << stats
+        << "Server did not respond." << QByteArray("Not a server's address: 0.0.0.0");
+    QTest::newRow("a network that cannot be reached")
+        << QByteArray("[fe80::1%lo]:PORT:Q3:secret") << QByteArray("127.0.0.1") << stats
+        << "Server did not respond."
+        << QByteArray("Cannot send to [fe80::1%lo]:PORT: Network is unreachable");
     QTest::newRow("a silent port")
         << QByteArray("ADDRESS:PORT:Q3:secret") << QByteArray("127.0.0.1") << stats
         << "Server did not respond." << QByteArray("No reply from 127.0.0.1:PORT within 1 s");
