@@ -260,7 +260,8 @@ void ProfileFileTest::failedWriteChangesNothing_data() {
     QTest::addColumn<QString>("relativePath");
     QTest::addColumn<bool>("pathIsFolder");
 
-    QTest::newRow("folder does not exist") << QStringLiteral("missing/Kestrun.INI") << false;
+    // A missing folder is made; one that cannot be, because a file stands in its place, fails.
+    QTest::newRow("folder cannot be made") << QStringLiteral("blocked/Kestrun.INI") << false;
     QTest::newRow("path is a folder") << QStringLiteral("Kestrun.INI") << true;
 }
 
@@ -271,6 +272,10 @@ void ProfileFileTest::failedWriteChangesNothing() {
     QString path = dir.filePath(relativePath);
     if (pathIsFolder)
         QVERIFY(QDir(dir.path()).mkdir(relativePath));
+    if (relativePath.contains(QLatin1Char('/'))) {
+        QFile blocker(dir.filePath(relativePath.section(QLatin1Char('/'), 0, 0)));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
     QStringList listing = Listing(dir.path());
 
     ProfileFile file(path);

@@ -306,7 +306,8 @@ void SettingsFileTest::failedSaveChangesNothing_data() {
     // The new file is longer than the old one, which a file may not outgrow here: the writing
     // fails half-way, as on a full disk.
     QTest::newRow("disk full") << QStringLiteral("Kestrun.INI") << old << int(old.size());
-    QTest::newRow("folder missing") << QStringLiteral("missing/Kestrun.INI") << kNoFile << 0;
+    // A file stands where the folder would be made.
+    QTest::newRow("folder cannot be made") << QStringLiteral("blocked/Kestrun.INI") << kNoFile << 0;
 }
 
 void SettingsFileTest::failedSaveChangesNothing() {
@@ -317,6 +318,8 @@ void SettingsFileTest::failedSaveChangesNothing() {
     QString path = dir.filePath(relativePath);
     if (before != kNoFile)
         QVERIFY(WriteBytes(path, before));
+    if (relativePath.contains(QLatin1Char('/')))
+        QVERIFY(WriteBytes(dir.filePath(relativePath.section(QLatin1Char('/'), 0, 0)), "x"));
     const QStringList listing = Listing(dir.path());
     const Entries held{{"old.example.net:27500:QW", "old pw"}, {"gone.example.net:27910:Q2", "pg"}};
     MemorySecretStore store;
