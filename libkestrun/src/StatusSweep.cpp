@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Socket.h"
+#include "StatusCursor.h"
 #include "StatusReply.h"
 #include "StatusResend.h"
 
@@ -403,18 +404,6 @@ const char* StatusSweep::reply(int index, std::size_t& length) const {
     length = server->reply.size();
     return server->reply.c_str();
 }
-
-namespace {
-
-// A cursor is 0 at the start, then one more than the offset to read on from.
-bool cursor_offset(int cursor, std::size_t size, std::size_t& offset) {
-    if (cursor < 0 || static_cast<std::size_t>(cursor) > size + 1)
-        return false;
-    offset = cursor == 0 ? 0 : static_cast<std::size_t>(cursor) - 1;
-    return true;
-}
-
-} // namespace
 
 int StatusSweep::next_status_pair(int index, int& cursor, StatusPair& pair) const {
     const auto* server = server_at(sweep, index);

@@ -5,19 +5,8 @@
 
 #include "InfoString.h"
 #include "PlayerLines.h"
+#include "StatusCursor.h"
 #include "StatusReply.h"
-
-namespace {
-
-// A cursor is 0 at the start, then one more than the offset to read on from.
-bool cursor_offset(int cursor, std::size_t size, std::size_t& offset) {
-    if (cursor < 0 || static_cast<std::size_t>(cursor) > size + 1)
-        return false;
-    offset = cursor == 0 ? 0 : static_cast<std::size_t>(cursor) - 1;
-    return true;
-}
-
-} // namespace
 
 int CQServer::get_keys() {
     if (status() == nullptr)
@@ -54,7 +43,8 @@ int CQServer::next_status_pair(int& cursor, StatusPair& pair) {
         kestrun::status_layout(std::string_view(reply_text, reply_length), reply_dialect).info;
     std::size_t at;
     kestrun::InfoPair found;
-    if (!cursor_offset(cursor, info.size(), at) || !kestrun::next_info_pair(info, at, found))
+    if (!kestrun::cursor_offset(cursor, info.size(), at) ||
+        !kestrun::next_info_pair(info, at, found))
         return -1;
     cursor = static_cast<int>(at) + 1;
     pair = {found.key.data(), found.key.size(), found.value.data(), found.value.size()};
@@ -68,7 +58,7 @@ int CQServer::next_status_player(int& cursor, StatusPlayer& player) {
         kestrun::status_layout(std::string_view(reply_text, reply_length), reply_dialect);
     std::size_t at;
     kestrun::PlayerLine found;
-    if (!cursor_offset(cursor, layout.players.size(), at) ||
+    if (!kestrun::cursor_offset(cursor, layout.players.size(), at) ||
         !kestrun::next_player_line(layout.players, at, layout.quakeworld, found))
         return -1;
     cursor = static_cast<int>(at) + 1;
