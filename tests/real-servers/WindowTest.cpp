@@ -103,11 +103,21 @@ QByteArray ValueOf(const ReportView* list, const QByteArray& name) {
     return row < 0 ? QByteArray() : Cell(list, row, 1);
 }
 
+// OpenArena's bots, A to Z.
 QList<QByteArray> Bots() {
     QList<QByteArray> bots;
     for (const char* bot : openarena::kBots)
         bots << bot;
+    std::sort(bots.begin(), bots.end());
     return bots;
+}
+
+// The names a list shows, A to Z. The players' list puts the highest points first, and the bots
+// play on between and during the cases: a frag reorders them at any moment.
+QList<QByteArray> NamesAToZ(const ReportView* list) {
+    QList<QByteArray> names = ListColumn(list, 0);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // Nexuiz names its bots at random, "[BOT]" and a name.
@@ -235,7 +245,7 @@ void RealServerWindowTest::publicStatsShowTheBotsTheKeysAndTheirCount() {
     Open(window, server, kRconPassword, ipv6);
     Click(window, server, IDC_GET_STATS, kRefresh);
 
-    QList<QByteArray> players = ListColumn(window.dlg->m_playerList, 0);
+    QList<QByteArray> players = NamesAToZ(window.dlg->m_playerList);
     if (game == int(Game::DarkPlaces))
         QVERIFY2(NexuizBots(players), players.join(", ").constData());
     else
@@ -594,7 +604,7 @@ void RealServerWindowTest::autoUpdateAndCommandsKeepWithinOpenArenasLimit() {
     }
     QVERIFY(window.Checked(IDC_AUTO_UPDATE));
     QVERIFY(window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER));
-    QCOMPARE(ListColumn(window.dlg->m_playerList, 0), Bots());
+    QCOMPARE(NamesAToZ(window.dlg->m_playerList), Bots());
 }
 
 void RealServerWindowTest::aBotKickedFromThePopUpMenuIsGone() {
@@ -607,7 +617,7 @@ void RealServerWindowTest::aBotKickedFromThePopUpMenuIsGone() {
     Open(window, server);
     Click(window, server, IDC_GET_STATS, kRefresh);
     ReportView* players = window.dlg->m_playerList;
-    QCOMPARE(ListColumn(players, 0), bots);
+    QCOMPARE(NamesAToZ(players), bots);
 
     MenuAnswer menu([](QMenu& open) {
         QAction* kick = open.actions().value(0);
@@ -617,10 +627,10 @@ void RealServerWindowTest::aBotKickedFromThePopUpMenuIsGone() {
     QCOMPARE(menu.opened, 1);
     QCOMPARE(window.CommandItems().value(0), "kick \"" + kicked + "\"");
     std::cout << "OpenArena's reply to the kick:\n" << window.Text(IDC_CONSOLE).constData();
-    QCOMPARE(ListColumn(players, 0), staying);
+    QCOMPARE(NamesAToZ(players), staying);
 
     Click(window, server, IDC_GET_STATS, kRefresh);
-    QCOMPARE(ListColumn(players, 0), staying);
+    QCOMPARE(NamesAToZ(players), staying);
     QCOMPARE(window.boxes.Texts(), QStringList());
 }
 
