@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "CRemoteApp.h"
+#include "SecretLabels.h"
 #include "SecretStore.h"
 #include "SettingsLocation.h"
 
@@ -10,7 +11,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Kestrun"));
     // Docks and task switchers match the window with org.kestrun.Kestrun.desktop by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrun.Kestrun"));
-    KeychainSecretStore secrets(QStringLiteral("Kestrun"));
+    KeychainSecretStore secrets(QStringLiteral("Kestrun"), std::chrono::seconds(5),
+                                RconPasswordLabel);
     CRemoteApp app(FindSettingsLocation(QApplication::applicationFilePath()), secrets);
     app.InitInstance();
     return 0;

@@ -2,12 +2,15 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTimer>
 
 #include <vector>
+
+#include "SecretLabels.h"
 
 namespace {
 
@@ -164,8 +167,9 @@ bool SecretStore::WriteAll(const QList<std::pair<QByteArray, QByteArray>>& entri
     return firstError.isEmpty();
 }
 
-KeychainSecretStore::KeychainSecretStore(QString service, std::chrono::milliseconds timeout)
-    : m_service(std::move(service)), m_timeout(timeout) {}
+KeychainSecretStore::KeychainSecretStore(QString service, std::chrono::milliseconds timeout,
+                                         Labeler label)
+    : m_service(std::move(service)), m_timeout(timeout), m_label(std::move(label)) {}
 
 QHash<QByteArray, QByteArray> KeychainSecretStore::ReadAll(const QList<QByteArray>& names) {
     SetLastError({});
@@ -201,17 +205,28 @@ bool KeychainSecretStore::WriteAll(const QList<std::pair<QByteArray, QByteArray>
     // QtKeychain runs the jobs in the order they start. A write goes behind a delete of its name:
     // the text and the binary form are two entries in the Secret Service, and a write of one
     // leaves the other, while a delete takes both.
+    QElapsedTimer clock;
+    clock.start();
     JobBatch batch(m_timeout);
+    QList<std::pair<QByteArray, QString>> labels;
     for (const auto& [name, secret] : distinct) {
         batch.Add<QKeychain::DeletePasswordJob>(m_service, name);
-        if (!secret.isEmpty())
+        if (!secret.isEmpty()) {
             SetSecret(*batch.Add<QKeychain::WritePasswordJob>(m_service, name), secret);
+            if (m_label)
+                labels.append({name, m_label(name)});
+        }
     }
     batch.Run();
     // Only deletes can meet a missing entry, and a missing entry is what a delete wants.
     SetLastError(
         batch.Error([](QKeychain::Error code) { return code == QKeychain::EntryNotFound; }));
-    return LastError().isEmpty();
+    if (!LastError().isEmpty())
+        return false;
+    // Within what is left of the call's one bound.
+    LabelSecretServiceItems(m_service, labels,
+                            m_timeout - std::chrono::milliseconds(clock.elapsed()));
+    return true;
 }
 
 QHash<QByteArray, QByteArray> MemorySecretStore::ReadAll(const QList<QByteArray>& names) {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <utility>
 
 class SecretStore {
@@ -41,11 +42,16 @@ private:
 // entry's name as its key, as the text its Latin-1 bytes stand for. Secrets filed by earlier
 // versions as base64 still read. A call waits in a local event loop, so it needs a
 // QCoreApplication, and it waits at most `timeout`: a locked store may open an unlock prompt that
-// nobody answers.
+// nobody answers. With a `label`, each secret written is then given the label it makes of the
+// entry's name, where the store is a Secret Service (SecretLabels.h); without one, the desktop
+// shows the service name.
 class KeychainSecretStore : public SecretStore {
 public:
+    using Labeler = std::function<QString(const QByteArray& name)>;
+
     explicit KeychainSecretStore(QString service = QStringLiteral("Kestrun"),
-                                 std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                                 std::chrono::milliseconds timeout = std::chrono::seconds(5),
+                                 Labeler label = {});
 
     QHash<QByteArray, QByteArray> ReadAll(const QList<QByteArray>& names) override;
     bool Write(const QByteArray& name, const QByteArray& secret) override;
@@ -54,6 +60,7 @@ public:
 private:
     QString m_service;
     std::chrono::milliseconds m_timeout;
+    Labeler m_label;
 };
 
 class MemorySecretStore : public SecretStore {

@@ -1,5 +1,6 @@
 // Against a real GNOME Keyring: run through scripts/with-keyring.sh, which gives the test a
 // private D-Bus session and keyring of its own.
+#include "SecretLabels.h"
 #include "SecretStore.h"
 #include "SettingsFile.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 struct Found {
     QByteArrayList secrets;
+    QByteArrayList labels;
     QByteArray attributes;
 };
 
@@ -29,10 +31,12 @@ Found Search(const QByteArray& name) {
                   QStringLiteral("Kestrun"), QStringLiteral("user"), QString::fromLatin1(name)});
     Found found;
     if (!search.waitForFinished(20000) || search.exitCode() != 0)
-        return {{"<secret-tool failed>"}, {}};
+        return {{"<secret-tool failed>"}, {}, {}};
     for (const QByteArray& line : search.readAllStandardOutput().split('\n')) {
         if (line.startsWith("secret = "))
             found.secrets.append(line.mid(9));
+        else if (line.startsWith("label = "))
+            found.labels.append(line.mid(8));
     }
     found.attributes = search.readAllStandardError();
     return found;
@@ -60,6 +64,8 @@ private slots:
     void emptySecretDeletes();
     void filedUnderServiceAndStoredForm();
     void filedAsTheTypedText();
+    void labelledForPeople_data();
+    void labelledForPeople();
     void legacyEntryIsReadAndReplaced_data();
     void legacyEntryIsReadAndReplaced();
     void settingsRoundTrip();
@@ -135,6 +141,57 @@ void KeychainSecretStoreTest::filedAsTheTypedText() {
     QVERIFY2(found.attributes.contains("attribute.type = plaintext\n"),
              found.attributes.constData());
     QCOMPARE(store.ReadAll({name}), (Entries{{name, typed}}));
+}
+
+void KeychainSecretStoreTest::labelledForPeople_data() {
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QByteArray>("label");
+
+    QTest::newRow("Quake 3") << QByteArray("127.0.0.1:27960:Q3:pw")
+                             << QByteArray("Kestrun rcon password for 127.0.0.1:27960 (Quake 3: Arena)");
+    QTest::newRow("QuakeWorld") << QByteArray("qw.example.net:27500:QW:pw")
+                                << QByteArray("Kestrun rcon password for qw.example.net:27500 "
+                                              "(QuakeWorld)");
+    QTest::newRow("Quake 2") << QByteArray("10.0.0.2:27910:Q2:pw")
+                             << QByteArray("Kestrun rcon password for 10.0.0.2:27910 (Quake 2)");
+    QTest::newRow("DarkPlaces over IPv6")
+        << QByteArray("[::1]:26000:DP:pw")
+        << QByteArray("Kestrun rcon password for [::1]:26000 (DarkPlaces)");
+    QTest::newRow("no game's type") << QByteArray("odd.example.net:27960:??:pw")
+                                    << QByteArray("Kestrun rcon password for odd.example.net:27960");
+}
+
+// The desktop's password manager lists each server's password by a label that names the server,
+// through a save as the program makes it, and keeps it when the password is written again.
+void KeychainSecretStoreTest::labelledForPeople() {
+    QFETCH(QByteArray, entry);
+    QFETCH(QByteArray, label);
+    const QByteArray name = entry.left(entry.lastIndexOf(':'));
+    QTemporaryDir dir;
+    ProfileFile file(dir.filePath(QStringLiteral("Kestrun.INI")));
+    Histories histories;
+    histories.servers[0] = entry;
+    KeychainSecretStore store(QStringLiteral("Kestrun"), std::chrono::seconds(5),
+                              RconPasswordLabel);
+
+    QCOMPARE(SaveSettings(file, store, histories).secretStoreError, QString());
+    Found found = Search(name);
+    QCOMPARE(found.secrets, QByteArrayList{"pw"});
+    QCOMPARE(found.labels, QByteArrayList{label});
+
+    histories.servers[0] = name + ":new pw";
+    ProfileFile again(file.Path());
+    QCOMPARE(SaveSettings(again, store, histories).secretStoreError, QString());
+    found = Search(name);
+    QCOMPARE(found.secrets, QByteArrayList{"new pw"});
+    QCOMPARE(found.labels, QByteArrayList{label});
+    QCOMPARE(store.ReadAll({name}), (Entries{{name, "new pw"}}));
+
+    // Without a labeller the item keeps QtKeychain's own label, the service's name.
+    KeychainSecretStore plain;
+    QVERIFY2(plain.Write(name, "pw"), qPrintable(plain.LastError()));
+    QCOMPARE(Search(name).labels, QByteArrayList{"Kestrun"});
+    QVERIFY2(plain.Write(name, {}), qPrintable(plain.LastError()));
 }
 
 void KeychainSecretStoreTest::legacyEntryIsReadAndReplaced_data() {
