@@ -1,6 +1,7 @@
 #include "CRemoteApp.h"
 
 #include <cstdio>
+#include <utility>
 
 #include <QFileInfo>
 
@@ -90,8 +91,22 @@ void CRemoteApp::LoadSettings() {
     m_autoUpdateTime = loaded.histories.autoUpdateTime;
     m_watch = loaded.watch;
     m_windowState = LoadWindowState(file);
-    if (!loaded.secretStoreError.isEmpty())
-        Warn("remembered servers come without their passwords: " + loaded.secretStoreError);
+    if (!loaded.secretStoreError.isEmpty()) {
+        WarnOfSecretStore("remembered servers come without their passwords: " +
+                          loaded.secretStoreError);
+    } else if (!loaded.secretStoreAsked) {
+        // Nothing remembered needed the store; it is asked anyway, without holding up the
+        // window, so that a store that is not there is told before a password is typed.
+        m_secrets.CheckReachable(&m_alive, [this](const QString& error) {
+            if (!error.isEmpty())
+                WarnOfSecretStore("rcon passwords will not be remembered: " + error);
+        });
+    }
+}
+
+void CRemoteApp::WarnOfSecretStore(const QString& line) {
+    if (!std::exchange(m_secretStoreWarned, true))
+        Warn(line);
 }
 
 bool CRemoteApp::SaveSettings() {
@@ -107,6 +122,7 @@ bool CRemoteApp::SaveSettings() {
                      m_location.writeTo);
     SaveResult saved = ::SaveSettings(file, m_secrets, histories, m_watch, m_windowState);
     if (!saved.secretStoreError.isEmpty())
-        Warn("the passwords of remembered servers were not saved: " + saved.secretStoreError);
+        WarnOfSecretStore("the passwords of remembered servers were not saved: " +
+                          saved.secretStoreError);
     return saved.settingsWritten;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 #include "SettingsFile.h"
@@ -46,8 +47,14 @@ public:
     WatchSettings m_watch;     // the watched servers and the alerts, handed back likewise
 
 private:
+    // The one line on standard error about the secret store: the first trouble of a run is told,
+    // and what follows from the same trouble is not told again.
+    void WarnOfSecretStore(const QString& line);
+
     SettingsLocation m_location;
     SecretStore& m_secrets;
+    bool m_secretStoreWarned = false;
+    QObject m_alive; // the context of answers that come while the run lasts
     std::unique_ptr<CRemoteDlg> m_pMainWnd;
 };
 

@@ -4,8 +4,8 @@
 #include <QtGlobal>
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-#include <QDBusConnection>
 #include <QDBusArgument>
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -29,7 +29,8 @@ QString RconPasswordLabel(const QByteArray& storedForm) {
         core::gameTypeFromSettingsCode(std::string_view(code.constData(), size_t(code.size())));
     if (type != core::GameType::Unknown) {
         const std::string_view game = core::displayName(type);
-        label += QStringLiteral(" (%1)").arg(QString::fromLatin1(game.data(), qsizetype(game.size())));
+        label +=
+            QStringLiteral(" (%1)").arg(QString::fromLatin1(game.data(), qsizetype(game.size())));
     }
     return label;
 }

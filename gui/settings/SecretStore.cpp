@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <memory>
 #include <vector>
 
 #include "SecretLabels.h"
@@ -69,6 +70,11 @@ QByteArray SecretFrom(const QByteArray& data) {
             return data;
     }
     return text.toLatin1();
+}
+
+QString NoAnswerWithin(std::chrono::milliseconds timeout) {
+    return QStringLiteral("no answer from the secret service within %1 s")
+        .arg(double(timeout.count()) / 1000.0);
 }
 
 // The jobs of one call, started together and awaited together within one bound. QtKeychain runs
@@ -141,8 +147,7 @@ public:
                        : text;
         }
         if (unanswered)
-            return QStringLiteral("no answer from the secret service within %1 s")
-                .arg(double(m_timeout.count()) / 1000.0);
+            return NoAnswerWithin(m_timeout);
         return {};
     }
 
@@ -229,6 +234,32 @@ bool KeychainSecretStore::WriteAll(const QList<std::pair<QByteArray, QByteArray>
     return true;
 }
 
+void KeychainSecretStore::CheckReachable(QObject* context, Answer done) {
+    // A read of a name no entry has: a store that answers says "not found", and with nothing
+    // found nothing needs unlocking, so no prompt opens.
+    auto* job = new QKeychain::ReadPasswordJob(m_service);
+    job->setAutoDelete(true); // also when it finishes after the bound, or never
+    job->setInsecureFallback(false);
+    job->setKey(QStringLiteral("(is the secret service there?)"));
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(job, &QKeychain::Job::finished, context, [job, answered, done] {
+        if (std::exchange(*answered, true))
+            return;
+        const QKeychain::Error code = job->error();
+        if (code == QKeychain::NoError || code == QKeychain::EntryNotFound)
+            done({});
+        else if (const QString text = job->errorString().simplified(); !text.isEmpty())
+            done(text);
+        else
+            done(QStringLiteral("the secret service failed with error %1").arg(int(code)));
+    });
+    QTimer::singleShot(m_timeout, context, [answered, done, timeout = m_timeout] {
+        if (!std::exchange(*answered, true))
+            done(NoAnswerWithin(timeout));
+    });
+    job->start();
+}
+
 QHash<QByteArray, QByteArray> MemorySecretStore::ReadAll(const QList<QByteArray>& names) {
     if (m_failing) {
         SetLastError(QStringLiteral("secret store unavailable"));
@@ -255,4 +286,9 @@ bool MemorySecretStore::Write(const QByteArray& name, const QByteArray& secret) 
     else
         m_entries.insert(name, secret);
     return true;
+}
+
+void MemorySecretStore::CheckReachable(QObject* context, Answer done) {
+    const QString error = m_failing ? QStringLiteral("secret store unavailable") : QString();
+    QTimer::singleShot(0, context, [done, error] { done(error); });
 }

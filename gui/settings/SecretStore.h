@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <chrono>
@@ -27,6 +28,13 @@ public:
     // Several writes in the order given, every one tried even after another failed; false when
     // any failed. When a name comes twice, its first secret is filed.
     virtual bool WriteAll(const QList<std::pair<QByteArray, QByteArray>>& entries);
+
+    // Asks, without waiting, whether the store answers at all, and calls `done` on `context`'s
+    // thread with an empty text when it does and with the reason when it does not; never once
+    // `context` is gone. It reads no entry and opens no prompt, so that a program with nothing
+    // to read yet can still say early that passwords will not be kept.
+    using Answer = std::function<void(const QString& error)>;
+    virtual void CheckReachable(QObject* context, Answer done) = 0;
 
     // One line on why the last call failed; empty when it succeeded.
     QString LastError() const { return m_lastError; }
@@ -56,6 +64,7 @@ public:
     QHash<QByteArray, QByteArray> ReadAll(const QList<QByteArray>& names) override;
     bool Write(const QByteArray& name, const QByteArray& secret) override;
     bool WriteAll(const QList<std::pair<QByteArray, QByteArray>>& entries) override;
+    void CheckReachable(QObject* context, Answer done) override;
 
 private:
     QString m_service;
@@ -67,6 +76,7 @@ class MemorySecretStore : public SecretStore {
 public:
     QHash<QByteArray, QByteArray> ReadAll(const QList<QByteArray>& names) override;
     bool Write(const QByteArray& name, const QByteArray& secret) override;
+    void CheckReachable(QObject* context, Answer done) override;
 
     // Makes every call fail, as a store that cannot be reached does.
     void SetFailing(bool failing) { m_failing = failing; }

@@ -144,6 +144,7 @@ LoadResult LoadSettings(const ProfileFile& file, SecretStore& secrets) {
     QHash<QByteArray, QByteArray> passwords;
     if (!wanted.isEmpty()) {
         passwords = secrets.ReadAll(wanted);
+        result.secretStoreAsked = true;
         result.secretStoreError = secrets.LastError();
     }
     for (size_t i = 0; i < lines.size(); ++i) {

@@ -41,7 +41,8 @@ struct WatchSettings {
 
 struct LoadResult {
     Histories histories;
-    QString secretStoreError; // empty when all went well
+    bool secretStoreAsked = false; // false when no server needed a password from the store
+    QString secretStoreError;      // empty when all went well
     WatchSettings watch;
 };
 

@@ -10,7 +10,12 @@
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
+
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "CRemoteApp.h"
 #include "CRemoteDlg.h"
@@ -155,6 +160,42 @@ void Remember(CRemoteDlg& dlg, const QByteArray& address, int port, const QByteA
     dlg.RememberServer();
 }
 
+// What the program writes to standard error while one lives: the real descriptor 2 goes to a file.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture() {
+        if (m_file.open()) {
+            std::fflush(stderr);
+            m_saved = dup(STDERR_FILENO);
+            dup2(m_file.handle(), STDERR_FILENO);
+        }
+    }
+    ~StandardErrorCapture() {
+        std::fflush(stderr);
+        if (m_saved >= 0) {
+            dup2(m_saved, STDERR_FILENO);
+            close(m_saved);
+        }
+    }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+    // The program's own lines so far, without what Qt itself warns of.
+    QByteArrayList KestrunLines() {
+        std::fflush(stderr);
+        QByteArrayList lines;
+        for (const QByteArray& line : ReadFile(m_file.fileName()).split('\n')) {
+            if (line.startsWith("Kestrun: "))
+                lines << line;
+        }
+        return lines;
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
 } // namespace
 
 class AppLifecycleTest : public QObject {
@@ -171,6 +212,8 @@ private slots:
     void windowComesBackAsItWasLeft_data();
     void windowComesBackAsItWasLeft();
     void failedSaveIsToldOnceAfterTheWindowCloses();
+    void aSecretStoreThatIsNotThereIsToldInOneLine_data();
+    void aSecretStoreThatIsNotThereIsToldInOneLine();
     void sectionsAndOptionsComeInTheirOrder_data();
     void sectionsAndOptionsComeInTheirOrder();
     void closingDuringAnExchangeHidesSavesAndEnds_data();
@@ -464,6 +507,51 @@ void AppLifecycleTest::failedSaveIsToldOnceAfterTheWindowCloses() {
     Run(app, [](CRemoteDlg& dlg) { Remember(dlg, "h", 1, "pw"); });
     QCOMPARE(boxes.Texts(), QStringList{"Kestrun could not save its settings to " + path + "."});
     QVERIFY(!boxes.shown[0].mainWindowVisible);
+}
+
+void AppLifecycleTest::aSecretStoreThatIsNotThereIsToldInOneLine_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("storeThere");
+    QTest::addColumn<QByteArrayList>("lines");
+
+    const QByteArray remembered = "[servers]\n0=10.0.0.1:27960:Q3\n";
+    QTest::newRow("a first run") << QByteArray() << false
+                                 << QByteArrayList{"Kestrun: rcon passwords will not be "
+                                                   "remembered: secret store unavailable"};
+    QTest::newRow("remembered servers")
+        << remembered << false
+        << QByteArrayList{"Kestrun: remembered servers come without their passwords: secret "
+                          "store unavailable"};
+    QTest::newRow("a first run, the store there") << QByteArray() << true << QByteArrayList();
+    QTest::newRow("remembered servers, the store there") << remembered << true << QByteArrayList();
+}
+
+// Without a secret service the program starts and works, and one line on standard error says so
+// while the window is open, before any password is typed, whether or not a server is remembered;
+// the save that then cannot file the typed password does not say it again.
+void AppLifecycleTest::aSecretStoreThatIsNotThereIsToldInOneLine() {
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, storeThere);
+    QFETCH(QByteArrayList, lines);
+    QTemporaryDir dir;
+    MemorySecretStore secrets;
+    secrets.SetFailing(!storeThere);
+    MessageBoxRecorder boxes;
+    CRemoteApp app(dir.filePath("Kestrun.INI"), secrets);
+    if (!settings.isEmpty())
+        WriteFile(app.SettingsPath(), settings);
+
+    StandardErrorCapture standardError;
+    Run(app, [&](CRemoteDlg& dlg) {
+        if (lines.isEmpty())
+            QTest::qWait(200); // the store's answer has come by then
+        QTRY_COMPARE(standardError.KestrunLines(), lines);
+        Remember(dlg, "10.0.0.2", 27960, "typed", 3);
+    });
+    QCOMPARE(standardError.KestrunLines(), lines);
+    QVERIFY(ReadFile(app.SettingsPath()).contains("10.0.0.2:27960:Q3"));
+    QCOMPARE(secrets.Entries().value("10.0.0.2:27960:Q3"), storeThere ? "typed" : QByteArray());
+    QVERIFY(boxes.shown.isEmpty());
 }
 
 void AppLifecycleTest::closingDuringAnExchangeHidesSavesAndEnds_data() {

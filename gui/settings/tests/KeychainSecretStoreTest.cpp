@@ -62,6 +62,7 @@ private slots:
     void initTestCase();
     void writesAndReadsBack();
     void emptySecretDeletes();
+    void reachableWithoutAnEntry();
     void filedUnderServiceAndStoredForm();
     void filedAsTheTypedText();
     void labelledForPeople_data();
@@ -106,6 +107,15 @@ void KeychainSecretStoreTest::emptySecretDeletes() {
     QCOMPARE(store.LastError(), QString());
 }
 
+// A keyring that answers is there, though it holds nothing under the name asked.
+void KeychainSecretStoreTest::reachableWithoutAnEntry() {
+    KeychainSecretStore store;
+    QObject context;
+    QStringList answers;
+    store.CheckReachable(&context, [&](const QString& error) { answers << error; });
+    QTRY_COMPARE_WITH_TIMEOUT(answers, QStringList{QString()}, 6000);
+}
+
 // What another program sees in the keyring: the entry under the service "Kestrun" with the three
 // fields as its key. QtKeychain names these attributes "server" and "user".
 void KeychainSecretStoreTest::filedUnderServiceAndStoredForm() {
@@ -148,7 +158,8 @@ void KeychainSecretStoreTest::labelledForPeople_data() {
     QTest::addColumn<QByteArray>("label");
 
     QTest::newRow("Quake 3") << QByteArray("127.0.0.1:27960:Q3:pw")
-                             << QByteArray("Kestrun rcon password for 127.0.0.1:27960 (Quake 3: Arena)");
+                             << QByteArray(
+                                    "Kestrun rcon password for 127.0.0.1:27960 (Quake 3: Arena)");
     QTest::newRow("QuakeWorld") << QByteArray("qw.example.net:27500:QW:pw")
                                 << QByteArray("Kestrun rcon password for qw.example.net:27500 "
                                               "(QuakeWorld)");
@@ -157,8 +168,9 @@ void KeychainSecretStoreTest::labelledForPeople_data() {
     QTest::newRow("DarkPlaces over IPv6")
         << QByteArray("[::1]:26000:DP:pw")
         << QByteArray("Kestrun rcon password for [::1]:26000 (DarkPlaces)");
-    QTest::newRow("no game's type") << QByteArray("odd.example.net:27960:??:pw")
-                                    << QByteArray("Kestrun rcon password for odd.example.net:27960");
+    QTest::newRow("no game's type")
+        << QByteArray("odd.example.net:27960:??:pw")
+        << QByteArray("Kestrun rcon password for odd.example.net:27960");
 }
 
 // The desktop's password manager lists each server's password by a label that names the server,

@@ -52,6 +52,11 @@ void KeychainSilentBusTest::everyCallEndsAtTheBound() {
 
     QVERIFY(!store.WriteAll({{"a.example.net:27500:QW", "pw"}, {"b.example.net:27910:Q2", {}}}));
     QCOMPARE(store.LastError(), timedOut);
+
+    QObject context;
+    QStringList answers;
+    store.CheckReachable(&context, [&](const QString& error) { answers << error; });
+    QTRY_COMPARE_WITH_TIMEOUT(answers, QStringList{timedOut}, 5000);
 }
 
 void KeychainSilentBusTest::cleanupTestCase() {

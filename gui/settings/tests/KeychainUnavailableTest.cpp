@@ -1,6 +1,8 @@
 // The secret store without a session bus: every call fails at once with a reason.
 #include "SecretStore.h"
 
+#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
 
 using Entries = QHash<QByteArray, QByteArray>;
@@ -13,6 +15,7 @@ private slots:
     void readWithoutBus();
     void writeWithoutBus_data();
     void writeWithoutBus();
+    void reachabilityWithoutBus();
 };
 
 void KeychainUnavailableTest::initTestCase() {
@@ -43,6 +46,22 @@ void KeychainUnavailableTest::writeWithoutBus() {
 
     QVERIFY(!store.Write("a.example.net:27500:QW", secret));
     QVERIFY(!store.LastError().isEmpty());
+}
+
+// Asked whether it is there at all, the store says no with the service's reason, within its bound
+// and without the caller waiting for it.
+void KeychainUnavailableTest::reachabilityWithoutBus() {
+    KeychainSecretStore store(QStringLiteral("Kestrun"), std::chrono::seconds(5));
+    QObject context;
+    QStringList answers;
+    store.CheckReachable(&context, [&](const QString& error) { answers << error; });
+    QVERIFY(answers.isEmpty());
+
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 6000);
+    QVERIFY(!answers[0].isEmpty());
+    QVERIFY2(!answers[0].startsWith(QStringLiteral("no answer")), qPrintable(answers[0]));
+    QTest::qWait(100);
+    QCOMPARE(answers.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(KeychainUnavailableTest)
