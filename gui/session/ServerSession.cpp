@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -10,6 +9,7 @@
 #include "kestrun/core/CaseBlindOrder.h"
 #include "kestrun/core/Detection.h"
 #include "kestrun/core/HostPort.h"
+#include "kestrun/core/QueryFailure.h"
 #include "kestrun/core/ReplyHead.h"
 
 namespace core = kestrun::core;
@@ -121,22 +121,13 @@ int ServerSession::ApplyNow(const Settings& settings) {
 
 QByteArray ServerSession::WhyNoReply() {
     const QByteArray& address = applied_.address;
-    const QByteArray where =
-        Bytes(core::bracketedHost(View(address))) + ':' + QByteArray::number(applied_.port);
-    switch (addressError_) {
-    case 0:
-        break;
-    case EDESTADDRREQ: // 0.0.0.0, :: or a name for them: this host's every address
-        return "Not a server's address: " + address;
-    case EAGAIN:
-        return "Cannot resolve " + address + " now: the resolver did not answer";
-    default:
-        return "Cannot resolve " + address;
-    }
-    // A request that could not go out (an unreachable network, say) failed at once: no silence.
-    if (const int error = server_.get_last_error(); error != 0)
-        return "Cannot send to " + where + ": " + std::strerror(error);
-    return "No reply from " + where + " within " + QByteArray::number(server_.get_timeout()) + " s";
+    const std::string why =
+        core::whyNotAsked(View(address), applied_.port, addressError_, server_.get_last_error());
+    if (!why.empty())
+        return Bytes(why);
+    return "No reply from " + Bytes(core::bracketedHost(View(address))) + ':' +
+           QByteArray::number(applied_.port) + " within " +
+           QByteArray::number(server_.get_timeout()) + " s";
 }
 
 // The first probe is a status request: a server known to be DarkPlaces gets it paced too.

@@ -114,9 +114,10 @@ Output:
 Exit status:
   0  the server replied; for many servers, every server answered (watch: in the last
      round)
-  1  no reply from the server, or HOST does not resolve; a DarkPlaces server gives no reply
-     to a wrong rcon password, and the message says so; for many servers, some server did
-     not answer
+  1  no reply from the server, HOST does not resolve or is no server's (0.0.0.0, ::), or
+     the request could not be sent (the message says why); a DarkPlaces server gives no
+     reply to a wrong rcon password, and the message says so; for many servers, some
+     server did not answer
   2  bad usage, the password file cannot be read or holds an unusable password, the rcon
      command is too long to be sent whole (about 8 KB), or the --servers FILE cannot be
      read or holds a line that is no server

@@ -1,6 +1,8 @@
 // kestrun-query: status and rcon of Quake-family servers from the command line.
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "kestrun/core/Detection.h"
 #include "kestrun/core/HostPort.h"
 #include "kestrun/core/PasswordRule.h"
+#include "kestrun/core/QueryFailure.h"
 
 #include "ListOutput.h"
 #include "Options.h"
@@ -41,22 +44,39 @@ int fail(int status, const std::string& message) {
     return status;
 }
 
+// The window's sentence for a query that could not wait for an answer, as a message goes on here.
+std::string whyNotAsked(const std::string& host, std::uint16_t port, int addressError,
+                        int sendError) {
+    std::string why = kestrun::core::whyNotAsked(host, port, addressError, sendError);
+    if (!why.empty())
+        why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+    return why;
+}
+
 int run(const Options& options, const std::string& password) {
     CQServer server;
     const std::string host = terminalSafe(options.host);
-    if (server.set_address(options.host.c_str()) != 0)
-        return fail(kExitNoReply, "cannot resolve " + host);
+    if (server.set_address(options.host.c_str()) != 0) {
+        // A failure that does not say why still means no server was found.
+        const int error = server.get_last_error();
+        return fail(kExitNoReply, whyNotAsked(host, options.port, error != 0 ? error : ENXIO, 0));
+    }
     server.set_udp_port(options.port);
     server.set_rcon_password(password.c_str());
-    const std::string noReply =
+    const std::string silence =
         "no reply from " + kestrun::core::bracketedHost(host) + ":" + std::to_string(options.port);
+    // Silence, or the reason the request could not even go out.
+    auto noReply = [&] {
+        const std::string why = whyNotAsked(host, options.port, 0, server.get_last_error());
+        return why.empty() ? silence : why;
+    };
 
     GameType type = options.type;
     const bool detected = type == GameType::Unknown;
     if (detected) {
         type = kestrun::core::detectGameType(server);
         if (type == GameType::Unknown)
-            return fail(kExitNoReply, noReply);
+            return fail(kExitNoReply, noReply());
     } else {
         server.set_type(kestrun::core::libraryCode(type));
     }
@@ -66,7 +86,7 @@ int run(const Options& options, const std::string& password) {
         std::optional<StatusSnapshot> status =
             detected ? statusSnapshot(server, type) : queryStatus(server, type);
         if (!status)
-            return fail(kExitNoReply, noReply);
+            return fail(kExitNoReply, noReply());
         write(stdout, options.json ? renderStatusJson(*status) : renderStatusText(*status));
         return kExitReply;
     }
@@ -78,16 +98,18 @@ int run(const Options& options, const std::string& password) {
     std::optional<RconReply> reply = queryRcon(server, type, options.rconCommand);
     const std::string game(kestrun::core::displayName(type));
     if (!reply) {
+        if (server.get_last_error() != 0)
+            return fail(kExitNoReply, noReply());
         // Silence is all such a server gives for a wrong password, or for none.
         if (kestrun::core::silentOnWrongPassword(type))
             return fail(kExitNoReply,
-                        noReply + (password.empty() ? " (no password given, and " + game +
+                        silence + (password.empty() ? " (no password given, and " + game +
                                                           " servers do not answer an rcon "
                                                           "without the right one)"
                                                     : " (" + game +
                                                           " servers do not answer a wrong rcon "
                                                           "password: check it)"));
-        return fail(kExitNoReply, noReply);
+        return fail(kExitNoReply, silence);
     }
     write(stdout, options.json ? renderRconJson(*reply) : renderRconText(*reply));
     if (reply->refused)

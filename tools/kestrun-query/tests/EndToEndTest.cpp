@@ -552,6 +552,30 @@ TEST(EndToEnd, UnresolvableHostIsExitOne) {
     expectFailure(result, 1, "cannot resolve " + host);
 }
 
+// What keeps a query from waiting for an answer is said, with the address: this host's every
+// address is no server's, and a request that cannot go out is no silence.
+TEST(EndToEnd, AQueryThatCannotWaitSaysWhy) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"--type", "q3", "0.0.0.0", "status"}, "not a server's address: 0.0.0.0"},
+        {{"--type", "q2", "[::]:27910", "status"}, "not a server's address: ::"},
+        {{"0.0.0.0:27960", "status"}, "not a server's address: 0.0.0.0"},
+        {{"--type", "q3", "[fe80::1%lo]:27960", "status"},
+         "cannot send to [fe80::1%lo]:27960: Network is unreachable"},
+        {{"[fe80::1%lo]:27960", "status"},
+         "cannot send to [fe80::1%lo]:27960: Network is unreachable"},
+        {{"--type", "qw", "[fe80::1%lo]:27500", "rcon", "status"},
+         "cannot send to [fe80::1%lo]:27500: Network is unreachable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        ChildResult result = query(c.arguments, {"KESTRUN_RCON_PASSWORD=pw"});
+        expectFailure(result, 1, c.message);
+    }
+}
+
 TEST(EndToEnd, BadUsageIsExitTwoWithOneLine) {
     const std::vector<std::vector<std::string>> cases = {
         {},

@@ -1,0 +1,30 @@
+#include "kestrun/core/QueryFailure.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "kestrun/core/HostPort.h"
+
+namespace kestrun::core {
+
+std::string whyNotAsked(std::string_view host, std::uint16_t port, int addressError,
+                        int sendError) {
+    const std::string name(host);
+    switch (addressError) {
+    case 0:
+        break;
+    case EDESTADDRREQ: // 0.0.0.0, :: or a name for them: this host's every address
+        return "Not a server's address: " + name;
+    case EAGAIN:
+        return "Cannot resolve " + name + " now: the resolver did not answer";
+    default:
+        return "Cannot resolve " + name;
+    }
+    // A request that could not go out (an unreachable network, say) failed at once: no silence.
+    if (sendError != 0)
+        return "Cannot send to " + bracketedHost(host) + ":" + std::to_string(port) + ": " +
+               std::strerror(sendError);
+    return {};
+}
+
+} // namespace kestrun::core
