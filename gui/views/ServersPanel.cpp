@@ -150,6 +150,9 @@ void ServersPanel::SetModel(WatchedServersModel* model) {
     const int character = fontMetrics().averageCharWidth();
     for (int column = 0; column < WatchedServersModel::ColumnCount; ++column)
         list_->setColumnWidth(column, widths[column] * character);
+    // The servers' own names are the longest texts: theirs is the room the other columns leave.
+    list_->header()->setStretchLastSection(false);
+    list_->header()->setSectionResizeMode(WatchedServersModel::NameColumn, QHeaderView::Stretch);
     UpdateButtons();
 }
 
