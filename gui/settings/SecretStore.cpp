@@ -207,11 +207,11 @@ bool KeychainSecretStore::WriteAll(const QList<std::pair<QByteArray, QByteArray>
     if (distinct.isEmpty())
         return true;
 
+    QElapsedTimer clock;
+    clock.start();
     // QtKeychain runs the jobs in the order they start. A write goes behind a delete of its name:
     // the text and the binary form are two entries in the Secret Service, and a write of one
     // leaves the other, while a delete takes both.
-    QElapsedTimer clock;
-    clock.start();
     JobBatch batch(m_timeout);
     QList<std::pair<QByteArray, QString>> labels;
     for (const auto& [name, secret] : distinct) {
