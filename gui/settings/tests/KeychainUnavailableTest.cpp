@@ -1,8 +1,6 @@
 // The secret store without a session bus: every call fails at once with a reason.
 #include "SecretStore.h"
 
-#include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QTest>
 
 using Entries = QHash<QByteArray, QByteArray>;
