@@ -32,6 +32,7 @@
 #include "views/Console.h"
 #include "views/FindBar.h"
 #include "views/ReportView.h"
+#include "views/SelectionFollowsRow.h"
 #include "views/ServersPanel.h"
 #include "views/StepField.h"
 
@@ -69,6 +70,8 @@ CRemoteDlg::CRemoteDlg(QWidget* parent)
     m_keyList->setModel(&m_keyFilter);
     m_playerOrder.setSourceModel(&m_playerModel);
     m_playerList->setModel(&m_playerOrder);
+    SelectionFollowsRow(m_keyList, &m_keyModel);
+    SelectionFollowsRow(m_playerList, &m_playerModel);
 }
 
 CRemoteDlg::~CRemoteDlg() {

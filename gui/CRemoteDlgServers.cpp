@@ -11,6 +11,7 @@
 #include "CRemoteApp.h"
 #include "DesktopNotifier.h"
 #include "TrayIcon.h"
+#include "framework/MessageBox.h"
 #include "framework/ModalDialog.h"
 #include "framework/Text.h"
 #include "kestrun/core/HostPort.h"
@@ -124,6 +125,18 @@ void CRemoteDlg::OnOpenWatched(const QByteArray& entry) {
 }
 
 void CRemoteDlg::OnRemoveWatched(const QByteArray& entry) {
+    // What goes cannot come back with its name and group: the user says so first, seeing which.
+    const int row = m_watchedModel.RowOf(entry);
+    if (row < 0)
+        return;
+    const QString address =
+        m_watchedModel.index(row, WatchedServersModel::AddressColumn).data().toString();
+    const QString name = m_watchedModel.DisplayName(row);
+    const QString which = name == address ? address : address + QStringLiteral(" (") + name + ')';
+    if (!fw::Question(this, QStringLiteral("Stop watching %1?").arg(which),
+                      QStringLiteral("Kestrun: Remove"), QStringLiteral("Remove"),
+                      QStringLiteral("Cancel")))
+        return;
     if (m_watchList.Remove(entry))
         ApplyWatchList();
 }

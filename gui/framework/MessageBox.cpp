@@ -4,14 +4,15 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QTimer>
 
 namespace fw {
 namespace {
 
-std::function<void(const ShownMessageBox&)>& Hook() {
-    static std::function<void(const ShownMessageBox&)> hook;
+std::function<void(ShownMessageBox&)>& Hook() {
+    static std::function<void(ShownMessageBox&)> hook;
     return hook;
 }
 
@@ -25,10 +26,17 @@ void Answer(QMessageBox& box) {
     shown.width = box.width();
     shown.font = box.font();
     // A copy: the hook may replace itself, or open another box that calls it.
-    if (std::function<void(const ShownMessageBox&)> hook = Hook())
+    if (std::function<void(ShownMessageBox&)> hook = Hook())
         hook(shown);
-    box.button(QMessageBox::Ok)->click();
+    for (QAbstractButton* button : box.buttons()) {
+        if (!shown.answer.isEmpty() && button->text().remove(QLatin1Char('&')) == shown.answer) {
+            button->click();
+            return;
+        }
+    }
+    box.escapeButton()->click();
 }
+
 
 // The desktop draws the caption in the box's title bar beside its icon and up to three buttons,
 // in a font often bold and a little larger than the box's; Qt sizes a box by its text alone and
@@ -52,11 +60,7 @@ void MakeRoomForTitle(QMessageBox& box) {
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
-} // namespace
-
-void MessageBox(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon) {
-    QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
-                    caption, text, QMessageBox::Ok, owner);
+void Run(QMessageBox& box) {
     box.setTextFormat(Qt::PlainText); // texts can hold what a server or a path holds
     MakeRoomForTitle(box);
     if (Hook())
@@ -64,7 +68,27 @@ void MessageBox(QWidget* owner, const QString& text, const QString& caption, Mes
     box.exec();
 }
 
-void SetMessageBoxHook(std::function<void(const ShownMessageBox&)> hook) {
+} // namespace
+
+void MessageBox(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon) {
+    QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
+                    caption, text, QMessageBox::Ok, owner);
+    box.setEscapeButton(QMessageBox::Ok);
+    Run(box);
+}
+
+bool Question(QWidget* owner, const QString& text, const QString& caption, const QString& yes,
+              const QString& no) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, owner);
+    QPushButton* yesButton = box.addButton(yes, QMessageBox::AcceptRole);
+    QPushButton* noButton = box.addButton(no, QMessageBox::RejectRole);
+    box.setDefaultButton(noButton);
+    box.setEscapeButton(noButton);
+    Run(box);
+    return box.clickedButton() == yesButton;
+}
+
+void SetMessageBoxHook(std::function<void(ShownMessageBox&)> hook) {
     Hook() = std::move(hook);
 }
 

@@ -18,6 +18,11 @@ enum class MessageIcon { None, Warning };
 void MessageBox(QWidget* owner, const QString& text, const QString& caption,
                 MessageIcon icon = MessageIcon::None);
 
+// Asks `text` with two buttons and waits for the answer: true when the user pressed `yes`. The
+// other, `no`, is the default and what Escape presses, since `yes` is what cannot be undone.
+bool Question(QWidget* owner, const QString& text, const QString& caption, const QString& yes,
+              const QString& no);
+
 // What a box showed, as a test sees it.
 struct ShownMessageBox {
     QString caption;
@@ -26,11 +31,13 @@ struct ShownMessageBox {
     QStringList buttons;
     int width = 0; // as shown
     QFont font;    // the box's own
+    // The button the hook presses, by its text (without '&'); empty: the one Escape presses.
+    QString answer;
 };
 
 // Answers boxes instead of the user, for tests: each box, once open, calls the hook from inside
-// its own event loop, then closes with OK, its only answer. An empty hook leaves boxes to the
-// user again.
-void SetMessageBoxHook(std::function<void(const ShownMessageBox&)> hook);
+// its own event loop, then closes with the button the hook chose. An empty hook leaves boxes to
+// the user again.
+void SetMessageBoxHook(std::function<void(ShownMessageBox&)> hook);
 
 } // namespace fw

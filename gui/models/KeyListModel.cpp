@@ -79,6 +79,8 @@ QVariant KeyListModel::data(const QModelIndex& index, int role) const {
         return int(dialect);
     case ListRoles::Notice:
         return IsNotice(index.row());
+    case ListRoles::RowKey:
+        return IsNotice(index.row()) ? QByteArray() : pairs_[index.row()].key;
     default:
         return {};
     }

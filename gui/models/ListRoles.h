@@ -15,5 +15,8 @@ inline constexpr int ColourDialect = Qt::UserRole + 1;
 inline constexpr int Notice = Qt::UserRole + 2;
 // QByteArray: a history row's whole entry, password included.
 inline constexpr int Entry = Qt::UserRole + 3;
+// QByteArray: what the row stands for, the same across refreshes (a player, a key, a watched
+// server), so that a selection follows it to another row, or ends when it goes.
+inline constexpr int RowKey = Qt::UserRole + 4;
 
 } // namespace ListRoles

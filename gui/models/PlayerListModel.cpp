@@ -61,6 +61,12 @@ QVariant PlayerListModel::data(const QModelIndex& index, int role) const {
     case ListRoles::ColourDialect:
         return index.column() == NameColumn ? int(dialect_)
                                             : int(kestrun::core::ColourDialect::None);
+    case ListRoles::RowKey:
+        // A QuakeWorld player is his user id (names can repeat); elsewhere the name he was sent
+        // by, which is what the server knows him by.
+        return source_.type == kestrun::core::GameType::QuakeWorld
+                   ? QByteArray::number(row.player.userid)
+                   : row.player.name;
     case Qt::TextAlignmentRole:
         return index.column() == NameColumn ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                                             : QVariant(Qt::AlignRight | Qt::AlignVCenter);

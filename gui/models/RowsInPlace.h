@@ -2,7 +2,8 @@
 // changed, column by column, and only the difference in the number of rows is inserted or removed
 // at the end. A view keeps its scroll position, selection and column widths across a refresh and
 // draws again only the cells that now read otherwise; a proxy sorted by one column sorts again
-// only when that column changed.
+// only when that column changed. Since a row's place may then hold another entry, the model says
+// when it replaces its rows, so that a view's selection can follow its entry (ListRoles::RowKey).
 #pragma once
 
 #include <algorithm>
@@ -11,14 +12,21 @@
 #include <QAbstractTableModel>
 
 class RowsInPlace : public QAbstractTableModel {
+    Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
+
+signals:
+    // Around a replacement: before any row changes, and after the last change is reported.
+    void RowsReplacing();
+    void RowsReplaced();
 
 protected:
     // `differs(row, column)` tells, before the swap, whether a cell of a row that stays will read
     // otherwise; `swap` puts the new rows in place of the old ones, `newCount` of them.
     void ReplaceRows(int oldCount, int newCount, const std::function<bool(int, int)>& differs,
                      const std::function<void()>& swap) {
+        emit RowsReplacing();
         const int kept = std::min(oldCount, newCount);
         struct Run {
             int column, first, last;
@@ -46,5 +54,6 @@ protected:
             endRemoveRows();
         for (const Run& run : changed)
             emit dataChanged(index(run.first, run.column), index(run.last, run.column));
+        emit RowsReplaced();
     }
 };

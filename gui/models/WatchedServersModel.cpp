@@ -235,6 +235,7 @@ QVariant WatchedServersModel::data(const QModelIndex& index, int role) const {
     case GroupRole:
         return row.server.group;
     case ListRoles::Entry:
+    case ListRoles::RowKey:
         return row.server.entry;
     case Qt::TextAlignmentRole:
         return index.column() == PlayersColumn || index.column() == PingColumn

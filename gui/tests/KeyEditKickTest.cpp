@@ -480,6 +480,11 @@ void KeyEditKickTest::kickHitsTheRightClickedPlayer() {
     QCOMPARE(window.Column(IDC_PLAYERS, 1), pointsLeft);
     QCOMPARE(window.CommandItems().value(0), command);
     QVERIFY(window.boxes.shown.isEmpty());
+    // The kicked player's row has gone and no neighbour took his selection: a second click on
+    // what looks selected would act on someone else.
+    const QItemSelectionModel* selection = window.dlg->m_playerList->selectionModel();
+    QVERIFY(selection->selectedRows().isEmpty());
+    QVERIFY(!selection->currentIndex().isValid());
 }
 
 void KeyEditKickTest::kickOfAPlayerWhoLeftIsToldAndSent_data() {

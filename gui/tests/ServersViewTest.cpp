@@ -70,6 +70,8 @@ private slots:
     void enterOpensTheServerInTheMainViewWithItsPassword();
     void alertsTellDownBackFullAndEmpty();
     void editsReachTheListAndTheSettings();
+    void removeAsksFirstAndLeavesNothingSelected_data();
+    void removeAsksFirstAndLeavesNothingSelected();
 };
 
 // One server of each game, one that nobody listens on, and one whose game is learnt: each row
@@ -279,6 +281,7 @@ void ServersViewTest::editsReachTheListAndTheSettings() {
     });
     window.Click(IDC_SERVERS_RENAME);
     choose("b");
+    window.boxes.answer = QStringLiteral("Remove");
     window.Click(IDC_SERVERS_REMOVE);
     QCOMPARE(window.Column(IDC_SERVERS_LIST, Column::NameColumn), QList<QByteArray>{"Alpha"});
 
@@ -305,6 +308,48 @@ void ServersViewTest::editsReachTheListAndTheSettings() {
     QCOMPARE(entries,
              (QList<QByteArray>{Entry(a, "Q3"), "10.0.0.1:27500:QW", "127.0.0.1:27961:Q3"}));
     QCOMPARE(window.app.m_watch.servers[0].name, QStringLiteral("Alpha"));
+}
+
+void ServersViewTest::removeAsksFirstAndLeavesNothingSelected_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QList<QByteArray>>("left");
+    QTest::newRow("removed") << QStringLiteral("Remove") << QList<QByteArray>{"a", "c"};
+    QTest::newRow("cancelled") << QStringLiteral("Cancel") << QList<QByteArray>{"a", "b", "c"};
+    QTest::newRow("escaped") << QString() << QList<QByteArray>{"a", "b", "c"};
+}
+
+// The row that went takes its selection with it; no neighbour is left selected for a second click.
+void ServersViewTest::removeAsksFirstAndLeavesNothingSelected() {
+    QFETCH(QString, answer);
+    QFETCH(QList<QByteArray>, left);
+    ts::TestServer a(Named(ts::Game::Quake3, "a"));
+    ts::TestServer b(Named(ts::Game::Quake3, "b"));
+    ts::TestServer c(Named(ts::Game::Quake3, "c"));
+    WindowFixture window;
+    window.app.m_watch.servers = {
+        {Entry(a, "Q3"), {}, {}, {}}, {Entry(b, "Q3"), {}, {}, {}}, {Entry(c, "Q3"), {}, {}, {}}};
+    window.Open();
+    QVERIFY(EveryRowAsked(window));
+    auto* list = window.Find<QTreeView>(IDC_SERVERS_LIST);
+    const int row =
+        static_cast<int>(window.Column(IDC_SERVERS_LIST, Column::NameColumn).indexOf("b"));
+    list->setCurrentIndex(list->model()->index(row, 0));
+
+    window.boxes.answer = answer;
+    window.Click(IDC_SERVERS_REMOVE);
+    QCOMPARE(window.boxes.Texts(), QStringList{"Stop watching 127.0.0.1:" +
+                                               QString::number(b.port()) + " (b)?"});
+    QCOMPARE(window.boxes.shown.value(0).buttons, (QStringList{"Remove", "Cancel"}));
+    QCOMPARE(window.Column(IDC_SERVERS_LIST, Column::NameColumn), left);
+    const QModelIndexList selected = list->selectionModel()->selectedRows();
+    if (left.contains("b")) {
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected[0].data().toByteArray(), QByteArray("b"));
+    } else {
+        QVERIFY(selected.isEmpty());
+        QVERIFY(!list->currentIndex().isValid());
+        QVERIFY(!window.Enabled(IDC_SERVERS_REMOVE));
+    }
 }
 
 QTEST_MAIN(ServersViewTest)

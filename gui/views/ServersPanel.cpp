@@ -15,6 +15,7 @@
 #include "models/WatchedServersModel.h"
 #include "resource.h"
 #include "views/ReportView.h"
+#include "views/SelectionFollowsRow.h"
 
 namespace {
 
@@ -145,6 +146,7 @@ ServersPanel::ServersPanel(QWidget* parent)
 
 void ServersPanel::SetModel(WatchedServersModel* model) {
     filter_->setSourceModel(model);
+    SelectionFollowsRow(list_, model);
     // Room for what each column holds at its longest in common use, in characters.
     const int widths[WatchedServersModel::ColumnCount] = {27, 20, 18, 12, 9, 11, 21, 10, 12};
     const int character = fontMetrics().averageCharWidth();

@@ -8,13 +8,14 @@
 #include <QLabel>
 
 MessageBoxRecorder::MessageBoxRecorder() {
-    fw::SetMessageBoxHook([this](const fw::ShownMessageBox& box) {
+    fw::SetMessageBoxHook([this](fw::ShownMessageBox& box) {
         CRemoteDlg* main = AfxGetApp() ? AfxGetApp()->MainWindow() : nullptr;
         auto* status = main ? main->findChild<QLabel*>(QLatin1String(IDC_STATUS)) : nullptr;
         shown.append({box.caption, box.text, box.hasIcon, box.buttons, main && main->isVisible(),
                       box.width, box.font, status ? status->text() : QString()});
         if (whileOpen)
             whileOpen();
+        box.answer = answer;
     });
 }
 

@@ -32,4 +32,6 @@ public:
     // Runs inside each box while it is open, before it is answered (for example, to fire the
     // auto-update timer there).
     std::function<void()> whileOpen;
+    // The button pressed in a box that asks, by its text; empty: the one Escape presses.
+    QString answer;
 };
