@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include "CRemoteApp.h"
+#include "framework/AnnouncedLabel.h"
 #include "framework/MessageBox.h"
 #include "framework/ModalDialog.h"
 #include "framework/Text.h"
@@ -320,7 +321,7 @@ void CRemoteDlg::ReportError(QByteArray message, QByteArray cause) {
 }
 
 void CRemoteDlg::SetStatus(const QByteArray& text) {
-    m_ui.status->setText(fw::ToWidget(text));
+    fw::SetAnnouncedText(m_ui.status, fw::ToWidget(text));
 }
 
 void CRemoteDlg::UpdateActions() {

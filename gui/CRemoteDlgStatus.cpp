@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QTime>
 
+#include "framework/AnnouncedLabel.h"
 #include "framework/Text.h"
 #include "framework/Worker.h"
 #include "kestrun/core/ColourCodes.h"
@@ -91,8 +92,9 @@ fw::Task<int> CRemoteDlg::OnGetPublicStats() {
 
     RememberServer();
     SetStatus("Ready.");
-    m_ui.lastRefresh->setText(QStringLiteral("Last refresh: ") +
-                              QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    fw::SetAnnouncedText(m_ui.lastRefresh,
+                         QStringLiteral("Last refresh: ") +
+                             QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
     co_return 0;
 }
 

@@ -232,10 +232,11 @@ void MainDialogUi::Build(QDialog* window) {
     consoleSplitter->setStretchFactor(0, 3);
     consoleSplitter->setStretchFactor(1, 2);
 
-    // The status line.
-    status = Named(new QLabel(window), IDC_STATUS, QStringLiteral("Status"));
+    // The status line. Neither label has an accessible name of its own: a screen reader reads
+    // what they show, and hears of each change (QLabel announces a new text as a new name).
+    status = Named(new QLabel(window), IDC_STATUS);
     status->setTextFormat(Qt::PlainText);
-    lastRefresh = Named(new QLabel(window), IDC_LAST_REFRESH, QStringLiteral("Last refresh"));
+    lastRefresh = Named(new QLabel(window), IDC_LAST_REFRESH);
     lastRefresh->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* statusRow = new QHBoxLayout;
     statusRow->addWidget(LabelFor(QStringLiteral("Status:"), status, window));

@@ -11,6 +11,7 @@ packages=(
     clang-format                               # the house style check
     qt6-base-dev qtkeychain-qt6-dev            # the window program
     qcoro-qt6-dev                              # its handlers' coroutines
+    qt6-base-private-dev                       # tests: accessibility switched on offscreen
     nlohmann-json3-dev                         # reading JSON in the tests
     libsecret-1-0                              # loaded by QtKeychain at run time, undeclared
     fonts-dejavu-core                          # the dialog font

@@ -347,7 +347,7 @@ void MainWindowTest::everyControlHasTheNameOfItsLabel_data() {
     row(IDC_CONSOLE, "Console output");
     row(IDC_RCON_COMMAND, "Console command");
     row(IDC_SEND, "Send");
-    row(IDC_STATUS, "Status");
+    // Not the status line: it is read by what it shows (StatusViewTest).
     row(IDC_WATCH_SERVER, "Watch this server");
     row(IDC_SERVERS_PANEL, "Servers");
     row(IDC_SERVERS_FILTER, "Filter servers");

@@ -1,9 +1,14 @@
 // "Get Public Stats": players and keys of a real (test) server, names, sort, label, history.
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include "WindowFixture.h"
 #include "framework/WaitCursor.h"
@@ -53,6 +58,14 @@ ts::Player Team(const std::string& name, const std::string& score, int team) {
     return player;
 }
 
+// The objects whose accessible name changed, as a screen reader's bridge hears of them.
+QList<QObject*> gNameChanges;
+
+void RecordNameChange(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::NameChanged)
+        gNameChanges << event->object();
+}
+
 // The row shown at the top of a list.
 int TopRow(const QAbstractItemView* list) {
     return list->indexAt(QPoint(1, 1)).row();
@@ -84,6 +97,8 @@ private slots:
     void darkPlacesRefreshesAreSpacedByItsFloodRule();
     void ipv6ServersAreQueriedAndRemembered_data();
     void ipv6ServersAreQueriedAndRemembered();
+    void screenReadersHearTheStatusLineAndTheLastRefresh_data();
+    void screenReadersHearTheStatusLineAndTheLastRefresh();
 };
 
 void StatusViewTest::emptyAndFullServers_data() {
@@ -599,6 +614,44 @@ void StatusViewTest::ipv6ServersAreQueriedAndRemembered() {
              (QList<QByteArray>{"[::1]:" + port + ":" + code + ":secret", "10.0.0.1:1:Q2:p"}));
     QCOMPARE(window.dlg->m_addressBox->itemText(0),
              QString::fromLatin1("[::1]:" + port + ":" + code));
+}
+
+void StatusViewTest::screenReadersHearTheStatusLineAndTheLastRefresh_data() {
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<QString>("status"); // how it begins
+    QTest::newRow("an answer") << false << QStringLiteral("Ready.");
+    QTest::newRow("no answer") << true << QStringLiteral("No reply from 127.0.0.1:");
+}
+
+// A label's text is what a screen reader reads; a change of it is announced as a change of name.
+void StatusViewTest::screenReadersHearTheStatusLineAndTheLastRefresh() {
+    QFETCH(bool, silent);
+    QFETCH(QString, status);
+    ts::TestServer server(Server(ts::Game::Quake3, {P("Alpha", 3, 40)}));
+    WindowFixture window;
+    window.Open();
+    ts::Faults faults;
+    faults.silent = silent;
+    server.setFaults(faults);
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+    QAccessible::installUpdateHandler(&RecordNameChange);
+    gNameChanges.clear();
+    Query(window, server);
+    QAccessible::installUpdateHandler(nullptr);
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+    window.WaitIdle();
+
+    auto* line = window.Find<QLabel>(IDC_STATUS);
+    QVERIFY2(line->text().startsWith(status), qPrintable(line->text()));
+    QVERIFY(gNameChanges.contains(line));
+    auto* lastRefresh = window.Find<QLabel>(IDC_LAST_REFRESH);
+    QCOMPARE(lastRefresh->text().startsWith(QStringLiteral("Last refresh: ")), !silent);
+    QCOMPARE(gNameChanges.contains(lastRefresh), !silent);
+    for (QLabel* label : {line, lastRefresh}) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(label);
+        QVERIFY(read);
+        QCOMPARE(read->text(QAccessible::Name), label->text());
+    }
 }
 
 QTEST_MAIN(StatusViewTest)

@@ -1,0 +1,16 @@
+#include "framework/AnnouncedLabel.h"
+
+#include <QAccessible>
+#include <QLabel>
+
+namespace fw {
+
+void SetAnnouncedText(QLabel* label, const QString& text) {
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    QAccessibleEvent changed(label, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+}
+
+} // namespace fw
