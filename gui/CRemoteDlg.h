@@ -258,4 +258,6 @@ private:
     QPointer<QWidget> m_focusDuringExchange;
     QPointer<HelpDialog> m_help;
     QByteArray m_consoleServer; // "address:port" of the server whose output the console last got
+    // A key edit's refresh lists the console variables again when the list showed them.
+    bool m_relistVariables = false;
 };

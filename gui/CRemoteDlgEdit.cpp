@@ -47,7 +47,10 @@ fw::Task<void> CRemoteDlg::OnRClickServerInfos(int row) {
 
     m_commandBox->setEditText(
         fw::ToWidget(ChangeKeyCommand(m_editKey, m_editValue, m_session.Type())));
+    // The list stays on what the user was looking at, so that the new value can be seen.
+    m_relistVariables = m_keyModel.Shows() == KeyListModel::Content::ConsoleVariables;
     co_await OnSend();
+    m_relistVariables = false;
 }
 
 fw::Task<void> CRemoteDlg::OnDblClkServerInfos(int row) {

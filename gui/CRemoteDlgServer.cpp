@@ -103,8 +103,10 @@ void CRemoteDlg::ForgetOtherServer(const ServerIdentity& named) {
         m_ui.playersLabel->setText(QStringLiteral("Players Infos:"));
         m_session.ForgetStatus();
     }
-    if (!m_keyModel.Source().IsEmpty() && !m_keyModel.Source().SameServer(named))
+    if (!m_keyModel.Source().IsEmpty() && !m_keyModel.Source().SameServer(named)) {
         m_keyModel.Clear();
+        m_ui.keyFilter->clear(); // a filter typed for those keys would narrow the next server's
+    }
 }
 
 // A password goes only to the server it was typed or remembered for.

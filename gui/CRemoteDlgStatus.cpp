@@ -69,7 +69,10 @@ fw::Task<int> CRemoteDlg::OnGetPublicStats() {
 
     // The box is read whether or not it is enabled; QuakeWorld has no listing to show.
     bool variablesShown = false;
-    if (shown && m_ui.alwaysCvars->isChecked() && m_session.Type() != GameType::QuakeWorld) {
+    const bool listVariables =
+        m_ui.alwaysCvars->isChecked() ||
+        (m_relistVariables && m_keyModel.Shows() == KeyListModel::Content::ConsoleVariables);
+    if (shown && listVariables && m_session.Type() != GameType::QuakeWorld) {
         int listed = co_await OnGetConsoleVars(true);
         variablesShown = listed == 0;
         shown = StillNamed(server); // the listing waited for the network too

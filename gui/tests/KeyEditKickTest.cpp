@@ -170,6 +170,9 @@ private slots:
     void keyboardReachesTheKeyDialogAndThePlayerMenu_data();
     void keyboardReachesTheKeyDialogAndThePlayerMenu();
     void nothingOpensWhileAnExchangeRuns();
+    void aKeyEditKeepsWhatTheListShowed_data();
+    void aKeyEditKeepsWhatTheListShowed();
+    void anotherServerEmptiesTheKeyFilter();
 };
 
 void KeyEditKickTest::rightAndDoubleClickEditTheSameKey_data() {
@@ -660,6 +663,49 @@ void KeyEditKickTest::nothingOpensWhileAnExchangeRuns() {
     RightClick(window, IDC_PLAYERS, 0);
     QCOMPARE(menu.shown, 1);
     QCOMPARE(server.requests().at(0), Rcon("kick \"Alpha\""));
+}
+
+void KeyEditKickTest::aKeyEditKeepsWhatTheListShowed_data() {
+    QTest::addColumn<bool>("variables"); // the list showed the console variables
+    QTest::addColumn<QByteArray>("heading");
+    QTest::newRow("keys") << false << QByteArray("Server Infos (1 of 3):");
+    QTest::newRow("console variables") << true << QByteArray("Console Variables (2 of 3):");
+}
+
+// The refresh after an edit shows the new value where the user was looking, under the filter.
+void KeyEditKickTest::aKeyEditKeepsWhatTheListShowed() {
+    QFETCH(bool, variables);
+    QFETCH(QByteArray, heading);
+    ts::Config config = Server(ts::Game::Quake3, {{"sv_hostname", "Box"}, {"timelimit", "15"},
+                                                  {"bot_minplayers", "0"}});
+    config.cvars = {{"bot_minplayers", "0", "S"}, {"bot_nochat", "1", ""}, {"timelimit", "15", "S"}};
+    ts::TestServer server(config);
+    WindowFixture window;
+    OpenAndRefresh(window, server, ts::Game::Quake3);
+    if (variables)
+        window.Click(IDC_GET_CVARS);
+    window.SetText(IDC_KEY_FILTER, "bot");
+
+    ChangeKeyAnswer dialog(true, "3");
+    DoubleClick(window, IDC_SERVER_INFOS, RowOf(window, IDC_SERVER_INFOS, 0, "bot_minplayers"));
+    QCOMPARE(dialog.opened, 1);
+    QCOMPARE(window.Text(IDC_SERVER_INFOS_LABEL), heading);
+    const int row = RowOf(window, IDC_SERVER_INFOS, 0, "bot_minplayers");
+    QVERIFY(row >= 0);
+    QCOMPARE(window.Column(IDC_SERVER_INFOS, 1).value(row), QByteArray("3"));
+    QVERIFY(window.boxes.shown.isEmpty());
+}
+
+// As the lists empty when the controls name another server, so does the filter over them.
+void KeyEditKickTest::anotherServerEmptiesTheKeyFilter() {
+    ts::TestServer server(Server(ts::Game::Quake3, {{"sv_hostname", "Box"}, {"timelimit", "15"}}));
+    WindowFixture window;
+    OpenAndRefresh(window, server, ts::Game::Quake3);
+    window.SetText(IDC_KEY_FILTER, "time");
+    QCOMPARE(window.Rows(IDC_SERVER_INFOS), 1);
+    window.Type(IDC_SERVER_ADDRESS, "127.0.0.2");
+    QCOMPARE(window.Rows(IDC_SERVER_INFOS), 0);
+    QCOMPARE(window.Text(IDC_KEY_FILTER), QByteArray());
 }
 
 QTEST_MAIN(KeyEditKickTest)
