@@ -39,12 +39,17 @@ QRect ColourDelegate::TextRect(const QStyleOptionViewItem& option) const {
 
 QList<ColouredText> ColourDelegate::Runs(const QStyleOptionViewItem& option,
                                          const QModelIndex& index) const {
-    QPalette::ColorGroup group = GroupOf(option);
-    QColor background = (option.state & QStyle::State_Selected)
-                            ? option.palette.color(group, QPalette::Highlight)
-                            : option.palette.color(group, QPalette::Base);
-    return ColouredRuns(index.data(ListRoles::ShownBytes).toByteArray(), DialectOf(index),
-                        background);
+    QList<ColouredText> runs =
+        ColouredRuns(index.data(ListRoles::ShownBytes).toByteArray(), DialectOf(index),
+                     option.palette.color(GroupOf(option), QPalette::Base));
+    // On the selection's colour most of the games' colours read badly however they are moved (a
+    // dark red on a mid blue can only go near black): a selected row is drawn in the
+    // desktop's highlighted text, as every other selected row is.
+    if (option.state & QStyle::State_Selected) {
+        for (ColouredText& run : runs)
+            run.colour = QColor();
+    }
+    return runs;
 }
 
 bool ColourDelegate::IsCut(const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -16,7 +16,8 @@ class ColourDelegate : public QStyledItemDelegate {
 public:
     explicit ColourDelegate(QObject* parent = nullptr);
 
-    // What the cell shows: its text in runs, coloured for the background its row is drawn on.
+    // What the cell shows: its text in runs, coloured for the list's background; a selected row's
+    // runs all take the highlighted text's colour.
     QList<ColouredText> Runs(const QStyleOptionViewItem& option, const QModelIndex& index) const;
     // Whether the cell's column is too narrow for its whole text.
     bool IsCut(const QStyleOptionViewItem& option, const QModelIndex& index) const;

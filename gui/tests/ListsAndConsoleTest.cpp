@@ -184,6 +184,19 @@ void ListsAndConsoleTest::namesAreDrawnInTheirColoursOnAnyPalette() {
     QCOMPARE(runs[2].colour.toHsl().hslSaturationF(), 0.0f);
     QVERIFY(DrawnIn(players, railGod, 0, runs[0].colour));
     QVERIFY(!DrawnIn(players, RowOf(players, 0, "Sarge"), 0, runs[0].colour));
+    // A selected row reads on the selection's colour at least as well as the desktop's own
+    // highlighted text does.
+    QStyleOptionViewItem selected = OptionFor(players, players->model()->index(railGod, 0));
+    selected.state |= QStyle::State_Selected;
+    const QColor highlight = selected.palette.color(QPalette::Active, QPalette::Highlight);
+    const QColor highlightedText =
+        selected.palette.color(QPalette::Active, QPalette::HighlightedText);
+    for (const fw::ColouredText& run :
+         players->Delegate()->Runs(selected, players->model()->index(railGod, 0))) {
+        const QColor drawn = run.colour.isValid() ? run.colour : highlightedText;
+        QVERIFY2(fw::ContrastRatio(drawn, highlight) >= fw::ContrastRatio(highlightedText, highlight),
+                 qPrintable(run.text));
+    }
 
     QList<fw::ColouredText> orangeRuns = Runs(players, orange, 0);
     if (darkPlaces) {
