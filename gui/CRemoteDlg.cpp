@@ -134,6 +134,13 @@ void CRemoteDlg::ConnectMessageMap() {
     });
 
     connect(&m_keyModel, &KeyListModel::ContentChanged, this, &CRemoteDlg::ShowKeyListHeading);
+    // Console variables' names are longer than keys ("bot_ai_aimskill_order_filter_qpos"): the Key
+    // column widens to them, leaving the Value column at least two fifths.
+    connect(&m_keyModel, &KeyListModel::ContentChanged, this, [this] {
+        if (m_keyModel.Shows() == KeyListModel::Content::ConsoleVariables)
+            m_keyList->WidenColumnToFit(KeyListModel::KeyColumn,
+                                        m_keyList->viewport()->width() * 3 / 5);
+    });
     connect(&m_keyFilter, &QAbstractItemModel::rowsInserted, this, &CRemoteDlg::ShowKeyListHeading);
     connect(&m_keyFilter, &QAbstractItemModel::rowsRemoved, this, &CRemoteDlg::ShowKeyListHeading);
     connect(m_ui.keyFilter, &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -104,6 +104,8 @@ private slots:
     void keyColumnFitsItsLongestKeyOnTheFirstFillOnly_data();
     void keyColumnFitsItsLongestKeyOnTheFirstFillOnly();
     void playersHeaderShowsTheSortArrow();
+    void keyColumnWidensToConsoleVariablesNames_data();
+    void keyColumnWidensToConsoleVariablesNames();
     void consoleDrawsCodesInColourAndCopiesWhatItShows();
     void consoleReadsADarkPlacesServerByItsStatusWhateverItsType();
     void quakeWorldConsoleReadsAsTheGameDrawsIt();
@@ -278,6 +280,37 @@ void ListsAndConsoleTest::keyColumnFitsItsLongestKeyOnTheFirstFillOnly() {
     window.Click(IDC_GET_STATS);
     QCoreApplication::processEvents();
     QCOMPARE(keys->columnWidth(0), 50);
+}
+
+void ListsAndConsoleTest::keyColumnWidensToConsoleVariablesNames_data() {
+    QTest::addColumn<int>("restoredWidth"); // 0: none came from the settings file
+    QTest::newRow("first start") << 0;
+    QTest::newRow("narrow width from the settings file") << 60;
+}
+
+// Names of this length came nine times cut ("bot_ai_aimskill_order_...") while Value had room.
+void ListsAndConsoleTest::keyColumnWidensToConsoleVariablesNames() {
+    QFETCH(int, restoredWidth);
+    ts::Config config = ts::demoConfig(ts::Game::Quake3);
+    config.rconPassword = "secret";
+    config.cvars = {{"bot_ai_aimskill_order_filter_qpos", "0", ""}, {"g_gametype", "0", "S"}};
+    ts::TestServer server(config);
+    WindowFixture window;
+    if (restoredWidth > 0)
+        window.app.m_windowState.serverInfosColumns = {restoredWidth, 200};
+    OpenAndRefresh(window, server, ts::Game::Quake3);
+    ReportView* keys = window.dlg->m_keyList;
+    keys->window()->resize(1000, 700);
+    QCoreApplication::processEvents();
+    if (restoredWidth > 0)
+        QCOMPARE(keys->columnWidth(0), restoredWidth); // the saved width still loads
+    window.Click(IDC_GET_CVARS);
+    QCoreApplication::processEvents();
+    const QModelIndex cell =
+        keys->model()->index(RowOf(keys, 0, "bot_ai_aimskill_order_filter_qpos"), 0);
+    QVERIFY(cell.isValid());
+    QVERIFY(!keys->Delegate()->IsCut(OptionFor(keys, cell), cell));
+    QVERIFY(keys->columnWidth(0) <= keys->viewport()->width() * 3 / 5);
 }
 
 void ListsAndConsoleTest::playersHeaderShowsTheSortArrow() {

@@ -1,5 +1,6 @@
 #include "views/ReportView.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QContextMenuEvent>
@@ -79,6 +80,21 @@ void ReportView::rowsInserted(const QModelIndex& parent, int start, int end) {
     // Once the handler has put in all its rows, not after the first one.
     QMetaObject::invokeMethod(
         this, [this, column] { resizeColumnToContents(column); }, Qt::QueuedConnection);
+}
+
+void ReportView::WidenColumnToFit(int column, int most) {
+    // Every row, not only those in sight (which is all that sizeHintForColumn measures).
+    const QAbstractItemModel* shown = model();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int widest = header()->sectionSizeHint(column);
+    for (int row = 0; shown != nullptr && row < shown->rowCount(); ++row) {
+        const QModelIndex cell = shown->index(row, column);
+        widest = std::max(widest, itemDelegate()->sizeHint(option, cell).width());
+    }
+    const int wanted = std::min(widest, most);
+    if (columnWidth(column) < wanted)
+        setColumnWidth(column, wanted);
 }
 
 QList<int> ReportView::ColumnWidths() const {

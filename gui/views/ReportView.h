@@ -20,6 +20,8 @@ public:
     // The column becomes as wide as its widest text when rows first arrive, unless widths were
     // set with SetColumnWidths before then.
     void FitColumnOnFirstFill(int column);
+    // Widens the column to its widest text, to at most `most` pixels; never narrows it.
+    void WidenColumnToFit(int column, int most);
     QList<int> ColumnWidths() const;
     void SetColumnWidths(const QList<int>& widths); // widths below 1 are left as they are
 
