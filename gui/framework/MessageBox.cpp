@@ -4,8 +4,8 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 namespace fw {
@@ -36,7 +36,6 @@ void Answer(QMessageBox& box) {
     }
     box.escapeButton()->click();
 }
-
 
 // The desktop draws the caption in the box's title bar beside its icon and up to three buttons,
 // in a font often bold and a little larger than the box's; Qt sizes a box by its text alone and

@@ -676,9 +676,10 @@ void KeyEditKickTest::aKeyEditKeepsWhatTheListShowed_data() {
 void KeyEditKickTest::aKeyEditKeepsWhatTheListShowed() {
     QFETCH(bool, variables);
     QFETCH(QByteArray, heading);
-    ts::Config config = Server(ts::Game::Quake3, {{"sv_hostname", "Box"}, {"timelimit", "15"},
-                                                  {"bot_minplayers", "0"}});
-    config.cvars = {{"bot_minplayers", "0", "S"}, {"bot_nochat", "1", ""}, {"timelimit", "15", "S"}};
+    ts::Config config = Server(
+        ts::Game::Quake3, {{"sv_hostname", "Box"}, {"timelimit", "15"}, {"bot_minplayers", "0"}});
+    config.cvars = {
+        {"bot_minplayers", "0", "S"}, {"bot_nochat", "1", ""}, {"timelimit", "15", "S"}};
     ts::TestServer server(config);
     WindowFixture window;
     OpenAndRefresh(window, server, ts::Game::Quake3);

@@ -196,7 +196,8 @@ void ListsAndConsoleTest::namesAreDrawnInTheirColoursOnAnyPalette() {
     for (const fw::ColouredText& run :
          players->Delegate()->Runs(selected, players->model()->index(railGod, 0))) {
         const QColor drawn = run.colour.isValid() ? run.colour : highlightedText;
-        QVERIFY2(fw::ContrastRatio(drawn, highlight) >= fw::ContrastRatio(highlightedText, highlight),
+        QVERIFY2(fw::ContrastRatio(drawn, highlight) >=
+                     fw::ContrastRatio(highlightedText, highlight),
                  qPrintable(run.text));
     }
 

@@ -337,8 +337,8 @@ void ServersViewTest::removeAsksFirstAndLeavesNothingSelected() {
 
     window.boxes.answer = answer;
     window.Click(IDC_SERVERS_REMOVE);
-    QCOMPARE(window.boxes.Texts(), QStringList{"Stop watching 127.0.0.1:" +
-                                               QString::number(b.port()) + " (b)?"});
+    QCOMPARE(window.boxes.Texts(),
+             QStringList{"Stop watching 127.0.0.1:" + QString::number(b.port()) + " (b)?"});
     QCOMPARE(window.boxes.shown.value(0).buttons, (QStringList{"Remove", "Cancel"}));
     QCOMPARE(window.Column(IDC_SERVERS_LIST, Column::NameColumn), left);
     const QModelIndexList selected = list->selectionModel()->selectedRows();
