@@ -73,6 +73,11 @@ fw::Task<void> CRemoteDlg::OnSend() {
 
 fw::Task<void> CRemoteDlg::SendCommand(QByteArray command) {
     if (m_ui.rconPassword->text().isEmpty()) {
+        // A composed command (a key edit, a kick) waits in the field for the password.
+        if (fw::FromWidget(m_commandBox->currentText()) != command) {
+            m_commandBox->setEditText(fw::ToWidget(command));
+            m_commandServer = NamedServer();
+        }
         ReportError("No rcon password!");
         co_return;
     }
