@@ -129,7 +129,8 @@ fw::Task<void> CRemoteDlg::SendNow(WaitingCommand given) {
 
     // The refresh after the last of the commands waiting shows what they did together.
     if (m_waitingCommands.empty())
-        co_await OnGetPublicStats(); // it reports its own failure; the command went out all the same
+        co_await OnGetPublicStats(); // it reports its own failure; the command went out all the
+                                     // same
 
     RememberCommand(command);
     // The field shows the command just sent, as the history's first entry and wholly selected,
@@ -169,9 +170,9 @@ void CRemoteDlg::ForgetOtherCommands(const ServerIdentity& named) {
         m_commandBox->clearEditText();
         m_commandServer = {};
     }
-    const bool waitingElsewhere =
-        std::any_of(m_waitingCommands.begin(), m_waitingCommands.end(),
-                    [&](const WaitingCommand& waiting) { return !waiting.server.SameServer(named); });
+    const bool waitingElsewhere = std::any_of(
+        m_waitingCommands.begin(), m_waitingCommands.end(),
+        [&](const WaitingCommand& waiting) { return !waiting.server.SameServer(named); });
     if (waitingElsewhere)
         DropWaitingCommands(kNamedElsewhere);
 }

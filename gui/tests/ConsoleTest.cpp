@@ -499,8 +499,8 @@ void ConsoleTest::commandsGivenWhileAnExchangeRunsWaitTheirTurn_data() {
                                        "] status (waiting)"};
     QTest::newRow("nothing") << QByteArray() << QList<QByteArray>{"say one", "say two", "status"}
                              << QStringList{}
-                             << waiting + QList<QByteArray>{"] say one", "one", "] say two", "two",
-                                                            "] status", "map: q3dm17"};
+                             << waiting + QList<QByteArray>{"] say one", "one",      "] say two",
+                                                            "two",       "] status", "map: q3dm17"};
     QTest::newRow("another server named")
         << QByteArray("port") << QList<QByteArray>{} << QStringList{}
         << waiting + QList<QByteArray>{"] say one (not sent: the controls name another server)",
@@ -511,8 +511,8 @@ void ConsoleTest::commandsGivenWhileAnExchangeRunsWaitTheirTurn_data() {
         << QStringList{"Server did not respond."}
         << waiting + QList<QByteArray>{"] say two (not sent: a command before it got no reply)",
                                        "] status (not sent: a command before it got no reply)"};
-    QTest::newRow("the window closed") << QByteArray("close") << QList<QByteArray>{}
-                                       << QStringList{} << waiting;
+    QTest::newRow("the window closed")
+        << QByteArray("close") << QList<QByteArray>{} << QStringList{} << waiting;
 }
 
 void ConsoleTest::commandsGivenWhileAnExchangeRunsWaitTheirTurn() {

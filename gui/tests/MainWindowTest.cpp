@@ -641,9 +641,9 @@ void MainWindowTest::typingGoesOnWhileAnExchangeWaits() {
     QVERIFY(window.dlg->Busy());
     for (const char* name : {IDC_GET_STATS, IDC_GET_CVARS})
         QVERIFY2(!window.Enabled(name), name);
-    for (const char* name : {IDC_SERVER_ADDRESS, IDC_PORT, IDC_RCON_COMMAND, IDC_RCON_PASSWORD,
-                             IDC_KEY_FILTER, IDC_CONSOLE, IDC_SERVER_INFOS, IDC_PLAYERS, IDC_SEND,
-                             IDC_RCON_STATUS})
+    for (const char* name :
+         {IDC_SERVER_ADDRESS, IDC_PORT, IDC_RCON_COMMAND, IDC_RCON_PASSWORD, IDC_KEY_FILTER,
+          IDC_CONSOLE, IDC_SERVER_INFOS, IDC_PLAYERS, IDC_SEND, IDC_RCON_STATUS})
         QVERIFY2(window.Enabled(name), name);
 
     window.Type(IDC_RCON_COMMAND, "echo hello");
