@@ -45,8 +45,15 @@ CRemoteDlg::Exchange::Exchange(CRemoteDlg& dlg) : dlg_(&dlg) {
 
 CRemoteDlg::Exchange::~Exchange() {
     fw::EndWaitCursor();
-    if (dlg_ && !dlg_->m_closing && --dlg_->m_exchanges == 0)
+    if (dlg_ && !dlg_->m_closing && --dlg_->m_exchanges == 0) {
         dlg_->UpdateActions();
+        // Once the handler that ends here has gone, not from inside it.
+        if (!dlg_->m_waitingCommands.empty())
+            QTimer::singleShot(0, dlg_, [dlg = dlg_] {
+                if (dlg)
+                    dlg->SendNextWaiting();
+            });
+    }
 }
 
 CRemoteDlg::CRemoteDlg(QWidget* parent)
@@ -132,6 +139,11 @@ void CRemoteDlg::ConnectMessageMap() {
         ServerIdentity named = NamedServer();
         m_passwordServer = named.IsEmpty() ? ServerIdentity{} : named;
     });
+    // So is a command.
+    connect(m_commandBox->lineEdit(), &QLineEdit::textEdited, this, [this] {
+        ServerIdentity named = NamedServer();
+        m_commandServer = named.IsEmpty() ? ServerIdentity{} : named;
+    });
 
     connect(&m_keyModel, &KeyListModel::ContentChanged, this, &CRemoteDlg::ShowKeyListHeading);
     // Console variables' names are longer than keys ("bot_ai_aimskill_order_filter_qpos"): the Key
@@ -148,13 +160,17 @@ void CRemoteDlg::ConnectMessageMap() {
         ShowKeyListHeading();
     });
 
-    // The default button follows the field the user is in: Enter in the address field asks for
-    // the server's status, Enter in the command field sends the command.
+    // The default button follows the field the user is in: Enter in the command field sends the
+    // command, Enter in any other field of the window asks for the server's status, so that a
+    // command never goes again from the port field (perhaps to another server). A focused button
+    // is the default itself while it has the focus.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && (now == m_addressBox || m_addressBox->isAncestorOf(now)))
-            OnSetFocusServerAddress();
-        else if (now && (now == m_commandBox || m_commandBox->isAncestorOf(now)))
+        if (now == nullptr || !isAncestorOf(now) || qobject_cast<QPushButton*>(now))
+            return;
+        if (now == m_commandBox || m_commandBox->isAncestorOf(now))
             OnSetFocusRconCommand();
+        else
+            OnSetFocusServerAddress();
     });
 
     // The menus do what the buttons do, and only when the buttons may.
@@ -206,7 +222,8 @@ bool CRemoteDlg::OnInitDialog() {
     ApplyWatchList();
 
     m_session.commands.Load(app->m_commands, kestrun::core::kCommandHistorySize);
-    m_commandBox->setCurrentIndex(m_session.commands.Entries().isEmpty() ? -1 : 0);
+    // The list holds the history; the field waits for a command, not an old one for some server.
+    m_commandBox->setCurrentIndex(-1);
 
     m_ui.autoUpdateSeconds->Edit()->setText(QString::number(app->m_autoUpdateTime));
 
@@ -255,6 +272,8 @@ void CRemoteDlg::OnClose() {
 
 // However the window ends, the histories, the interval and its place go back to be saved.
 void CRemoteDlg::done(int result) {
+    // Nothing goes out once the window has gone, however long a command has waited.
+    m_waitingCommands.clear();
     HandBackHistories();
     if (CRemoteApp* app = AfxGetApp(); app && app->MainWindow() == this)
         app->m_windowState = CurrentWindowState();
@@ -334,11 +353,14 @@ void CRemoteDlg::SetStatus(const QByteArray& text) {
 void CRemoteDlg::UpdateActions() {
     const bool idle = !Busy();
     QWidget* focus = focusWidget();
-    for (QPushButton* button : {m_ui.getStats, m_ui.send, m_ui.rconStatus, m_ui.getCvars})
-        button->setEnabled(idle && (button != m_ui.getCvars || m_cvarsAllowed));
+    m_ui.getStats->setEnabled(idle);
+    m_ui.getCvars->setEnabled(idle && m_cvarsAllowed);
+    // A console command given meanwhile waits its turn (SendCommand): Enter always takes it.
+    m_ui.send->setEnabled(true);
+    m_ui.rconStatus->setEnabled(true);
     m_ui.alwaysCvars->setEnabled(m_cvarsAllowed);
     m_ui.getStatsAction->setEnabled(idle);
-    m_ui.rconStatusAction->setEnabled(idle);
+    m_ui.rconStatusAction->setEnabled(true);
     m_ui.getCvarsAction->setEnabled(idle && m_cvarsAllowed);
 
     // A greyed button gives its focus away; pressed from the keyboard, it takes it back after.

@@ -12,6 +12,8 @@
 // exchange is disabled; the user types, selects and scrolls as ever.
 #pragma once
 
+#include <deque>
+
 #include <QByteArray>
 #include <QDialog>
 #include <QIcon>
@@ -91,6 +93,13 @@ public:
     // The remote console.
     fw::Task<void> OnSend();
     fw::Task<void> OnRconStatus();
+    // Sends one console command, a value taken when the operator gave it (typed, "rcon Status", a
+    // key edit, a kick), to the server the controls then named. Given while an exchange runs, it
+    // waits its turn behind those given before it, and the console says so.
+    // What the refresh after a command lists: the server's keys, or (after a console variable's
+    // edit) the console variables again, so that the new value shows.
+    enum class AfterSend { Refresh, ListVariables };
+    fw::Task<void> SendCommand(QByteArray command, AfterSend after = AfterSend::Refresh);
     // `everyRefresh`: called by the refresh for "Always console vars", not by its button.
     fw::Task<int> OnGetConsoleVars(bool everyRefresh = false);
     int CompareVarNames(const KeyListModel::Pair& first, const KeyListModel::Pair& second) const;
@@ -139,9 +148,10 @@ public:
     void OnHelp();
     HelpDialog* Help() const;
 
-    // Whether an exchange with the server runs: then nothing starts another. Every step on the
-    // session's worker runs inside an Exchange.
-    bool Busy() const { return m_exchanges > 0; }
+    // Whether an exchange with the server runs, or console commands wait for their turn: then
+    // nothing but another console command starts one. Every step on the session's worker runs
+    // inside an Exchange.
+    bool Busy() const { return m_exchanges > 0 || !m_waitingCommands.empty(); }
     const MainDialogUi& Ui() const { return m_ui; }
 
     QByteArray m_editKey;
@@ -208,6 +218,25 @@ private:
         QPointer<CRemoteDlg> dlg_;
     };
 
+    // A console command as given: for the server the controls named then, while the field held
+    // `field`.
+    struct WaitingCommand {
+        QByteArray command;
+        ServerIdentity server;
+        QString field;
+        AfterSend after = AfterSend::Refresh;
+    };
+    fw::Task<void> SendNow(WaitingCommand given);
+    // Starts the first waiting command once no exchange runs.
+    void SendNextWaiting();
+    // Drops every waiting command, each with a line in the console that says why.
+    void DropWaitingCommands(const QByteArray& why);
+    // The controls name `named` now: a command sent to or typed for another server leaves the
+    // field, and commands waiting for another server are dropped.
+    void ForgetOtherCommands(const ServerIdentity& named);
+    // "] COMMAND (NOTE)" in the console.
+    void ShowConsoleNote(const QByteArray& command, const QByteArray& note);
+
     void ConnectMessageMap();
     void ConnectServersTab();
     void ApplyWatchList();
@@ -252,6 +281,8 @@ private:
     bool m_closing = false;
     ServerIdentity m_appliedServer;  // what the last set-up applied to the handle
     ServerIdentity m_passwordServer; // whom the password in its field is for; empty: not known
+    ServerIdentity m_commandServer;  // whom the command in its field is for; empty: not known
+    std::deque<WaitingCommand> m_waitingCommands; // given while an exchange ran, oldest first
     // The button that had the focus when an exchange greyed it, and where the focus went then: it
     // comes back once the exchange has ended, unless the user has moved it meanwhile.
     QPointer<QWidget> m_focusBeforeExchange;

@@ -2,6 +2,7 @@
 // variables.
 #include "CRemoteDlg.h"
 
+#include <algorithm>
 #include <cctype>
 #include <iterator>
 #include <optional>
@@ -44,6 +45,9 @@ QByteArray NoRconReply(core::GameType type) {
     return message;
 }
 
+// Why a waiting command did not go, when the controls have come to name another server.
+constexpr char kNamedElsewhere[] = "the controls name another server";
+
 } // namespace
 
 QByteArray SeparatorLine(const QByteArray& server, core::GameType game, QTime time) {
@@ -62,36 +66,126 @@ fw::Task<void> CRemoteDlg::OnSend() {
         ReportError("No rcon command!");
         co_return;
     }
-    if (QByteArray refusal = RconRefusal(m_strCommand); !refusal.isEmpty()) {
+    // Taken: what is typed from now on replaces the command instead of running on from its end.
+    m_commandBox->lineEdit()->selectAll();
+    co_await SendCommand(m_strCommand);
+}
+
+fw::Task<void> CRemoteDlg::SendCommand(QByteArray command, AfterSend after) {
+    if (m_ui.rconPassword->text().isEmpty()) {
+        // A composed command (a key edit, a kick) waits in the field for the password.
+        if (fw::FromWidget(m_commandBox->currentText()) != command) {
+            m_commandBox->setEditText(fw::ToWidget(command));
+            m_commandServer = NamedServer();
+        }
+        ReportError("No rcon password!");
+        co_return;
+    }
+    if (QByteArray refusal = RconRefusal(command); !refusal.isEmpty()) {
         ReportError(refusal);
+        co_return;
+    }
+    WaitingCommand given{command, NamedServer(), m_commandBox->currentText(), after};
+    // While an exchange runs, its pacing included, the command keeps its place behind those given
+    // before it: the operator's Enter is never lost.
+    if (Busy()) {
+        ShowConsoleNote(command, "waiting");
+        m_waitingCommands.push_back(std::move(given));
+        UpdateActions();
+        co_return;
+    }
+    co_await SendNow(std::move(given));
+}
+
+fw::Task<void> CRemoteDlg::SendNow(WaitingCommand given) {
+    const QByteArray command = given.command;
+    if (!StillNamed(given.server)) {
+        ShowConsoleNote(command, QByteArray("not sent: ") + kNamedElsewhere);
         co_return;
     }
     Exchange exchange(*this);
     bool ready = co_await SetupServer();
-    if (!ready)
+    if (!ready) {
+        DropWaitingCommands("a command before it could not be sent");
         co_return;
+    }
     // Now that the game is known: DarkPlaces' secure request has less room for the command.
-    if (QByteArray refusal = RconRefusal(m_strCommand, m_session.Type()); !refusal.isEmpty()) {
+    if (QByteArray refusal = RconRefusal(command, m_session.Type()); !refusal.isEmpty()) {
+        DropWaitingCommands("a command before it could not be sent");
         ReportError(refusal);
         co_return;
     }
 
     SetStatus("Sending rcon command...");
-    const QByteArray command = m_strCommand;
+    m_strCommand = command;
     ServerSession::Reply reply = co_await m_session.Rcon(command);
     if (!reply.answered) {
+        // Those behind it would most likely meet the same silence, each with its own box.
+        DropWaitingCommands("a command before it got no reply");
         ReportError(NoRconReply(m_session.Type()), m_session.WhyNoReply());
         co_return;
     }
     ShowConsoleReply(command, reply.text, reply.cut);
 
-    co_await OnGetPublicStats(); // it reports its own failure; the command went out all the same
+    // The refresh after the last of the commands waiting shows what they did together.
+    if (m_waitingCommands.empty()) {
+        // It reports its own failure; the command went out all the same.
+        m_relistVariables = given.after == AfterSend::ListVariables;
+        co_await OnGetPublicStats();
+        m_relistVariables = false;
+    }
 
     RememberCommand(command);
-    // The field shows the command just sent, as the history's first entry, unless the user has
-    // typed another one meanwhile.
-    if (fw::FromWidget(m_commandBox->currentText()) == command)
+    // The field shows the command just sent, as the history's first entry and wholly selected,
+    // unless the user has typed another one meanwhile.
+    if (m_commandBox->currentText() == given.field) {
         m_commandBox->setCurrentIndex(0);
+        m_commandBox->lineEdit()->selectAll();
+        m_commandServer = m_appliedServer;
+    }
+}
+
+void CRemoteDlg::SendNextWaiting() {
+    while (m_exchanges == 0 && !m_waitingCommands.empty()) {
+        WaitingCommand next = std::move(m_waitingCommands.front());
+        m_waitingCommands.pop_front();
+        if (!StillNamed(next.server)) {
+            ShowConsoleNote(next.command, QByteArray("not sent: ") + kNamedElsewhere);
+            continue;
+        }
+        static_cast<void>(SendNow(std::move(next))); // its exchange's end sends the next one
+        return;
+    }
+    UpdateActions();
+}
+
+void CRemoteDlg::DropWaitingCommands(const QByteArray& why) {
+    for (const WaitingCommand& waiting : m_waitingCommands)
+        ShowConsoleNote(waiting.command, "not sent: " + why);
+    m_waitingCommands.clear();
+    UpdateActions();
+}
+
+// A command that has waited for one server never goes to another: it stays behind, in words.
+void CRemoteDlg::ForgetOtherCommands(const ServerIdentity& named) {
+    if (!m_commandServer.IsEmpty() && !m_commandServer.SameServer(named)) {
+        m_commandBox->setCurrentIndex(-1);
+        m_commandBox->clearEditText();
+        m_commandServer = {};
+    }
+    const bool waitingElsewhere = std::any_of(
+        m_waitingCommands.begin(), m_waitingCommands.end(),
+        [&](const WaitingCommand& waiting) { return !waiting.server.SameServer(named); });
+    if (waitingElsewhere)
+        DropWaitingCommands(kNamedElsewhere);
+}
+
+void CRemoteDlg::ShowConsoleNote(const QByteArray& command, const QByteArray& note) {
+    QByteArray line;
+    if (!m_console->AtLineStart())
+        line += "\r\n";
+    line += "] " + command + " (" + note + ")\r\n";
+    m_console->Append(line, fw::ColourDialect::None);
 }
 
 void CRemoteDlg::ShowConsoleReply(const QByteArray& command, QByteArray text, bool cut) {
@@ -131,9 +225,9 @@ void CRemoteDlg::RememberCommand(const QByteArray& command) {
     m_commandBox->setEditText(field);
 }
 
+// "status" as a value: text typed into the field meanwhile never joins it.
 fw::Task<void> CRemoteDlg::OnRconStatus() {
-    m_commandBox->setEditText(QStringLiteral("status"));
-    co_await OnSend();
+    co_await SendCommand("status");
 }
 
 fw::Task<int> CRemoteDlg::OnGetConsoleVars(bool everyRefresh) {

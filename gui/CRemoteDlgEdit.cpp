@@ -2,13 +2,11 @@
 // the server the list was filled from and no other.
 #include "CRemoteDlg.h"
 
-#include <QComboBox>
 #include <QMenu>
 #include <QMetaObject>
 
 #include "CChangeKeyDlg.h"
 #include "framework/PopupMenu.h"
-#include "framework/Text.h"
 #include "resources/Resources.h"
 #include "session/ConsoleCommands.h"
 #include "views/ReportView.h"
@@ -37,20 +35,20 @@ fw::Task<void> CRemoteDlg::OnRClickServerInfos(int row) {
     }
     if (result != QDialog::Accepted)
         co_return;
-    // The list may have emptied while the dialog was open, or the window begun another exchange.
-    if (Busy() || m_keyModel.Source().IsEmpty() || !StillNamed(server))
+    // The list may have emptied while the dialog was open; an exchange begun meanwhile only makes
+    // the command wait its turn.
+    if (m_keyModel.Source().IsEmpty() || !StillNamed(server))
         co_return;
     if (QByteArray problem = ChangeKeyProblem(m_editValue, m_session.Type()); !problem.isEmpty()) {
         ReportError(problem);
         co_return;
     }
 
-    m_commandBox->setEditText(
-        fw::ToWidget(ChangeKeyCommand(m_editKey, m_editValue, m_session.Type())));
     // The list stays on what the user was looking at, so that the new value can be seen.
-    m_relistVariables = m_keyModel.Shows() == KeyListModel::Content::ConsoleVariables;
-    co_await OnSend();
-    m_relistVariables = false;
+    const AfterSend after = m_keyModel.Shows() == KeyListModel::Content::ConsoleVariables
+                                ? AfterSend::ListVariables
+                                : AfterSend::Refresh;
+    co_await SendCommand(ChangeKeyCommand(m_editKey, m_editValue, m_session.Type()), after);
 }
 
 fw::Task<void> CRemoteDlg::OnDblClkServerInfos(int row) {
@@ -86,7 +84,8 @@ void CRemoteDlg::OnRClickPlayers(int row, QPoint point) {
 
 fw::Task<void> CRemoteDlg::OnKick() {
     // Nothing to kick when the list has emptied: the controls name another server now.
-    if (m_kickPlayer.player.record < 0 || Busy() || m_playerModel.Source().IsEmpty())
+    // An exchange begun since the menu closed only makes the kick wait its turn.
+    if (m_kickPlayer.player.record < 0 || m_playerModel.Source().IsEmpty())
         co_return;
 
     // A refresh while the menu was open may have moved or removed the row. The player is still
@@ -107,7 +106,6 @@ fw::Task<void> CRemoteDlg::OnKick() {
         co_return;
     }
 
-    m_commandBox->setEditText(fw::ToWidget(KickCommand(
-        m_kickPlayer.player.userid, m_kickPlayer.player.name, m_playerModel.Source().type)));
-    co_await OnSend();
+    co_await SendCommand(KickCommand(m_kickPlayer.player.userid, m_kickPlayer.player.name,
+                                     m_playerModel.Source().type));
 }

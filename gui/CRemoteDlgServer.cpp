@@ -93,6 +93,7 @@ void CRemoteDlg::OnServerControlsChanged() {
     const ServerIdentity named = NamedServer();
     ForgetOtherServer(named);
     ForgetOtherPassword(named);
+    ForgetOtherCommands(named);
 }
 
 // So that nothing of the previous server stays under the new one's name, and no key edit or kick

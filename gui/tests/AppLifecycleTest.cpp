@@ -285,7 +285,9 @@ void AppLifecycleTest::windowsWrittenFileIsReadAndKeptInPlace() {
     Run(app, [&](CRemoteDlg& dlg) {
         seen = AddressEntries(dlg);
         QCOMPARE(TextOf(dlg, IDC_AUTO_UPDATE_SECONDS), QByteArray("30"));
-        QCOMPARE(TextOf(dlg, IDC_RCON_COMMAND), QByteArray("status"));
+        // The history's, not a command waiting in the field for some server.
+        QCOMPARE(TextOf(dlg, IDC_RCON_COMMAND), QByteArray());
+        QCOMPARE(dlg.m_commandBox->itemText(0), QStringLiteral("status"));
         QCOMPARE(TextOf(dlg, IDC_RCON_PASSWORD), QByteArray("legacy"));
     });
     // The list stops at the missing key; its passwords come from the line or from the store.

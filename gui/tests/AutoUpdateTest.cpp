@@ -216,6 +216,7 @@ void AutoUpdateTest::aClickThatStopsTheTimerUnticksTheBox() {
     CRemoteDlg& dlg = *window.dlg;
     window.SetText(IDC_SERVER_ADDRESS, entry.replace("PORT", QByteArray::number(server.port())));
     window.SetText(IDC_RCON_PASSWORD, "secret");
+    window.SetText(IDC_RCON_COMMAND, "status");
     ClickAutoUpdate(window);
     QVERIFY(dlg.IsTimerRunning(AUTO_UPDATE_TIMER));
 

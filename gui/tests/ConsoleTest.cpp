@@ -2,8 +2,12 @@
 // history, "rcon Status" and the console-variable listing.
 #include <algorithm>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
@@ -123,6 +127,12 @@ private slots:
     void historyKeepsTwentyCommandsNewestFirst_data();
     void historyKeepsTwentyCommandsNewestFirst();
     void rconStatusReplacesAHalfTypedCommand();
+    void theFieldHoldsTheCommandJustSentWhollySelected_data();
+    void theFieldHoldsTheCommandJustSentWhollySelected();
+    void theFieldEmptiesWhenTheControlsNameAnotherServer_data();
+    void theFieldEmptiesWhenTheControlsNameAnotherServer();
+    void commandsGivenWhileAnExchangeRunsWaitTheirTurn_data();
+    void commandsGivenWhileAnExchangeRunsWaitTheirTurn();
     void consoleKeepsItsNewestLinesUpToTheLimit_data();
     void consoleKeepsItsNewestLinesUpToTheLimit();
     void consoleVariablesAreRefusedBeforeAnythingIsSent_data();
@@ -405,6 +415,159 @@ void ConsoleTest::rconStatusReplacesAHalfTypedCommand() {
     QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("status"));
     QCOMPARE(window.CommandItems(), (QList<QByteArray>{"status", "say hello"}));
     QVERIFY(window.Text(IDC_CONSOLE).contains("] status\r\nmap: q3dm17\r\nnum score ping name"));
+}
+
+// Typing after a send replaces the command instead of running on from its end: the field shows the
+// command just sent, as the history's first entry, wholly selected.
+void ConsoleTest::theFieldHoldsTheCommandJustSentWhollySelected_data() {
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<QByteArray>("typed"); // into the field before the click
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("Send") << QByteArray(IDC_SEND) << QByteArray("set g_motd \"welcome\"")
+                          << QByteArray("set g_motd \"welcome\"");
+    QTest::newRow("rcon Status") << QByteArray(IDC_RCON_STATUS) << QByteArray("kic")
+                                 << QByteArray("status");
+}
+
+void ConsoleTest::theFieldHoldsTheCommandJustSentWhollySelected() {
+    QFETCH(QByteArray, button);
+    QFETCH(QByteArray, typed);
+    QFETCH(QByteArray, sent);
+    ts::TestServer server(Server(ts::Game::Quake3));
+    WindowFixture window;
+    Open(window, server, ts::Game::Quake3, {"say hello"});
+    window.Type(IDC_RCON_COMMAND, typed);
+
+    window.Click(button.constData());
+    QVERIFY(window.boxes.shown.isEmpty());
+    QLineEdit* field = window.Find<QComboBox>(IDC_RCON_COMMAND)->lineEdit();
+    field->setFocus(Qt::MouseFocusReason); // a click into the field keeps what it selects
+    QCOMPARE(window.Find<QComboBox>(IDC_RCON_COMMAND)->currentIndex(), 0);
+    QCOMPARE(window.Text(IDC_RCON_COMMAND), sent);
+    QCOMPARE(field->selectedText(), fw::ToWidget(sent));
+
+    QTest::keyClicks(field, "g_motd");
+    QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("g_motd"));
+}
+
+// A command waits in the field only for the server it was sent to: none at start, none once the
+// controls name another server.
+void ConsoleTest::theFieldEmptiesWhenTheControlsNameAnotherServer_data() {
+    QTest::addColumn<QByteArray>("change"); // what names another server, or the same one again
+    QTest::addColumn<QByteArray>("field");
+    QTest::newRow("another history entry") << QByteArray("entry") << QByteArray();
+    QTest::newRow("another port typed") << QByteArray("port") << QByteArray();
+    QTest::newRow("another game") << QByteArray("game") << QByteArray();
+    QTest::newRow("the same server chosen again") << QByteArray("same") << QByteArray("say hi");
+}
+
+void ConsoleTest::theFieldEmptiesWhenTheControlsNameAnotherServer() {
+    QFETCH(QByteArray, change);
+    QFETCH(QByteArray, field);
+    ts::TestServer server(Server(ts::Game::Quake3));
+    ts::TestServer other(Server(ts::Game::DarkPlaces));
+    WindowFixture window;
+    window.Open({"127.0.0.1:" + QByteArray::number(server.port()) + ":Q3:secret",
+                 "127.0.0.1:" + QByteArray::number(other.port()) + ":DP:secret"},
+                {"set sv_hostname old"});
+    QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray()); // the history's, not the field's
+    QCOMPARE(window.CommandItems(), QList<QByteArray>{"set sv_hostname old"});
+
+    Send(window, "say hi");
+    QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("say hi"));
+    if (change == "entry")
+        window.ChooseServer(1);
+    else if (change == "port")
+        window.Type(IDC_PORT, QByteArray::number(other.port()));
+    else if (change == "game")
+        window.Find<QRadioButton>(IDC_TYPE_DP)->click();
+    else
+        window.ChooseServer(0);
+    QCOMPARE(window.Text(IDC_RCON_COMMAND), field);
+    QCOMPARE(window.CommandItems(), (QList<QByteArray>{"say hi", "set sv_hostname old"}));
+}
+
+// Commands given while an exchange runs (Enter in the field, "rcon Status") are taken, shown as
+// waiting and sent in order once it has ended; never to another server than the one they were
+// given for, and not after a command before them got no reply, nor after the window has closed.
+void ConsoleTest::commandsGivenWhileAnExchangeRunsWaitTheirTurn_data() {
+    QTest::addColumn<QByteArray>("then"); // what happens while they wait
+    QTest::addColumn<QList<QByteArray>>("sent");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QList<QByteArray>>("lines"); // in the console, in this order
+    const QList<QByteArray> waiting = {"] say one (waiting)", "] say two (waiting)",
+                                       "] status (waiting)"};
+    QTest::newRow("nothing") << QByteArray() << QList<QByteArray>{"say one", "say two", "status"}
+                             << QStringList{}
+                             << waiting + QList<QByteArray>{"] say one", "one",      "] say two",
+                                                            "two",       "] status", "map: q3dm17"};
+    QTest::newRow("another server named")
+        << QByteArray("port") << QList<QByteArray>{} << QStringList{}
+        << waiting + QList<QByteArray>{"] say one (not sent: the controls name another server)",
+                                       "] say two (not sent: the controls name another server)",
+                                       "] status (not sent: the controls name another server)"};
+    QTest::newRow("the first gets no reply")
+        << QByteArray("silent") << QList<QByteArray>{"say one"}
+        << QStringList{"Server did not respond."}
+        << waiting + QList<QByteArray>{"] say two (not sent: a command before it got no reply)",
+                                       "] status (not sent: a command before it got no reply)"};
+    QTest::newRow("the window closed")
+        << QByteArray("close") << QList<QByteArray>{} << QStringList{} << waiting;
+}
+
+void ConsoleTest::commandsGivenWhileAnExchangeRunsWaitTheirTurn() {
+    QFETCH(QByteArray, then);
+    QFETCH(QList<QByteArray>, sent);
+    QFETCH(QStringList, boxes);
+    QFETCH(QList<QByteArray>, lines);
+    ts::Config config = Server(ts::Game::Quake3);
+    config.consoleReplies = {{"say one", "one\n"}, {"say two", "two\n"}};
+    ts::TestServer server(config);
+    ts::Faults slow;
+    // Under half the time-out, before which the refresh's request does not go again.
+    slow.delay = std::chrono::milliseconds(300);
+    server.setFaults(slow);
+    WindowFixture window;
+    Open(window, server, ts::Game::Quake3);
+
+    window.Find<QPushButton>(IDC_GET_STATS)->click();
+    QVERIFY(window.dlg->Busy());
+    for (const char* command : {"say one", "say two"}) {
+        window.Type(IDC_RCON_COMMAND, command);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QVERIFY(window.Enabled(IDC_RCON_STATUS));
+    window.Find<QPushButton>(IDC_RCON_STATUS)->click();
+    QVERIFY(window.Enabled(IDC_SEND));
+    QTRY_VERIFY(!server.requests().empty()); // the refresh's, still unanswered
+    QVERIFY(window.dlg->Busy());
+    if (then == "port") {
+        window.Type(IDC_PORT, "1");
+    } else if (then == "silent") {
+        server.setFaults({});
+        server.scriptReplies({}); // the refresh's reply is on its way; "say one" gets none
+    } else if (then == "close") {
+        window.dlg->close();
+    }
+    window.WaitIdle();
+    QTest::qWait(100); // nothing more goes out
+
+    QList<QByteArray> rcons;
+    for (const std::string& request : server.requests()) {
+        if (request.rfind("\xff\xff\xff\xffrcon secret ", 0) == 0)
+            rcons << QByteArray::fromStdString(request.substr(16, request.size() - 17));
+    }
+    QCOMPARE(rcons, sent);
+    QCOMPARE(window.boxes.Texts(), boxes);
+    const QByteArray console = window.Text(IDC_CONSOLE);
+    qsizetype at = 0;
+    for (const QByteArray& line : lines) {
+        at = console.indexOf(line + "\r\n", at);
+        QVERIFY2(at >= 0, (line + " in\n" + console).constData());
+        at += line.size();
+    }
+    if (then == "close")
+        QCOMPARE(console.count("] "), lines.size());
 }
 
 void ConsoleTest::consoleKeepsItsNewestLinesUpToTheLimit_data() {

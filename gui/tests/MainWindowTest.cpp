@@ -592,8 +592,16 @@ void MainWindowTest::enterPressesTheButtonOfTheFocusedField_data() {
     QTest::newRow("command") << QList<QByteArray>{IDC_RCON_COMMAND} << QByteArray(IDC_SEND);
     QTest::newRow("console") << QList<QByteArray>{IDC_RCON_COMMAND, IDC_CONSOLE} << QByteArray();
     QTest::newRow("filter") << QList<QByteArray>{IDC_KEY_FILTER} << QByteArray(IDC_GET_STATS);
+    // Only the command field sends: a field entered after it refreshes, so that a command sent
+    // there never goes again (nor to the server a changed port names).
+    QTest::newRow("port after command")
+        << QList<QByteArray>{IDC_RCON_COMMAND, IDC_PORT} << QByteArray(IDC_GET_STATS);
+    QTest::newRow("address after command")
+        << QList<QByteArray>{IDC_RCON_COMMAND, IDC_SERVER_ADDRESS} << QByteArray(IDC_GET_STATS);
     QTest::newRow("password after command")
-        << QList<QByteArray>{IDC_RCON_COMMAND, IDC_RCON_PASSWORD} << QByteArray(IDC_SEND);
+        << QList<QByteArray>{IDC_RCON_COMMAND, IDC_RCON_PASSWORD} << QByteArray(IDC_GET_STATS);
+    QTest::newRow("filter after command")
+        << QList<QByteArray>{IDC_RCON_COMMAND, IDC_KEY_FILTER} << QByteArray(IDC_GET_STATS);
     QTest::newRow("password after address")
         << QList<QByteArray>{IDC_RCON_COMMAND, IDC_SERVER_ADDRESS, IDC_RCON_PASSWORD}
         << QByteArray(IDC_GET_STATS);
@@ -620,8 +628,9 @@ void MainWindowTest::enterPressesTheButtonOfTheFocusedField() {
         QCOMPARE(window.Text(IDC_CONSOLE), QByteArray());
 }
 
-// While a refresh waits for a slow server, what would start another exchange is greyed and Enter,
-// F5 and the menu do nothing; everything typed meanwhile stays where it was typed.
+// While a refresh waits for a slow server, what would start another exchange is greyed and F5 and
+// the menu do nothing; a console command given meanwhile waits its turn and goes after it;
+// everything typed meanwhile stays where it was typed.
 void MainWindowTest::typingGoesOnWhileAnExchangeWaits() {
     ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
     WindowFixture window;
@@ -630,14 +639,15 @@ void MainWindowTest::typingGoesOnWhileAnExchangeWaits() {
 
     window.Find<QPushButton>(IDC_GET_STATS)->click();
     QVERIFY(window.dlg->Busy());
-    for (const char* name : {IDC_GET_STATS, IDC_SEND, IDC_RCON_STATUS, IDC_GET_CVARS})
+    for (const char* name : {IDC_GET_STATS, IDC_GET_CVARS})
         QVERIFY2(!window.Enabled(name), name);
-    for (const char* name : {IDC_SERVER_ADDRESS, IDC_PORT, IDC_RCON_COMMAND, IDC_RCON_PASSWORD,
-                             IDC_KEY_FILTER, IDC_CONSOLE, IDC_SERVER_INFOS, IDC_PLAYERS})
+    for (const char* name :
+         {IDC_SERVER_ADDRESS, IDC_PORT, IDC_RCON_COMMAND, IDC_RCON_PASSWORD, IDC_KEY_FILTER,
+          IDC_CONSOLE, IDC_SERVER_INFOS, IDC_PLAYERS, IDC_SEND, IDC_RCON_STATUS})
         QVERIFY2(window.Enabled(name), name);
 
     window.Type(IDC_RCON_COMMAND, "echo hello");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // Send is greyed: nothing
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // waits for the refresh
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
     window.dlg->findChild<QAction*>(QLatin1String(ID_GET_STATS))->trigger();
     window.Type(IDC_KEY_FILTER, "map");
@@ -646,7 +656,9 @@ void MainWindowTest::typingGoesOnWhileAnExchangeWaits() {
     window.WaitIdle();
     QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("echo hello"));
     QCOMPARE(window.Text(IDC_KEY_FILTER), QByteArray("map"));
-    QCOMPARE(server.requests().size(), std::size_t(1)); // one refresh, no command
+    // The refresh, then the command and the refresh behind it; no refresh of F5's or the menu's.
+    QCOMPARE(server.requests().size(), std::size_t(3));
+    QCOMPARE(server.requests()[1], std::string("\xff\xff\xff\xffrcon secret echo hello\0", 27));
     QVERIFY(window.boxes.shown.isEmpty());
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
     for (const char* name : {IDC_GET_STATS, IDC_SEND, IDC_RCON_STATUS, IDC_GET_CVARS})

@@ -112,12 +112,13 @@ void ResponsivenessTest::eventLoopRunsWhileAnExchangeWaits() {
     QVERIFY(dlg.Busy());
     dlg.SetTimer(AUTO_UPDATE_TIMER, 1);
     QTest::qWait(100);
-    // What would start a second exchange waits, disabled, for the first to end.
+    // What would start a second exchange waits, disabled, for the first to end; a console command
+    // is taken and waits its turn, and one behind a command that got no reply never goes.
     auto* menuRefresh = dlg.findChild<QAction*>(QLatin1String(ID_GET_STATS));
     QVERIFY(menuRefresh != nullptr);
-    QVERIFY(!pressed->isEnabled() && !window.Enabled(IDC_SEND) && !menuRefresh->isEnabled());
+    QVERIFY(!window.Enabled(IDC_GET_STATS) && !menuRefresh->isEnabled());
+    QVERIFY(window.Enabled(IDC_SEND) && window.Enabled(IDC_RCON_STATUS));
     QTest::mouseClick(pressed, Qt::LeftButton);
-    QTest::mouseClick(window.Widget(IDC_SEND), Qt::LeftButton);
     menuRefresh->trigger();
     window.WaitIdle();
 

@@ -509,6 +509,7 @@ void StatusViewTest::aFailureSaysItsCauseInTheStatusLine() {
     window.SetText(IDC_SERVER_ADDRESS,
                    entry.replace("ADDRESS", serverAddress).replace("PORT", port));
     window.SetText(IDC_RCON_PASSWORD, "secret");
+    window.SetText(IDC_RCON_COMMAND, "status");
     window.Click(button.constData());
     cause.replace("PORT", port);
     QCOMPARE(window.boxes.Texts(), QStringList{message});

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -554,9 +555,10 @@ static int RateLimitSeconds() {
 
 // ioquake3 answers one address ten requests at once and then one a second, status and rcon
 // alike, and drops the rest. Auto-update every second with a console command every second and a
-// half asks far more than that: the window paces its requests, commands first and ticks when
-// there is room, so that nothing is dropped: no failure, every command's reply in the console,
-// auto-update still on.
+// half, given whatever the window is doing, asks far more than that: the window paces its
+// requests, commands first (those given meanwhile wait their turn) and ticks when there is room,
+// so that nothing is dropped: no failure, every command in the server's own log in the order
+// given and its reply in the console, auto-update still on.
 void RealServerWindowTest::autoUpdateAndCommandsKeepWithinOpenArenasLimit() {
     RealServer& server = Server(Game::OpenArena);
     server.Pace(8); // a bucket emptied of the earlier cases' requests
@@ -578,21 +580,23 @@ void RealServerWindowTest::autoUpdateAndCommandsKeepWithinOpenArenasLimit() {
         lastRefresh = now;
     };
     while (clock.elapsed() < limit && window.boxes.shown.isEmpty()) {
-        // The next command a second and a half after the last, or once the window takes one.
-        while (clock.elapsed() < commands * qint64(1500) || window.dlg->Busy()) {
+        // The next command a second and a half after the last, as an operator gives them.
+        while (clock.elapsed() < commands * qint64(1500)) {
             QTest::qWait(50);
             watch();
             QVERIFY(clock.elapsed() < limit + kHandlerLimitMs);
         }
-        window.SetText(IDC_RCON_COMMAND, "echo kestrun " + QByteArray::number(commands));
-        window.Find<QPushButton>(IDC_SEND)->click();
+        window.Type(IDC_RCON_COMMAND, "echo kestrun " + QByteArray::number(commands));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         ++commands;
     }
     window.WaitIdle();
+    const int waited = static_cast<int>(window.Text(IDC_CONSOLE).count(" (waiting)\r\n"));
     watch();
     std::cout << "OpenArena, auto-update every second and a command every 1.5 s for "
               << clock.elapsed() / 1000.0 << " s: " << commands << " commands, " << refreshes
-              << " changes of the last refresh, " << window.boxes.shown.size() << " failures\n";
+              << " changes of the last refresh, " << waited << " commands waited their turn, "
+              << window.boxes.shown.size() << " failures\n";
     server.Pace(8); // what the window sent, counted for the cases after this one
 
     QCOMPARE(window.boxes.Texts(), QStringList());
@@ -602,6 +606,17 @@ void RealServerWindowTest::autoUpdateAndCommandsKeepWithinOpenArenasLimit() {
                                  QByteArray::number(i) + "\r\n";
         QVERIFY2(console.contains(reply), reply.constData());
     }
+    // ioquake3 logs each rcon it runs: "Rcon from 127.0.0.1:PORT: echo kestrun 7".
+    QList<QByteArray> logged;
+    for (const QByteArray& line : QByteArray::fromStdString(server.LogTail(100000)).split('\n')) {
+        const qsizetype at = line.indexOf(": echo kestrun ");
+        if (line.startsWith("Rcon from ") && at >= 0)
+            logged << line.mid(at + 2).trimmed();
+    }
+    QList<QByteArray> given;
+    for (int i = 0; i < commands; ++i)
+        given << "echo kestrun " + QByteArray::number(i);
+    QCOMPARE(logged, given);
     QVERIFY(window.Checked(IDC_AUTO_UPDATE));
     QVERIFY(window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER));
     QCOMPARE(NamesAToZ(window.dlg->m_playerList), Bots());
