@@ -28,7 +28,8 @@ struct ServerAddressResult {
 // "HOST", "HOST:PORT" or "HOST:PORT:TYPE" (an IPv6 address in brackets when a port follows).
 // TYPE is the settings file's code (QW, Q2, Q3, DP, and ?? for a game to be learnt) or
 // kestrun-query's name (qw, q2, q3, dp, auto), in any case; without it the type is `defaultType`.
-// Without a port: the type's default port, Quake 3's when the type is to be learnt.
+// Without a port: the type's default port, Quake 3's when the type is to be learnt. A fourth
+// field, as a history entry holds a password there, is refused: a list is no place for one.
 ServerAddressResult parseServerAddress(std::string_view text,
                                        GameType defaultType = GameType::Unknown);
 
@@ -37,9 +38,12 @@ struct ServerListResult {
     std::vector<std::string> errors;    // "line N: ..." for each line that is not a server
 };
 
-// One server a line; blanks around it are ignored, and "#" starts a comment that runs to the
-// line's end. Empty lines are skipped.
+// One server a line (a byte-order mark in front of the first is skipped); blanks around it are
+// ignored, and "#" starts a comment that runs to the line's end. Empty lines are skipped.
 ServerListResult parseServerList(std::string_view text, GameType defaultType = GameType::Unknown);
+
+// The text as a message may quote it: a fourth field, a password, reads "****".
+std::string withPasswordMasked(std::string_view text);
 
 // "address:port:TYPE" with the settings file's code ("[::1]:26000:DP"); "address:port" for
 // Unknown.
