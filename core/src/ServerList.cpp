@@ -7,15 +7,6 @@
 namespace kestrun::core {
 namespace {
 
-std::optional<GameType> typeNamed(std::string_view text) {
-    if (text == settingsCode(GameType::Unknown)) // "??", a remembered server of unknown game
-        return GameType::Unknown;
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return gameTypeFromCommandLineName(lower);
-}
-
 std::string_view trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r");
     if (first == std::string_view::npos)
@@ -58,6 +49,15 @@ Fields fieldsOf(std::string_view text) {
 }
 
 } // namespace
+
+std::optional<GameType> typeNamed(std::string_view text) {
+    if (text == settingsCode(GameType::Unknown)) // "??", a remembered server of unknown game
+        return GameType::Unknown;
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return gameTypeFromCommandLineName(lower);
+}
 
 ServerAddressResult parseServerAddress(std::string_view text, GameType defaultType) {
     ServerAddressResult result;

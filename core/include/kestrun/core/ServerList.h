@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,10 @@ struct ServerAddressResult {
 // field, as a history entry holds a password there, is refused: a list is no place for one.
 ServerAddressResult parseServerAddress(std::string_view text,
                                        GameType defaultType = GameType::Unknown);
+
+// The type a list's TYPE field names, as parseServerAddress reads it; nothing for a field it
+// refuses.
+std::optional<GameType> typeNamed(std::string_view text);
 
 struct ServerListResult {
     std::vector<ServerAddress> servers; // in the order of the lines
