@@ -18,6 +18,15 @@ bool looksLikeIpv6(std::string_view text) {
 
 } // namespace
 
+bool isHostText(std::string_view host) {
+    for (char c : host) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= ' ' || byte == 0x7F)
+            return false;
+    }
+    return true;
+}
+
 std::optional<std::uint16_t> parsePort(std::string_view text) {
     if (text.empty() || text.size() > 5)
         return std::nullopt;
@@ -53,6 +62,10 @@ HostPortResult parseHostPort(std::string_view text, std::uint16_t defaultPort) {
     }
     if (host.empty()) {
         result.error = "missing host name";
+        return result;
+    }
+    if (!isHostText(host)) {
+        result.error = "not an address: a blank or a control character in the host";
         return result;
     }
     HostPort value{std::string(host), defaultPort};

@@ -7,15 +7,6 @@
 namespace kestrun::core {
 namespace {
 
-std::optional<GameType> typeNamed(std::string_view text) {
-    if (text == settingsCode(GameType::Unknown)) // "??", a remembered server of unknown game
-        return GameType::Unknown;
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return gameTypeFromCommandLineName(lower);
-}
-
 std::string_view trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r");
     if (first == std::string_view::npos)
@@ -24,13 +15,16 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-} // namespace
+// The fields of "HOST[:PORT[:TYPE[:PASSWORD]]]": the type is behind the second colon, or behind
+// the one after "]:PORT".
+struct Fields {
+    std::string_view hostPort;
+    std::optional<std::string_view> type;
+    std::optional<std::size_t> password; // where the fourth field begins
+};
 
-ServerAddressResult parseServerAddress(std::string_view text, GameType defaultType) {
-    ServerAddressResult result;
-    // The type is the third field: behind the second colon, or behind the one after "]:PORT".
-    std::string_view hostPort = text;
-    std::optional<std::string_view> typeField;
+Fields fieldsOf(std::string_view text) {
+    Fields fields{text, std::nullopt, std::nullopt};
     const std::size_t close = text.starts_with('[') ? text.find(']') : std::string_view::npos;
     const std::size_t fieldsFrom = close == std::string_view::npos ? 0 : close;
     const std::size_t firstColon = text.find(':', fieldsFrom);
@@ -44,10 +38,37 @@ ServerAddressResult parseServerAddress(std::string_view text, GameType defaultTy
         text.substr(0, text.find('%')).find_first_not_of("0123456789abcdefABCDEF:.") ==
             std::string_view::npos;
     const bool unclosed = text.starts_with('[') && close == std::string_view::npos;
-    if (secondColon != std::string_view::npos && !bareIpv6 && !unclosed) {
-        hostPort = text.substr(0, secondColon);
-        typeField = text.substr(secondColon + 1);
+    if (secondColon == std::string_view::npos || bareIpv6 || unclosed)
+        return fields;
+    fields.hostPort = text.substr(0, secondColon);
+    const std::size_t thirdColon = text.find(':', secondColon + 1);
+    fields.type = text.substr(secondColon + 1, thirdColon - (secondColon + 1));
+    if (thirdColon != std::string_view::npos)
+        fields.password = thirdColon + 1;
+    return fields;
+}
+
+} // namespace
+
+std::optional<GameType> typeNamed(std::string_view text) {
+    if (text == settingsCode(GameType::Unknown)) // "??", a remembered server of unknown game
+        return GameType::Unknown;
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return gameTypeFromCommandLineName(lower);
+}
+
+ServerAddressResult parseServerAddress(std::string_view text, GameType defaultType) {
+    ServerAddressResult result;
+    const Fields fields = fieldsOf(text);
+    if (fields.password) {
+        // Never repeated: the message goes to a terminal, a log, a status line.
+        result.error = "a password has no place in a server list";
+        return result;
     }
+    const std::string_view hostPort = fields.hostPort;
+    const std::optional<std::string_view> typeField = fields.type;
 
     GameType type = defaultType;
     if (typeField) {
@@ -73,6 +94,9 @@ ServerAddressResult parseServerAddress(std::string_view text, GameType defaultTy
 
 ServerListResult parseServerList(std::string_view text, GameType defaultType) {
     ServerListResult result;
+    // Editors on Windows begin a UTF-8 file with a byte-order mark.
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
     int number = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -89,6 +113,13 @@ ServerListResult parseServerList(std::string_view text, GameType defaultType) {
             result.errors.push_back("line " + std::to_string(number) + ": " + parsed.error);
     }
     return result;
+}
+
+std::string withPasswordMasked(std::string_view text) {
+    const std::optional<std::size_t> password = fieldsOf(text).password;
+    if (!password)
+        return std::string(text);
+    return std::string(text.substr(0, *password)) + "****";
 }
 
 std::string serverAddressText(const ServerAddress& server) {

@@ -1,6 +1,8 @@
 // Ports and HOST[:PORT] as an operator types them.
 #include "kestrun/core/HostPort.h"
 
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,8 +47,12 @@ TEST(HostPort, HostWithAndWithoutPort) {
     EXPECT_EQ(core::bracketedHost("::1"), "[::1]");
     EXPECT_EQ(core::bracketedHost("10.0.0.2"), "10.0.0.2");
 
-    for (const char* bad : {":27960", "", "host:", "host:0", "host:70000", "host:x", "[::1",
-                            "[::1]x", "[]:27960", "[::1]:", "[::1]:0", "h:1:2"}) {
+    using namespace std::literals;
+    // A NUL would end the name where it is handed on as a C string; blanks are no host's.
+    for (std::string_view bad :
+         {":27960"sv, ""sv, "host:"sv, "host:0"sv, "host:70000"sv, "host:x"sv, "[::1"sv, "[::1]x"sv,
+          "[]:27960"sv, "[::1]:"sv, "[::1]:0"sv, "h:1:2"sv, "127.0.0.1\0evil"sv,
+          "127.0.0.1\0evil:27960"sv, "[::1\0]:1"sv, "::1\0"sv, "a host"sv, "host\r:1"sv}) {
         core::HostPortResult result = core::parseHostPort(bad, 27960);
         EXPECT_FALSE(result.value) << bad;
         EXPECT_FALSE(result.error.empty()) << bad;

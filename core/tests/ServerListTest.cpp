@@ -39,7 +39,8 @@ TEST(ServerList, OneServerInEachWayItIsWritten) {
 }
 
 TEST(ServerList, WhatIsNoServerSaysWhy) {
-    const std::vector<std::pair<const char*, const char*>> cases = {
+    using namespace std::literals;
+    const std::vector<std::pair<std::string_view, const char*>> cases = {
         {"host:27960:Q4", "unknown game type"},
         {"host:0:Q3", "bad port"},
         {"host:70000", "bad port"},
@@ -47,12 +48,37 @@ TEST(ServerList, WhatIsNoServerSaysWhy) {
         {"[::1:27960", "bad IPv6"},
         {"host:27960:", "unknown game type"},
         {"a:1:", "unknown game type"},
+        // Handed on as a C string, the name would end at the NUL and 127.0.0.1 be asked.
+        {"127.0.0.1\0evil"sv, "not an address"},
+        {"127.0.0.1\0evil:27960:Q3"sv, "not an address"},
+        {"[::1\0x]:27960"sv, "not an address"},
+        {"not a server line", "not an address"},
+        {"host\t:27960", "not an address"},
+        {"ho\x7fst", "not an address"},
+        // A history entry's fourth field: the message must not carry it on.
+        {"host:27960:Q3:hunter2", "a password has no place"},
+        {"[::1]:27960:Q3:hunter2", "a password has no place"},
+        {"host:27960:Q3:", "a password has no place"},
+        {"host:27960:Q3:hunter2:more", "a password has no place"},
     };
     for (const auto& [text, error] : cases) {
         ServerAddressResult parsed = parseServerAddress(text);
         EXPECT_FALSE(parsed.ok) << text;
         EXPECT_NE(parsed.error.find(error), std::string::npos) << text << ": " << parsed.error;
+        EXPECT_EQ(parsed.error.find("hunter2"), std::string::npos) << parsed.error;
     }
+}
+
+TEST(ServerList, AQuotedLineHasItsPasswordMasked) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"host:27960:Q3:hunter2", "host:27960:Q3:****"},
+        {"[::1]:27960:Q3:hunter2", "[::1]:27960:Q3:****"},
+        {"host:27960:Q3", "host:27960:Q3"},
+        {"::1", "::1"},
+        {"host:27960:Q4", "host:27960:Q4"},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(withPasswordMasked(text), shown) << text;
 }
 
 TEST(ServerList, AFileSkipsCommentsAndBlankLinesAndNamesItsBadLines) {
@@ -69,6 +95,47 @@ TEST(ServerList, AFileSkipsCommentsAndBlankLinesAndNamesItsBadLines) {
                             }));
     ASSERT_EQ(list.errors.size(), 1u);
     EXPECT_EQ(list.errors[0].rfind("line 5: ", 0), 0u) << list.errors[0];
+}
+
+// What a list file holds beyond one line's server: a byte-order mark, lines that name none.
+TEST(ServerList, AListTellsEachBadLineByNumberAlone) {
+    using namespace std::literals;
+    struct Case {
+        const char* why;
+        std::string_view text;
+        std::vector<ServerAddress> servers;
+        std::vector<std::string> errors;
+    };
+    const ServerAddress q3{"127.0.0.1", 27960, GameType::Quake3};
+    const std::vector<Case> cases = {
+        {"a byte-order mark",
+         "\xEF\xBB\xBF"
+         "127.0.0.1:27960:Q3\n",
+         {q3},
+         {}},
+        {"a byte-order mark before a comment",
+         "\xEF\xBB\xBF"
+         "# mine\n127.0.0.1:27960:Q3",
+         {q3},
+         {}},
+        {"a password",
+         "127.0.0.1:27960:Q3:hunter2\n127.0.0.1:27960:Q3",
+         {q3},
+         {"line 1: a password has no place in a server list"}},
+        {"a NUL",
+         "127.0.0.1\0evil:27960:Q3\n127.0.0.1:27960:Q3"sv,
+         {q3},
+         {"line 1: not an address: a blank or a control character in the host"}},
+        {"words",
+         "not a server line\n127.0.0.1:27960:Q3",
+         {q3},
+         {"line 1: not an address: a blank or a control character in the host"}},
+    };
+    for (const Case& c : cases) {
+        const ServerListResult list = parseServerList(c.text);
+        EXPECT_EQ(list.servers, c.servers) << c.why;
+        EXPECT_EQ(list.errors, c.errors) << c.why;
+    }
 }
 
 TEST(ServerList, TheTextReadsBackAsTheSameServer) {

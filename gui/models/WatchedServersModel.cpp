@@ -1,6 +1,7 @@
 #include "models/WatchedServersModel.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -8,6 +9,8 @@
 #include "kestrun/core/ColourCodes.h"
 #include "kestrun/core/HostPort.h"
 #include "kestrun/core/PlayerNames.h"
+#include "kestrun/core/QueryFailure.h"
+#include "kestrun/core/ServerEntry.h"
 #include "models/ListRoles.h"
 
 namespace core = kestrun::core;
@@ -42,6 +45,23 @@ bool SameSight(const WatchedStatus& was, const WatchedStatus& is) {
         return was.state == is.state;
     return was.summary.map == is.summary.map && was.summary.players == is.summary.players &&
            was.summary.maxPlayers == is.summary.maxPlayers;
+}
+
+// The sentence both programs say, begun in lower case as the column's other states are.
+QString Cell(const std::string& sentence) {
+    QString cell = fw::ToWidget(fw::Bytes(sentence));
+    if (!cell.isEmpty())
+        cell[0] = cell[0].toLower();
+    return cell;
+}
+
+// A stored entry of a game this program does not know (a newer one's, or typed by hand) stays
+// in the list as the file has it.
+QString NotAsked(const QByteArray& entry, const std::string& why) {
+    const std::string type = core::scanServerEntry(fw::View(entry)).type;
+    if (!core::typeNamed(type))
+        return QStringLiteral("not a known type: %1").arg(fw::ToWidget(fw::Bytes(type)));
+    return fw::ToWidget(fw::Bytes(why));
 }
 
 QString Clock(const QDateTime& time) {
@@ -158,6 +178,8 @@ QString WatchedServersModel::Text(const Row& row, int column) const {
     case PingColumn:
         return answered ? QString::number(row.last->pingMs) : QString();
     case StateColumn:
+        if (!parsed.ok) // the watcher leaves it out: it is never asked
+            return NotAsked(row.server.entry, parsed.error);
         if (!row.last)
             return QStringLiteral("asking");
         switch (row.last->state) {
@@ -166,7 +188,8 @@ QString WatchedServersModel::Text(const Row& row, int column) const {
         case kestrun::StatusSweep::refused:
             return QStringLiteral("refused");
         case kestrun::StatusSweep::bad_address:
-            return QStringLiteral("cannot resolve %1").arg(fw::ToWidget(row.last->address));
+            return Cell(core::whyNotAsked(fw::View(row.last->address), parsed.server.port,
+                                          row.last->error != 0 ? row.last->error : ENXIO, 0));
         case kestrun::StatusSweep::send_failed:
             return QStringLiteral("cannot send: %1")
                 .arg(QString::fromLocal8Bit(std::strerror(row.last->error)));

@@ -60,8 +60,8 @@ bool WatchList::IsEntry(const QByteArray& entry) {
     // The scan stops short of what it cannot take (a third type letter, a password), so the
     // fields must give the whole text back.
     std::string whole = core::bracketedHost(fields.address) + ':' + fields.port + ':' + fields.type;
-    return !fields.address.empty() && core::parsePort(fields.port) && fields.type.size() == 2 &&
-           View(entry) == whole;
+    return !fields.address.empty() && core::isHostText(fields.address) &&
+           core::parsePort(fields.port) && fields.type.size() == 2 && View(entry) == whole;
 }
 
 bool WatchList::Add(WatchedServer server) {

@@ -41,8 +41,9 @@ public:
     qsizetype IndexOf(const QByteArray& entry) const;
     bool Contains(const QByteArray& entry) const { return IndexOf(entry) >= 0; }
 
-    // Whether the text is a stored form a list can hold: an address, a port of 1 to 65535 and a
-    // type code of two characters, nothing before or behind.
+    // Whether the text is a stored form a list can hold: an address (no blank, no control
+    // character), a port of 1 to 65535 and a type code of two characters, nothing before or
+    // behind. A code this program does not know is kept, and shown as such.
     static bool IsEntry(const QByteArray& entry);
 
     // Appends the server unless it is no entry or is watched already; false then. A whole entry

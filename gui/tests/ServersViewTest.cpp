@@ -65,6 +65,8 @@ class ServersViewTest : public QObject {
     Q_OBJECT
 private slots:
     void everyGameIsWatchedAtOnceAndTellsItsState();
+    void aServerThatCannotBeAskedSaysWhy_data();
+    void aServerThatCannotBeAskedSaysWhy();
     void theListSortsAndFiltersByTextAndGroup();
     void watchThisServerAddsTheNamedServerOnce();
     void enterOpensTheServerInTheMainViewWithItsPassword();
@@ -125,6 +127,40 @@ void ServersViewTest::everyGameIsWatchedAtOnceAndTellsItsState() {
     QCOMPARE(Cell(window, dead, Column::PingColumn), QByteArray());
     QCOMPARE(window.Text(IDC_SERVERS_SUMMARY), QByteArray("4 up, 1 down"));
     QCOMPARE(window.Widget(IDC_SERVERS_PANEL)->accessibleName(), QStringLiteral("Servers"));
+}
+
+void ServersViewTest::aServerThatCannotBeAskedSaysWhy_data() {
+    QTest::addColumn<QByteArray>("entry"); // PORT: a listening test server's
+    QTest::addColumn<QByteArray>("state");
+
+    // In the sentence the main window's status line and kestrun-query say.
+    QTest::newRow("every address of this host")
+        << QByteArray("0.0.0.0:PORT:Q3") << QByteArray("not a server's address: 0.0.0.0");
+    QTest::newRow("every IPv6 address of this host")
+        << QByteArray("[::]:PORT:Q3") << QByteArray("not a server's address: ::");
+    QTest::newRow("a name that does not resolve")
+        << QByteArray("no.such.host.invalid:PORT:Q3")
+        << QByteArray("cannot resolve no.such.host.invalid");
+    // As a newer program, or a hand, may have written it: kept, never asked.
+    QTest::newRow("a type this program does not know")
+        << QByteArray("127.0.0.1:PORT:XX") << QByteArray("not a known type: XX");
+}
+
+// Beside a server that answers, so that a round is known to have gone.
+void ServersViewTest::aServerThatCannotBeAskedSaysWhy() {
+    QFETCH(QByteArray, entry);
+    QFETCH(QByteArray, state);
+    ts::TestServer target(ts::demoConfig(ts::Game::Quake3));
+    ts::TestServer answering(ts::demoConfig(ts::Game::QuakeWorld));
+    entry.replace("PORT", QByteArray::number(target.port()));
+    WindowFixture window;
+    window.app.m_watch.servers = {{entry, {}, {}, {}}, {Entry(answering, "QW"), {}, {}, {}}};
+    window.Open();
+
+    QVERIFY(EveryRowAsked(window));
+    const QList<QByteArray> states = window.Column(IDC_SERVERS_LIST, Column::StateColumn);
+    QCOMPARE(states, (QList<QByteArray>{state, "up"}));
+    QVERIFY(target.requests().empty());
 }
 
 void ServersViewTest::theListSortsAndFiltersByTextAndGroup() {

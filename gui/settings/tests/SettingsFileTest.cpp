@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace Qt::StringLiterals; // "_ba": byte arrays with a NUL inside
+
 class CountingStore : public MemorySecretStore {
 public:
     QHash<QByteArray, QByteArray> ReadAll(const QList<QByteArray>& names) override {
@@ -438,6 +440,11 @@ void SettingsFileTest::watchedLinesWrittenByHand_data() {
         << Watched{{"a:1:QW", QStringLiteral(u"caf\u00e9"), QStringLiteral(u"gr\u00fcn"), {}}};
     QTest::newRow("a broken escape stays")
         << QByteArray("0=a:1:QW;100%;%zz\n") << Watched{{"a:1:QW", "100%", "%zz", {}}};
+    QTest::newRow("a NUL in the address, raw or escaped")
+        << "0=127.0.0.1\0evil:1:QW\n1=127.0.0.1%00evil:1:QW\n2=a:1:QW\n"_ba
+        << Watched{{"a:1:QW", {}, {}, {}}};
+    QTest::newRow("a type this program does not know stays")
+        << QByteArray("0=a:1:XX\n") << Watched{{"a:1:XX", {}, {}, {}}};
     QTest::newRow("fields beyond the group")
         << QByteArray("0=a:1:QW;n;g;more\n") << Watched{{"a:1:QW", "n", "g", {}}};
 }

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace Qt::StringLiterals; // "_ba": byte arrays with a NUL inside
+
 using Entries = QList<QByteArray>;
 
 Entries EntriesOf(const WatchList& list) {
@@ -92,6 +94,9 @@ void WatchListTest::add_data() {
         {"unclosed bracket", "[::1:27960:Q3"},
         {"bare IPv6", "::1:27960:Q3"},
         {"address too long to remember", QByteArray(64, 'a') + ":1:Q3"},
+        {"NUL in the address", "127.0.0.1\0evil:27960:Q3"_ba},
+        {"blank in the address", "a host:27960:Q3"},
+        {"control character in the address", "host\x7f:27960:Q3"},
     };
     for (const NotAServer& row : refused)
         QTest::newRow(row.why) << row.entry << false << before;
@@ -210,6 +215,16 @@ void WatchListTest::importText_data() {
         << QByteArray(QByteArray(64, 'h') + ":1:QW\n") << 0 << 0
         << QStringList{QStringLiteral("cannot watch ")} << before;
     QTest::newRow("empty") << QByteArray() << 0 << 0 << QStringList{} << before;
+    QTest::newRow("a byte-order mark in front")
+        << QByteArray("\xEF\xBB\xBF"
+                      "a:1:QW\n")
+        << 1 << 0 << QStringList{} << before + Entries{"a:1:QW"};
+    QTest::newRow("words, a NUL, a password: no servers")
+        << "not a server line\n127.0.0.1\0evil:1:QW\nb:1:QW:hunter2\na:1:QW\n"_ba << 1 << 0
+        << QStringList{QStringLiteral("line 1: not an address"),
+                       QStringLiteral("line 2: not an address"),
+                       QStringLiteral("line 3: a password has no place in a server list")}
+        << before + Entries{"a:1:QW"};
 }
 
 void WatchListTest::importText() {
@@ -227,6 +242,7 @@ void WatchListTest::importText() {
     QCOMPARE(report.errors.size(), errorLines.size());
     for (qsizetype i = 0; i < errorLines.size(); ++i)
         QVERIFY2(report.errors[i].startsWith(errorLines[i]), qPrintable(report.errors[i]));
+    QVERIFY(!report.errors.join(' ').contains(QStringLiteral("hunter2")));
     QCOMPARE(EntriesOf(list), after);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Terminal.h"
 #include "kestrun/core/HostPort.h"
+#include "kestrun/core/ServerList.h"
 
 namespace kestrun::query {
 namespace {
@@ -227,7 +228,8 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
         for (std::string_view word : words) {
             core::ServerAddressResult server = core::parseServerAddress(word, options.type);
             if (!server.ok)
-                return failure(server.error + " in '" + terminalSafe(word) + "'");
+                return failure(server.error + " in '" +
+                               terminalSafe(core::withPasswordMasked(word)) + "'");
             options.servers.push_back(std::move(server.server));
         }
         const std::string_view command = options.command == Command::Watch ? "watch" : "status";
@@ -247,7 +249,8 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
     std::string_view address = arguments[index++];
     core::HostPortResult where = core::parseHostPort(address, portOf(options.type));
     if (!where.value)
-        return failure(where.error + " in '" + terminalSafe(address) + "'");
+        return failure(where.error + " in '" + terminalSafe(core::withPasswordMasked(address)) +
+                       "'");
     options.host = where.value->host;
     options.port = where.value->port;
 

@@ -350,6 +350,10 @@ TEST(ManyServers, WatchPrintsOnlyWhatChanged) {
 TEST(ManyServers, UnusableServerListsAreExitTwo) {
     const TempFile badLine("127.0.0.1:27960\n127.0.0.1:27960:q4\nh:0\n", "bad");
     const TempFile noServers("# nothing but comments\n\n   \n", "empty");
+    // Saved by a Windows editor, with a history entry pasted on its second line.
+    const TempFile password("\xEF\xBB\xBF"
+                            "127.0.0.1:27960:Q3\n127.0.0.1:27960:Q3:hunter2\n",
+                            "password");
     const struct {
         std::vector<std::string> arguments;
         std::string message;
@@ -360,6 +364,8 @@ TEST(ManyServers, UnusableServerListsAreExitTwo) {
          badLine.path() +
              ": line 2: unknown game type \"q4\" (QW, Q2, Q3, DP or auto) (and 1 more lines)"},
         {{"watch", "--servers", noServers.path()}, noServers.path() + " lists no servers"},
+        {{"--servers", password.path(), "status"},
+         password.path() + ": line 2: a password has no place in a server list"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

@@ -284,11 +284,24 @@ TEST(Options, RejectsBadListsWithOneLine) {
     }
 }
 
-TEST(Options, UnknownOptionErrorDoesNotEchoItsValue) {
-    ParseResult result = parse({"--password=hunter2", "h", "rcon", "status"});
-    ASSERT_FALSE(result.options.has_value());
-    EXPECT_NE(result.error.find("--password"), std::string::npos) << result.error;
-    EXPECT_EQ(result.error.find("hunter2"), std::string::npos) << result.error;
+TEST(Options, AnErrorNeverEchoesAPassword) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string said; // what the error names instead
+    };
+    const std::vector<Case> cases = {
+        {{"--password=hunter2", "h", "rcon", "status"}, "--password"},
+        // A history entry pasted as a server: its fourth field is the rcon password.
+        {{"status", "h:27960:Q3:hunter2"}, "'h:27960:Q3:****'"},
+        {{"watch", "[::1]:27960:Q3:hunter2"}, "'[::1]:27960:Q3:****'"},
+        {{"h:27960:Q3:hunter2", "status"}, "'h:27960:Q3:****'"},
+    };
+    for (const Case& c : cases) {
+        ParseResult result = parse(c.arguments);
+        ASSERT_FALSE(result.options.has_value()) << c.said;
+        EXPECT_NE(result.error.find(c.said), std::string::npos) << result.error;
+        EXPECT_EQ(result.error.find("hunter2"), std::string::npos) << result.error;
+    }
 }
 
 TEST(Options, APortLeftOutIsTheGamesOwnOrQuake3sWhenDetecting) {

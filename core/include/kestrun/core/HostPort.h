@@ -22,6 +22,10 @@ struct HostPortResult {
     std::string error; // one line for the operator when there is no value
 };
 
+// Whether the text can be a host at all: no blank and no control character. A NUL would end the
+// name where it is handed on as a C string, and a server nobody named would be asked.
+bool isHostText(std::string_view host);
+
 // "HOST" or "HOST:PORT"; a missing port is `defaultPort`. An IPv6 address goes in brackets when
 // a port follows ("[::1]:27960"); bare ("::1"), its colons are all its own.
 HostPortResult parseHostPort(std::string_view text, std::uint16_t defaultPort);
