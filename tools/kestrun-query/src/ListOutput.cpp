@@ -125,8 +125,7 @@ std::string renderWatchText(const ServerResult& result, std::span<const std::str
     if (result.ok) {
         const core::ServerSummary& summary = result.summary;
         line += " up: \"" + shownText(summary.name, summary.type, raw) + "\" on " +
-                shownText(summary.map, summary.type, raw) + ", " +
-                std::to_string(summary.players);
+                shownText(summary.map, summary.type, raw) + ", " + std::to_string(summary.players);
         if (summary.maxPlayers >= 0)
             line += "/" + std::to_string(summary.maxPlayers);
         line += " players, " + std::to_string(result.pingMs) + " ms";

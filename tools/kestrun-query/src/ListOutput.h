@@ -62,9 +62,9 @@ std::vector<std::string_view> changes(const std::optional<WatchedState>& before,
 std::string renderWatchJson(const ServerResult& result, std::span<const std::string_view> changed,
                             std::chrono::system_clock::time_point time);
 
-// The same as one line of text, server text as the game draws it unless `raw`:
-//   2026-12-16T20:00:05Z 127.0.0.1:27960 q3 up: "Arena" on q3dm17, 2/12 players, 7 ms; changed: state, map, players
-//   2026-12-16T20:00:05Z 10.0.0.9:27960 auto down: no reply; changed: state
+// The same as one line of text, server text as the game draws it unless `raw`, such as
+// `2026-12-16T20:00:05Z h:27960 q3 up: "Arena" on q3dm17, 2/12 players, 7 ms; changed: map` or
+// `2026-12-16T20:00:05Z 10.0.0.9:27960 auto down: no reply; changed: state`.
 std::string renderWatchText(const ServerResult& result, std::span<const std::string_view> changed,
                             std::chrono::system_clock::time_point time, bool raw = false);
 

@@ -10,8 +10,8 @@
 namespace kestrun::query {
 namespace {
 
-constexpr std::array<std::string_view, 7> kHeadings = {"name", "address", "game", "map",
-                                                       "players", "ping", "state"};
+constexpr std::array<std::string_view, 7> kHeadings = {"name",    "address", "game", "map",
+                                                       "players", "ping",    "state"};
 using Row = std::array<std::string, kHeadings.size()>;
 using Widths = std::array<std::size_t, kHeadings.size()>;
 

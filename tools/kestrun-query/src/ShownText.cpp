@@ -29,8 +29,7 @@ std::size_t sequenceAt(std::string_view text, std::size_t at) {
     if (first >= 0xF0 && first <= 0xF4) {
         const unsigned char low = first == 0xF0 ? 0x90 : 0x80;
         const unsigned char high = first == 0xF4 ? 0x8F : 0xBF;
-        return continuation(byte(1), low, high) && continuation(byte(2)) &&
-                       continuation(byte(3))
+        return continuation(byte(1), low, high) && continuation(byte(2)) && continuation(byte(3))
                    ? 4
                    : 0;
     }

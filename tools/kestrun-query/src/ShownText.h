@@ -8,9 +8,9 @@
 
 namespace kestrun::query {
 
-// `text` as the game draws it: Quake 3's and DarkPlaces' colour codes taken out (core::ColourCodes),
-// QuakeWorld's high-bit and control characters through its character table (line ends kept).
-// With `raw`, the bytes as sent.
+// `text` as the game draws it: Quake 3's and DarkPlaces' colour codes taken out
+// (core::ColourCodes), QuakeWorld's high-bit and control characters through its character table
+// (line ends kept). With `raw`, the bytes as sent.
 std::string shownText(std::string_view text, core::GameType type, bool raw = false);
 
 // `text` as valid UTF-8: each valid UTF-8 sequence kept, every other byte read as its Latin-1

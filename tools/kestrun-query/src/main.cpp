@@ -90,8 +90,8 @@ int run(const Options& options, const std::string& password) {
             detected ? statusSnapshot(server, type) : queryStatus(server, type);
         if (!status)
             return fail(kExitNoReply, noReply());
-        write(stdout, options.json ? renderStatusJson(*status)
-                                   : renderStatusText(*status, options.raw));
+        write(stdout,
+              options.json ? renderStatusJson(*status) : renderStatusText(*status, options.raw));
         return kExitReply;
     }
     // Now that the game is known: DarkPlaces' secure request has less room for the command.
@@ -194,7 +194,8 @@ distinctForPrometheus(const std::vector<kestrun::core::ServerAddress>& servers) 
     std::vector<kestrun::core::ServerAddress> distinct = distinctServers(servers, repeated);
     for (const RepeatedServer& again : repeated) {
         auto listed = [](const kestrun::core::ServerAddress& server) {
-            return hostPort(server) + ":" + std::string(kestrun::core::commandLineName(server.type));
+            return hostPort(server) + ":" +
+                   std::string(kestrun::core::commandLineName(server.type));
         };
         write(stderr, "kestrun-query: " + terminalSafe(listed(again.repeated)) +
                           " is the server listed before as " + terminalSafe(listed(again.first)) +
@@ -207,8 +208,8 @@ int statusOfList(const Options& options, const std::vector<kestrun::core::Server
     const std::vector<kestrun::core::ServerAddress> servers =
         options.prometheus ? distinctForPrometheus(listed) : listed;
     // One line a server when there are many, unless the whole listings are asked for.
-    const bool table = !options.json && !options.prometheus && !options.longForm &&
-                       servers.size() > 1;
+    const bool table =
+        !options.json && !options.prometheus && !options.longForm && servers.size() > 1;
     std::size_t silent = 0;
     {
         Printer printer;

@@ -432,9 +432,8 @@ TEST(EndToEnd, RconSaysWhenTheGameLosesTheQuotes) {
         Config config = c.config;
         config.consoleReplies[c.command] = "usage: set <variable> <value> [u / s]\n";
         TestServer server(config);
-        const ChildResult result =
-            query({"--type", c.type, at(server), "rcon", c.command},
-                  {"KESTRUN_RCON_PASSWORD=" + config.rconPassword});
+        const ChildResult result = query({"--type", c.type, at(server), "rcon", c.command},
+                                         {"KESTRUN_RCON_PASSWORD=" + config.rconPassword});
         EXPECT_EQ(result.exitStatus, 0);
         EXPECT_EQ(result.out, "usage: set <variable> <value> [u / s]\n");
         EXPECT_EQ(result.err, c.note.empty() ? "" : "kestrun-query: " + c.note + "\n");

@@ -350,11 +350,11 @@ TEST(ManyServers, PrometheusEachServerOnceInValidUtf8) {
     const ChildResult result = query({"--format", "prometheus", "status", at(quake3),
                                       at(quakeWorld, "qw"), at(quake3, "q3"), at(quakeWorld)});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(result.err, "kestrun-query: " + at(quake3, "q3") + " is the server listed before as " +
-                              at(quake3, "auto") + ": asked once, as listed first\n" +
-                              "kestrun-query: " + at(quakeWorld, "auto") +
-                              " is the server listed before as " + at(quakeWorld, "qw") +
-                              ": asked once, as listed first\n");
+    EXPECT_EQ(result.err,
+              "kestrun-query: " + at(quake3, "q3") + " is the server listed before as " +
+                  at(quake3, "auto") + ": asked once, as listed first\n" +
+                  "kestrun-query: " + at(quakeWorld, "auto") + " is the server listed before as " +
+                  at(quakeWorld, "qw") + ": asked once, as listed first\n");
     std::vector<std::string> series;
     for (const std::string& line : lines(result.out))
         if (!line.starts_with("#"))
@@ -363,13 +363,15 @@ TEST(ManyServers, PrometheusEachServerOnceInValidUtf8) {
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     EXPECT_EQ(distinct.size(), series.size()) << result.out;
-    EXPECT_EQ(std::count_if(series.begin(), series.end(),
-                            [](const std::string& line) { return line.starts_with("kestrun_up{"); }),
-              2)
+    EXPECT_EQ(
+        std::count_if(series.begin(), series.end(),
+                      [](const std::string& line) { return line.starts_with("kestrun_up{"); }),
+        2)
         << result.out;
-    EXPECT_NE(result.out.find("kestrun_server_info{server=\"" + at(quake3) +
-                              "\",game=\"q3\",name=\"Caf\xc3\xa9 \\\"Arena\\\"\",map=\"q3dm17\"} 1\n"),
-              std::string::npos)
+    EXPECT_NE(
+        result.out.find("kestrun_server_info{server=\"" + at(quake3) +
+                        "\",game=\"q3\",name=\"Caf\xc3\xa9 \\\"Arena\\\"\",map=\"q3dm17\"} 1\n"),
+        std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("kestrun_server_info{server=\"" + at(quakeWorld) +
                               "\",game=\"qw\",name=\"Kestrun [demo] QuakeWorld\",map=\"dm6\"} 1\n"),
@@ -404,9 +406,8 @@ TEST(ManyServers, WatchPrintsOnlyWhatChanged) {
     TestServer changing(config);
     const std::uint16_t leavingPort = leaving->port();
     auto child = std::async(std::launch::async, [&] {
-        return query(
-            {"watch", "--json", "--interval", "0.5", "--count", "3", at(*leaving, "q3"),
-             at(changing, "q3")});
+        return query({"watch", "--json", "--interval", "0.5", "--count", "3", at(*leaving, "q3"),
+                      at(changing, "q3")});
     });
 
     // Each server records a request once its reply is decided; the watch asks them in order.

@@ -52,9 +52,8 @@ TEST(Prometheus, TextFormat) {
               "map=\"q3dm17\"} 1\n");
     // Every family is declared even when no server answered.
     const std::string none = renderPrometheus({});
-    for (const char* name :
-         {"kestrun_up", "kestrun_players", "kestrun_max_players", "kestrun_ping_seconds",
-          "kestrun_server_info"})
+    for (const char* name : {"kestrun_up", "kestrun_players", "kestrun_max_players",
+                             "kestrun_ping_seconds", "kestrun_server_info"})
         EXPECT_NE(none.find(std::string("# TYPE ") + name + " gauge\n"), std::string::npos);
 }
 
@@ -73,7 +72,8 @@ TEST(Prometheus, LabelValuesAreReadableValidUtf8) {
         {"DarkPlaces codes, its caret kept", "h", GameType::DarkPlaces, "^x0F0Green^^Box^9",
          "server=\"h:1\",game=\"dp\",name=\"Green^Box\""},
         {"QuakeWorld's gold letters and brackets", "h", GameType::QuakeWorld,
-         "\xcb\xe5\xf3\xf4\xf2\xf5\xee \x10" "demo\x11",
+         "\xcb\xe5\xf3\xf4\xf2\xf5\xee \x10"
+         "demo\x11",
          "server=\"h:1\",game=\"qw\",name=\"Kestrun [demo]\""},
         {"UTF-8 kept", "h", GameType::DarkPlaces, "J\xc3\xbcrgen \xe2\x82\xac",
          "server=\"h:1\",game=\"dp\",name=\"J\xc3\xbcrgen \xe2\x82\xac\""},
@@ -112,15 +112,20 @@ TEST(Prometheus, EachServerOnceAsFirstListed) {
          {{"a", 1, q3}, {"a", 2, q3}, {"b", 1, q3}},
          {{"a", 1, q3}, {"a", 2, q3}, {"b", 1, q3}},
          {}},
-        {"twice alike", {{"a", 1, q3}, {"a", 1, q3}}, {{"a", 1, q3}}, {{{"a", 1, q3}, {"a", 1, q3}}}},
+        {"twice alike",
+         {{"a", 1, q3}, {"a", 1, q3}},
+         {{"a", 1, q3}},
+         {{{"a", 1, q3}, {"a", 1, q3}}}},
         {"auto, then q3",
          {{"10.0.0.1", 27960, auto_}, {"b", 1, q3}, {"10.0.0.1", 27960, q3}},
          {{"10.0.0.1", 27960, auto_}, {"b", 1, q3}},
          {{{"10.0.0.1", 27960, q3}, {"10.0.0.1", 27960, auto_}}}},
-        {"a name in other letters", {{"Host.Example", 1, q3}, {"host.example", 1, auto_}},
+        {"a name in other letters",
+         {{"Host.Example", 1, q3}, {"host.example", 1, auto_}},
          {{"Host.Example", 1, q3}},
          {{{"host.example", 1, auto_}, {"Host.Example", 1, q3}}}},
-        {"one IPv6 address written two ways", {{"::1", 26000, auto_}, {"0:0::1", 26000, q3}},
+        {"one IPv6 address written two ways",
+         {{"::1", 26000, auto_}, {"0:0::1", 26000, q3}},
          {{"::1", 26000, auto_}},
          {{{"0:0::1", 26000, q3}, {"::1", 26000, auto_}}}},
     };
