@@ -18,6 +18,7 @@ packages=(
     gnome-keyring dbus libsecret-tools         # a real secret service for the tests
     desktop-file-utils                         # checks the desktop entry
     appstream                                  # checks the AppStream metainfo
+    prometheus                                 # promtool checks kestrun-query's text format
     openarena-server mvdsv ktx nexuiz-server   # real game servers for tests/real-servers
 )
 

@@ -25,4 +25,23 @@ std::size_t longestRconCommand(GameType type, std::size_t passwordLength) {
     return fixed < kRequestRoom ? kRequestRoom - fixed : 0;
 }
 
+std::string blankValueProblem(GameType type) {
+    if (rconKeepsQuotes(type))
+        return {};
+    return std::string(displayName(type)) +
+           " servers cannot take a value with blanks over rcon: they rebuild the command from its "
+           "words, without its quotes.";
+}
+
+std::string quotedBlanksProblem(std::string_view command, GameType type) {
+    bool quoted = false;
+    for (char c : command) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (quoted && (c == ' ' || c == '\t'))
+            return blankValueProblem(type);
+    }
+    return {};
+}
+
 } // namespace kestrun::core

@@ -58,4 +58,28 @@ TEST(RconRequest, DarkPlacesSecureCommandsArriveWhole) {
     EXPECT_EQ(receivedCommand(GameType::DarkPlaces, commandOf(secure)), commandOf(secure));
 }
 
+// A quoted stretch with a blank is lost only on the games that rebuild the command from its words.
+TEST(RconRequest, QuotedBlanksOnlyTroubleTheGamesThatDropQuotes) {
+    const std::string quake2 = "Quake 2 servers cannot take a value with blanks over rcon: they "
+                               "rebuild the command from its words, without its quotes.";
+    const struct {
+        std::string_view command;
+        GameType type;
+        std::string problem;
+    } cases[] = {
+        {"set hostname \"two words\"", GameType::Quake2, quake2},
+        {"set hostname \"a\tb\"", GameType::Quake2, quake2},
+        {"hostname \"My Server\"", GameType::QuakeWorld,
+         "QuakeWorld" + quake2.substr(std::string_view("Quake 2").size())},
+        {"set hostname \"two words\"", GameType::Quake3, ""},
+        {"set hostname \"two words\"", GameType::DarkPlaces, ""},
+        {"set hostname \"one\" two", GameType::Quake2, ""},
+        {"say two words", GameType::Quake2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(core::quotedBlanksProblem(c.command, c.type), c.problem);
+    }
+}
+
 } // namespace

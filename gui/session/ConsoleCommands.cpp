@@ -1,6 +1,6 @@
 #include "session/ConsoleCommands.h"
 
-#include <string_view>
+#include "kestrun/core/RconRequest.h"
 
 using kestrun::core::GameType;
 
@@ -13,12 +13,9 @@ QByteArray ChangeKeyCommand(const QByteArray& key, const QByteArray& value, Game
 }
 
 QByteArray ChangeKeyProblem(const QByteArray& value, GameType type) {
-    if (kestrun::core::rconKeepsQuotes(type) || (!value.contains(' ') && !value.contains('\t')))
+    if (!value.contains(' ') && !value.contains('\t'))
         return {};
-    const std::string_view game = kestrun::core::displayName(type);
-    return QByteArray(game.data(), static_cast<qsizetype>(game.size())) +
-           " servers cannot take a value with blanks over rcon: they rebuild the command from its "
-           "words, without its quotes.";
+    return QByteArray::fromStdString(kestrun::core::blankValueProblem(type));
 }
 
 QByteArray KickCommand(std::int32_t userid, const QByteArray& name, GameType type) {

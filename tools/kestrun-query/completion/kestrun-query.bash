@@ -113,7 +113,7 @@ _kestrun_query() {
     local cword=$((${#words[@]} - 1))
     local cur=${words[cword]}
 
-    local -a options=(--type --json --format --servers --interval --count --password-file
+    local -a options=(--type --json --long --raw --format --servers --interval --count --password-file
         --help -h --)
     local -a candidates=()
     local files=0

@@ -29,12 +29,20 @@ Commands:
 Many servers:
   status ADDR...  Asks every server named on the command line or in --servers FILE for its
                   status, all at once through one socket, and prints them in the order given:
-                  each one's listing as above, or one line "ADDR:PORT: no reply" (or why it
-                  could not be asked). With --json, JSON Lines: one object per server. With
-                  --format prometheus, the Prometheus text format.
-  watch ADDR...   Asks them again every --interval seconds and prints a JSON line for each
+                  for more than one server a table, one line each (name, address, game, map,
+                  players, ping in ms, and state: "up" or why not, such as "no reply"); with
+                  --long, or for one server, each one's listing as above, or one line
+                  "ADDR:PORT: no reply" (or why it could not be asked). With --json,
+                  JSON Lines: one object per server. With --format prometheus, the Prometheus
+                  text format, each server once (a server listed again at the same address and
+                  port, whatever its TYPE, is asked as first listed, and standard error says
+                  so).
+  watch ADDR...   Asks them again every --interval seconds and prints a line for each
                   server that went up or down or changed its map or players (the first round
-                  prints every server), until interrupted or --count rounds are done.
+                  prints every server), until interrupted or --count rounds are done:
+                  2026-12-16T20:00:05Z 127.0.0.1:27960 q3 up: "Arena" on q3dm17, 2/12
+                  players, 7 ms; changed: state, map, players
+                  With --json, a JSON line instead.
   ADDR is HOST, HOST:PORT or HOST:PORT:TYPE, TYPE qw, q2, q3, dp or auto (or QW, Q2, Q3, DP as
   the settings file writes them); without TYPE, the --type given (default auto: the game is
   learnt from the reply, and both protocols' requests go out). A silent server is asked again
@@ -53,6 +61,9 @@ Options (before HOST; for many servers, also among them):
                         waits 2 seconds.
   --json                Prints one JSON object on one line instead of text (a line per server
                         for many servers).
+  --long                status of many servers: each server's whole listing, not the table.
+  --raw                 Text output keeps the colour codes and characters as the server sent
+                        them, instead of drawing them as the game does.
   --format text|json|prometheus
                         text (the default) or json (as --json); prometheus, with status of
                         many servers: the text format of node_exporter's text-file collector.
@@ -74,10 +85,15 @@ Rcon password:
   At most 63 bytes. It is never printed, not in errors and not in JSON.
 
 Output:
-  Text output prints names, values and replies as the server sent their bytes, except that
-  control characters (bytes below 0x20, and 0x7F) are replaced with '?' so that a server
-  cannot drive your terminal; rcon replies keep their newlines and tabs, and get a final
-  newline when they lack one. Use --json to get every byte.
+  Text output prints names, values and replies as the game draws them: Quake 3's and
+  DarkPlaces' colour codes (^1, ^xF80, and ^^ for a caret) taken out, QuakeWorld's gold and
+  other high-bit characters as their plain look (--raw: the bytes as sent). Control
+  characters (bytes below 0x20, and 0x7F) are replaced with '?' so that a server cannot drive
+  your terminal; rcon replies keep their newlines and tabs, and get a final newline when they
+  lack one. Use --json to get every byte.
+  Quake 2 and QuakeWorld servers rebuild an rcon command from its words without their quotes,
+  so that set hostname "two words" sets nothing; a command with a quoted stretch holding a
+  blank still goes, and standard error says so.
 
   JSON strings read every byte as one Latin-1 character (byte 0xE9 is U+00E9), with '"', '\',
   and bytes below 0x20 escaped and 0x7F written as \u007f, so the output is valid UTF-8 and
@@ -106,10 +122,13 @@ Output:
              "players": [...], "changed": ["state", "map", "players"]}
             a server that does not answer has "error" in place of name, map, max_players
             and players; "changed" names what differs from the round before.
-  Prometheus: kestrun_up (1 or 0) for every server; kestrun_players, kestrun_max_players
-  and kestrun_ping_seconds for those that answered; labelled server="ADDRESS:PORT" as given
-  and game="q3" (the game that answered, else the type given: give TYPE to keep a silent
-  server's labels the same). For node_exporter, write to a temporary file and rename it.
+  Prometheus: kestrun_up (1 or 0) for every server; kestrun_players, kestrun_max_players,
+  kestrun_ping_seconds and kestrun_server_info (1, labelled name and map too, as the game
+  draws them) for those that answered; labelled server="ADDRESS:PORT" as given and game="q3"
+  (the game that answered, else the type given: give TYPE to keep a silent server's labels
+  the same). Label values are valid UTF-8: a byte that is not part of a UTF-8 character is
+  read as Latin-1 (0xE9 is U+00E9). For node_exporter, write to a temporary file and rename
+  it.
 
 Exit status:
   0  the server replied; for many servers, every server answered (watch: in the last

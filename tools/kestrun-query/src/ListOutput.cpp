@@ -1,19 +1,15 @@
 #include "ListOutput.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
 
 #include "Json.h"
+#include "ShownText.h"
 #include "Terminal.h"
 #include "kestrun/core/HostPort.h"
 
 namespace kestrun::query {
 namespace {
-
-std::string hostPort(const core::ServerAddress& server) {
-    return core::bracketedHost(server.address) + ":" + std::to_string(server.port);
-}
 
 // "address", "port", "type", "ok" and "ping_ms", each followed by ", ".
 void appendHead(std::string& out, const ServerResult& result) {
@@ -29,26 +25,15 @@ void appendHead(std::string& out, const ServerResult& result) {
     out += ", ";
 }
 
-// A label value of the exposition format: backslash, double quote and line feed escaped.
-void appendLabelValue(std::string& out, std::string_view value) {
-    out += '"';
-    for (char c : value) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '"')
-            out += "\\\"";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    out += '"';
+// "2026-12-16T20:00:05Z"
+std::string utcStamp(std::chrono::system_clock::time_point time) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return stamp;
 }
-
-struct Metric {
-    std::string_view name;
-    std::string_view help;
-};
 
 } // namespace
 
@@ -56,9 +41,13 @@ std::string_view resultType(const ServerResult& result) {
     return core::commandLineName(result.ok ? result.status.type : result.server.type);
 }
 
-std::string renderResultText(const ServerResult& result) {
+std::string hostPort(const core::ServerAddress& server) {
+    return core::bracketedHost(server.address) + ":" + std::to_string(server.port);
+}
+
+std::string renderResultText(const ServerResult& result, bool raw) {
     if (result.ok)
-        return renderStatusText(result.status);
+        return renderStatusText(result.status, raw);
     return terminalSafe(hostPort(result.server) + ": " + result.error) + "\n";
 }
 
@@ -72,51 +61,6 @@ std::string renderResultJson(const ServerResult& result) {
         appendJsonString(out, result.error);
     }
     out += "}\n";
-    return out;
-}
-
-std::string renderPrometheus(std::span<const ServerResult> results) {
-    static constexpr Metric metrics[] = {
-        {"kestrun_up", "Whether the game server answered the status request (1) or not (0)."},
-        {"kestrun_players", "Players the game server lists in its status reply, bots included."},
-        {"kestrun_max_players", "The game server's player limit (maxclients, sv_maxclients)."},
-        {"kestrun_ping_seconds", "Time from the last status request to the game server's reply."},
-    };
-    std::string out;
-    for (std::size_t metric = 0; metric < std::size(metrics); ++metric) {
-        out += "# HELP ";
-        out += metrics[metric].name;
-        out += ' ';
-        out += metrics[metric].help;
-        out += "\n# TYPE ";
-        out += metrics[metric].name;
-        out += " gauge\n";
-        for (const ServerResult& result : results) {
-            // Those that did not answer have only kestrun_up.
-            if (metric > 0 && !result.ok)
-                continue;
-            char value[32];
-            if (metric == 0) {
-                std::snprintf(value, sizeof value, "%d", result.ok ? 1 : 0);
-            } else if (metric == 1) {
-                std::snprintf(value, sizeof value, "%d", result.summary.players);
-            } else if (metric == 2) {
-                if (result.summary.maxPlayers < 0)
-                    continue;
-                std::snprintf(value, sizeof value, "%d", result.summary.maxPlayers);
-            } else {
-                std::snprintf(value, sizeof value, "%.3f", result.pingMs / 1000.0);
-            }
-            out += metrics[metric].name;
-            out += "{server=";
-            appendLabelValue(out, hostPort(result.server));
-            out += ",game=";
-            appendLabelValue(out, resultType(result));
-            out += "} ";
-            out += value;
-            out += '\n';
-        }
-    }
     return out;
 }
 
@@ -147,14 +91,8 @@ std::vector<std::string_view> changes(const std::optional<WatchedState>& before,
 
 std::string renderWatchJson(const ServerResult& result, std::span<const std::string_view> changed,
                             std::chrono::system_clock::time_point time) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-
     std::string out = "{\"time\": ";
-    appendJsonString(out, stamp);
+    appendJsonString(out, utcStamp(time));
     out += ", ";
     appendHead(out, result);
     if (result.ok) {
@@ -178,6 +116,26 @@ std::string renderWatchJson(const ServerResult& result, std::span<const std::str
     }
     out += "]}\n";
     return out;
+}
+
+std::string renderWatchText(const ServerResult& result, std::span<const std::string_view> changed,
+                            std::chrono::system_clock::time_point time, bool raw) {
+    std::string line = utcStamp(time) + " " + hostPort(result.server) + " ";
+    line += resultType(result);
+    if (result.ok) {
+        const core::ServerSummary& summary = result.summary;
+        line += " up: \"" + shownText(summary.name, summary.type, raw) + "\" on " +
+                shownText(summary.map, summary.type, raw) + ", " + std::to_string(summary.players);
+        if (summary.maxPlayers >= 0)
+            line += "/" + std::to_string(summary.maxPlayers);
+        line += " players, " + std::to_string(result.pingMs) + " ms";
+    } else {
+        line += " down: " + result.error;
+    }
+    line += "; changed: ";
+    for (std::size_t i = 0; i < changed.size(); ++i)
+        line += (i > 0 ? ", " : "") + std::string(changed[i]);
+    return terminalSafe(line) + "\n";
 }
 
 } // namespace kestrun::query

@@ -1,5 +1,6 @@
 // What kestrun-query prints for a list of servers: each server's listing or failure, JSON Lines,
-// the Prometheus text format, and watch's lines for what changed.
+// and watch's lines for what changed (the table and the Prometheus text format have their own
+// files).
 #pragma once
 
 #include <chrono>
@@ -28,19 +29,16 @@ struct ServerResult {
 // "qw", "q2", "q3", "dp": the game that answered, or as given ("auto" when it was to be learnt).
 std::string_view resultType(const ServerResult& result);
 
+// "host:port", "[::1]:port": the server as given.
+std::string hostPort(const core::ServerAddress& server);
+
 // The listing of a server that answered, or one line for one that did not; printed one after
-// the other, with a blank line between two servers.
-std::string renderResultText(const ServerResult& result);
+// the other, with a blank line between two servers. Server text as the game draws it unless `raw`.
+std::string renderResultText(const ServerResult& result, bool raw = false);
 
 // One JSON object on one line: "address" and "port" as given, "type", "ok", "ping_ms" (null
 // unless ok), then "error" when not ok, or the status's "keys" and "players" when ok.
 std::string renderResultJson(const ServerResult& result);
-
-// The Prometheus text format, for node_exporter's text-file collector: kestrun_up for every
-// server; kestrun_players, kestrun_max_players (when the reply has a limit) and
-// kestrun_ping_seconds for those that answered; labelled server="address:port" and game. Only
-// the summaries are read, not the tables.
-std::string renderPrometheus(std::span<const ServerResult> results);
 
 // What watch compares from one round to the next.
 struct WatchedState {
@@ -63,5 +61,11 @@ std::vector<std::string_view> changes(const std::optional<WatchedState>& before,
 // has none) and "players" when ok; last "changed".
 std::string renderWatchJson(const ServerResult& result, std::span<const std::string_view> changed,
                             std::chrono::system_clock::time_point time);
+
+// The same as one line of text, server text as the game draws it unless `raw`, such as
+// `2026-12-16T20:00:05Z h:27960 q3 up: "Arena" on q3dm17, 2/12 players, 7 ms; changed: map` or
+// `2026-12-16T20:00:05Z 10.0.0.9:27960 auto down: no reply; changed: state`.
+std::string renderWatchText(const ServerResult& result, std::span<const std::string_view> changed,
+                            std::chrono::system_clock::time_point time, bool raw = false);
 
 } // namespace kestrun::query

@@ -105,6 +105,10 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
             options.prometheus = false;
             return OptionResult::Taken;
         }
+        if (argument == "--long" || argument == "--raw") {
+            (argument == "--long" ? options.longForm : options.raw) = true;
+            return OptionResult::Taken;
+        }
         std::optional<std::string> value;
         bool missing = false;
         if (valueOption("--type", arguments, index, value, missing)) {
@@ -239,7 +243,7 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
         if (options.command == Command::Status && (intervalGiven || options.rounds))
             return failure("--interval and --count go with watch");
         if (options.command == Command::Watch && options.prometheus)
-            return failure("watch prints JSON lines; --format prometheus goes with status");
+            return failure("watch prints text or JSON lines; --format prometheus goes with status");
         return ParseResult{options, {}};
     }
 

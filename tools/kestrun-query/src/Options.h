@@ -26,6 +26,8 @@ struct Options {
     GameType type = GameType::Unknown;       // --type; for a list, the type of entries without one
     bool json = false;                       // --json, --format json
     bool prometheus = false;                 // --format prometheus
+    bool longForm = false;                   // --long: every server's whole listing, not a table
+    bool raw = false;                        // --raw: text with the server's colour codes kept
     std::optional<std::string> passwordFile; // --password-file
     std::string host;                        // HOST of HOST[:PORT]
     std::uint16_t port = 0;                  // the PORT given, or the default of the type

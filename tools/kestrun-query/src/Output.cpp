@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "Json.h"
+#include "ShownText.h"
 #include "Terminal.h"
 #include "kestrun/CQServer.h"
 #include "kestrun/core/HostPort.h"
-#include "kestrun/core/PlayerNames.h"
 
 namespace kestrun::query {
 namespace {
@@ -20,14 +20,6 @@ void appendPadded(std::string& out, std::string_view text, std::size_t width, bo
         out.append(fill, ' ');
 }
 
-// A QuakeWorld name as the game draws it: its high-bit and control bytes through the game's
-// character table, as the window shows it.
-std::string shownName(std::string name, GameType type) {
-    if (type == GameType::QuakeWorld)
-        core::cleanPlayerName(name.data(), type);
-    return name;
-}
-
 struct Column {
     std::string_view title;
     std::vector<std::string> cells;
@@ -36,7 +28,7 @@ struct Column {
 
 } // namespace
 
-std::string renderStatusText(const StatusSnapshot& status) {
+std::string renderStatusText(const StatusSnapshot& status, bool raw) {
     std::string out;
     out += core::displayName(status.type);
     out += " server at ";
@@ -57,7 +49,7 @@ std::string renderStatusText(const StatusSnapshot& status) {
         } else {
             appendPadded(out, terminalSafe(entry.key), keyWidth, false);
             out += "  ";
-            out += terminalSafe(entry.value);
+            out += terminalSafe(shownText(entry.value, status.type, raw));
         }
         out += '\n';
     }
@@ -105,7 +97,7 @@ std::string renderStatusText(const StatusSnapshot& status) {
             out += ' ';
         }
         out += ' ';
-        out += terminalSafe(shownName(status.players[row].name, status.type));
+        out += terminalSafe(shownText(status.players[row].name, status.type, raw));
         out += '\n';
     }
     return out;
@@ -164,8 +156,8 @@ void appendPlayers(std::string& out, const StatusSnapshot& status) {
     out += ']';
 }
 
-std::string renderRconText(const RconReply& reply) {
-    std::string out = terminalSafe(reply.text, true);
+std::string renderRconText(const RconReply& reply, GameType type, bool raw) {
+    std::string out = terminalSafe(shownText(reply.text, type, raw), true);
     if (!out.empty() && out.back() != '\n')
         out += '\n';
     if (reply.cut)

@@ -33,8 +33,9 @@ struct StatusSnapshot {
 };
 
 // The readable listing: a title, the keys aligned, then the players (with userid for
-// QuakeWorld, and team when a player has one). Ends with a newline.
-std::string renderStatusText(const StatusSnapshot& status);
+// QuakeWorld, and team when a player has one). Ends with a newline. Values and names as the game
+// draws them (shownText), unless `raw`.
+std::string renderStatusText(const StatusSnapshot& status, bool raw = false);
 
 // One JSON object on one line, followed by a newline; a player's "team" only when it has one.
 std::string renderStatusJson(const StatusSnapshot& status);
@@ -54,8 +55,9 @@ struct RconReply {
 };
 
 // The reply text made terminal-safe (newlines and tabs kept), with a final newline added when
-// it lacks one, and a last line saying so when it was cut; an empty text prints nothing.
-std::string renderRconText(const RconReply& reply);
+// it lacks one, and a last line saying so when it was cut; an empty text prints nothing. As the
+// game draws it (shownText), unless `raw`.
+std::string renderRconText(const RconReply& reply, GameType type, bool raw = false);
 
 // {"reply": "...", "cut": false, "refused": false} and a newline.
 std::string renderRconJson(const RconReply& reply);

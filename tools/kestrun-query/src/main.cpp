@@ -17,12 +17,15 @@
 #include "kestrun/core/HostPort.h"
 #include "kestrun/core/PasswordRule.h"
 #include "kestrun/core/QueryFailure.h"
+#include "kestrun/core/RconRequest.h"
 
 #include "ListOutput.h"
 #include "Options.h"
 #include "Output.h"
 #include "Password.h"
+#include "Prometheus.h"
 #include "Query.h"
+#include "ServerTable.h"
 #include "Terminal.h"
 
 namespace {
@@ -87,7 +90,8 @@ int run(const Options& options, const std::string& password) {
             detected ? statusSnapshot(server, type) : queryStatus(server, type);
         if (!status)
             return fail(kExitNoReply, noReply());
-        write(stdout, options.json ? renderStatusJson(*status) : renderStatusText(*status));
+        write(stdout,
+              options.json ? renderStatusJson(*status) : renderStatusText(*status, options.raw));
         return kExitReply;
     }
     // Now that the game is known: DarkPlaces' secure request has less room for the command.
@@ -95,6 +99,10 @@ int run(const Options& options, const std::string& password) {
             kestrun::core::rconCommandProblem(password, options.rconCommand, type);
         !problem.empty())
         return fail(kExitUsage, problem);
+    // Sent all the same: a command that reads its words as one text, such as say, still works.
+    if (std::string note = kestrun::core::quotedBlanksProblem(options.rconCommand, type);
+        !note.empty())
+        write(stderr, "kestrun-query: " + note + "\n");
     std::optional<RconReply> reply = queryRcon(server, type, options.rconCommand);
     const std::string game(kestrun::core::displayName(type));
     if (!reply) {
@@ -111,7 +119,8 @@ int run(const Options& options, const std::string& password) {
                                                           "password: check it)"));
         return fail(kExitNoReply, silence);
     }
-    write(stdout, options.json ? renderRconJson(*reply) : renderRconText(*reply));
+    write(stdout,
+          options.json ? renderRconJson(*reply) : renderRconText(*reply, type, options.raw));
     if (reply->refused)
         return fail(kExitRefused, password.empty()
                                       ? "no password given, and the server refused the rcon "
@@ -177,16 +186,40 @@ private:
     static inline char buffer[1 << 16];
 };
 
-int statusOfList(const Options& options, const std::vector<kestrun::core::ServerAddress>& servers) {
+// The same server listed twice would print two series of the same labels, which Prometheus
+// rejects: the first listing stands, and the operator hears of the others.
+std::vector<kestrun::core::ServerAddress>
+distinctForPrometheus(const std::vector<kestrun::core::ServerAddress>& servers) {
+    std::vector<RepeatedServer> repeated;
+    std::vector<kestrun::core::ServerAddress> distinct = distinctServers(servers, repeated);
+    for (const RepeatedServer& again : repeated) {
+        auto listed = [](const kestrun::core::ServerAddress& server) {
+            return hostPort(server) + ":" +
+                   std::string(kestrun::core::commandLineName(server.type));
+        };
+        write(stderr, "kestrun-query: " + terminalSafe(listed(again.repeated)) +
+                          " is the server listed before as " + terminalSafe(listed(again.first)) +
+                          ": asked once, as listed first\n");
+    }
+    return distinct;
+}
+
+int statusOfList(const Options& options, const std::vector<kestrun::core::ServerAddress>& listed) {
+    const std::vector<kestrun::core::ServerAddress> servers =
+        options.prometheus ? distinctForPrometheus(listed) : listed;
+    // One line a server when there are many, unless the whole listings are asked for.
+    const bool table =
+        !options.json && !options.prometheus && !options.longForm && servers.size() > 1;
     std::size_t silent = 0;
     {
         Printer printer;
-        if (options.prometheus) {
+        if (options.prometheus || table) {
             std::vector<ServerResult> results;
             results.reserve(servers.size());
             sweepStatus(servers, Detail::Summary,
                         [&](const ServerResult& result) { results.push_back(result); });
-            printer.print(renderPrometheus(results));
+            printer.print(table ? renderServerTable(results, options.raw)
+                                : renderPrometheus(results));
             for (const ServerResult& result : results)
                 silent += result.ok ? 0 : 1;
         } else {
@@ -196,7 +229,7 @@ int statusOfList(const Options& options, const std::vector<kestrun::core::Server
                     printer.print(renderResultJson(result));
                 } else {
                     printer.print(first ? "" : "\n");
-                    printer.print(renderResultText(result));
+                    printer.print(renderResultText(result, options.raw));
                 }
                 first = false;
                 silent += result.ok ? 0 : 1;
@@ -223,7 +256,10 @@ int watch(const Options& options, const std::vector<kestrun::core::ServerAddress
             WatchedState state = watchedState(result);
             const std::vector<std::string_view> changed = changes(before[i], state);
             if (!changed.empty())
-                out += renderWatchJson(result, changed, std::chrono::system_clock::now());
+                out += options.json
+                           ? renderWatchJson(result, changed, std::chrono::system_clock::now())
+                           : renderWatchText(result, changed, std::chrono::system_clock::now(),
+                                             options.raw);
             before[i++] = std::move(state);
             allAnswered = allAnswered && result.ok;
         });

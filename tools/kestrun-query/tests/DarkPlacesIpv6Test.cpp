@@ -152,7 +152,7 @@ TEST(DarkPlacesStatusText, ShowsATeamColumnWhenPlayersHaveTeams) {
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out.rfind("DarkPlaces server at " + at(server) + "\n", 0), 0u) << result.out;
     EXPECT_NE(result.out.find("  score  ping  team  name\n"
-                              "     12    40     1  ^1Red^7Baron\n"),
+                              "     12    40     1  RedBaron\n"),
               std::string::npos)
         << result.out;
 }

@@ -221,7 +221,7 @@ private:
 TEST(EndToEnd, Quake3StatusText) {
     Config config = quake3Config();
     TestServer server(config);
-    ChildResult result = query({"--type", "q3", at(server), "status"});
+    ChildResult result = query({"--raw", "--type", "q3", at(server), "status"});
     expectSuccess(result);
     const std::string& out = result.out;
     EXPECT_EQ(out.rfind("Quake 3: Arena server at " + at(server) + "\n", 0), 0u) << out;
@@ -238,6 +238,14 @@ TEST(EndToEnd, Quake3StatusText) {
     // Keys in table order.
     EXPECT_LT(out.find("g_gametype"), out.find("mapname"));
     EXPECT_LT(out.find("sv_maxclients"), out.find("Version"));
+
+    // Without --raw, as the game draws them.
+    const ChildResult drawn = query({"--type", "q3", at(server), "status"});
+    expectSuccess(drawn);
+    EXPECT_NE(drawn.out.find("  sv_hostname    Kestrun ?[2Jtest\n"), std::string::npos)
+        << drawn.out;
+    EXPECT_NE(drawn.out.find("     20    48  RedBaron\n"), std::string::npos) << drawn.out;
+    EXPECT_EQ(drawn.out.find('^'), std::string::npos) << drawn.out;
 }
 
 TEST(EndToEnd, Quake3StatusJsonHasNoUserid) {
@@ -260,7 +268,8 @@ TEST(EndToEnd, QuakeWorldStatusText) {
     EXPECT_EQ(out.rfind("QuakeWorld server at " + at(server) + "\n", 0), 0u) << out;
     EXPECT_EQ(out.find('\x1b'), std::string::npos);
     EXPECT_EQ(out.find('\x07'), std::string::npos);
-    EXPECT_NE(out.find("  hostname    QW ?]0;title? box\n"), std::string::npos) << out;
+    // The key's ESC and BEL as the game draws them, as the names are.
+    EXPECT_NE(out.find("  hostname    QW 9]0;title  box\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Players: 3\n  userid  score  ping  name\n"), std::string::npos) << out;
     EXPECT_NE(out.find("       7     15    30  Red\n"), std::string::npos) << out;      // as drawn
     EXPECT_NE(out.find("     104     -1   120  9[31mEsc\n"), std::string::npos) << out; // ESC is 9
@@ -392,7 +401,7 @@ TEST(EndToEnd, QuakeWorldRconAddsMissingNewlineAndJsonKeepsBytes) {
     const std::vector<std::string> env = {"KESTRUN_RCON_PASSWORD=qw-Secret-Pw"};
     ChildResult result = query({"--type", "qw", at(server), "rcon", "echo", "hi"}, env);
     expectSuccess(result);
-    EXPECT_EQ(result.out, "hi ?[1m\xe9\n");
+    EXPECT_EQ(result.out, "hi 9[1mi\n"); // as the game draws its console
     expectAbsent(result, "qw-Secret-Pw");
 
     result = query({"--type", "qw", "--json", at(server), "rcon", "echo", "hi"}, env);
@@ -400,6 +409,36 @@ TEST(EndToEnd, QuakeWorldRconAddsMissingNewlineAndJsonKeepsBytes) {
     EXPECT_EQ(result.out,
               "{\"reply\": \"hi \\u001b[1m\xc3\xa9\", \"cut\": false, \"refused\": false}\n");
     expectAbsent(result, "qw-Secret-Pw");
+}
+
+// Quake 2 and QuakeWorld run `set hostname "two words"` as four words: the command still goes,
+// and the operator hears why the server answers with its usage line, in the window's words.
+TEST(EndToEnd, RconSaysWhenTheGameLosesTheQuotes) {
+    const std::string lost = " servers cannot take a value with blanks over rcon: they rebuild "
+                             "the command from its words, without its quotes.";
+    const struct {
+        Config config;
+        std::string type;
+        std::string command;
+        std::string note; // empty: none
+    } cases[] = {
+        {quake2Config(), "q2", "set hostname \"two words\"", "Quake 2" + lost},
+        {quakeWorldConfig(), "qw", "hostname \"two words\"", "QuakeWorld" + lost},
+        {quake3Config(), "q3", "set hostname \"two words\"", ""},
+        {quake2Config(), "q2", "set hostname \"one\"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type + " " + c.command);
+        Config config = c.config;
+        config.consoleReplies[c.command] = "usage: set <variable> <value> [u / s]\n";
+        TestServer server(config);
+        const ChildResult result = query({"--type", c.type, at(server), "rcon", c.command},
+                                         {"KESTRUN_RCON_PASSWORD=" + config.rconPassword});
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.out, "usage: set <variable> <value> [u / s]\n");
+        EXPECT_EQ(result.err, c.note.empty() ? "" : "kestrun-query: " + c.note + "\n");
+        EXPECT_EQ(server.requests().size(), 1u) << "the command goes all the same";
+    }
 }
 
 TEST(EndToEnd, Quake2RconAfterDetection) {

@@ -5,71 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "ResultFixtures.h"
 #include "support/JsonReader.h"
 
 namespace kestrun::query {
 namespace {
-
-ServerResult answered(std::string address, std::uint16_t port, GameType type) {
-    ServerResult result;
-    result.server = {std::move(address), port, GameType::Unknown};
-    result.ok = true;
-    result.pingMs = 7;
-    result.status.type = type;
-    result.status.address = result.server.address;
-    result.status.port = port;
-    result.status.keys = {{"mapname", "q3dm17"}, {"sv_hostname", "^1Arena"}};
-    result.status.players = {{"Sarge", 14, 63}, {"^4Blue^7Bot", 8, 0}};
-    result.summary = {type, "^1Arena", "q3dm17", 2, 12};
-    return result;
-}
-
-ServerResult silent(std::string address, std::uint16_t port, GameType type) {
-    ServerResult result;
-    result.server = {std::move(address), port, type};
-    result.error = "no reply";
-    return result;
-}
-
-TEST(ListOutput, PrometheusTextFormat) {
-    ServerResult noLimit = answered("::1", 26000, GameType::DarkPlaces);
-    noLimit.summary.maxPlayers = -1;
-    noLimit.summary.players = 0;
-    noLimit.pingMs = 1234;
-    const std::vector<ServerResult> results = {
-        answered("127.0.0.1", 27960, GameType::Quake3),
-        silent("we\"ird\\name\n.invalid", 27500, GameType::QuakeWorld),
-        noLimit,
-        silent("10.0.0.9", 27960, GameType::Unknown),
-    };
-    EXPECT_EQ(renderPrometheus(results),
-              "# HELP kestrun_up Whether the game server answered the status request (1) or not "
-              "(0).\n"
-              "# TYPE kestrun_up gauge\n"
-              "kestrun_up{server=\"127.0.0.1:27960\",game=\"q3\"} 1\n"
-              "kestrun_up{server=\"we\\\"ird\\\\name\\n.invalid:27500\",game=\"qw\"} 0\n"
-              "kestrun_up{server=\"[::1]:26000\",game=\"dp\"} 1\n"
-              "kestrun_up{server=\"10.0.0.9:27960\",game=\"auto\"} 0\n"
-              "# HELP kestrun_players Players the game server lists in its status reply, bots "
-              "included.\n"
-              "# TYPE kestrun_players gauge\n"
-              "kestrun_players{server=\"127.0.0.1:27960\",game=\"q3\"} 2\n"
-              "kestrun_players{server=\"[::1]:26000\",game=\"dp\"} 0\n"
-              "# HELP kestrun_max_players The game server's player limit (maxclients, "
-              "sv_maxclients).\n"
-              "# TYPE kestrun_max_players gauge\n"
-              "kestrun_max_players{server=\"127.0.0.1:27960\",game=\"q3\"} 12\n"
-              "# HELP kestrun_ping_seconds Time from the last status request to the game "
-              "server's reply.\n"
-              "# TYPE kestrun_ping_seconds gauge\n"
-              "kestrun_ping_seconds{server=\"127.0.0.1:27960\",game=\"q3\"} 0.007\n"
-              "kestrun_ping_seconds{server=\"[::1]:26000\",game=\"dp\"} 1.234\n");
-    // Every family is declared even when no server answered.
-    const std::string none = renderPrometheus({});
-    for (const char* name :
-         {"kestrun_up", "kestrun_players", "kestrun_max_players", "kestrun_ping_seconds"})
-        EXPECT_NE(none.find(std::string("# TYPE ") + name + " gauge\n"), std::string::npos);
-}
 
 TEST(ListOutput, JsonLinePerServer) {
     const struct {
@@ -194,6 +134,46 @@ TEST(ListOutput, WatchLine) {
     EXPECT_EQ(test::memberNames(*json),
               (std::vector<std::string>{"time", "address", "port", "type", "ok", "ping_ms", "error",
                                         "changed"}));
+}
+
+// The line a person reads: the server as given, its name and map as the game draws them.
+TEST(ListOutput, WatchLineOfText) {
+    const auto time = std::chrono::system_clock::time_point(std::chrono::seconds(1797000005));
+    ServerResult noLimit = answered("::1", 26000, GameType::DarkPlaces);
+    noLimit.summary = {GameType::DarkPlaces, "^x0F0Green^^Box\x1b", "dm^1x", 0, -1};
+    ServerResult refused = silent("h", 27500, GameType::QuakeWorld);
+    refused.error = "refused: nothing listens on that port";
+    const struct {
+        ServerResult result;
+        std::vector<std::string_view> changed;
+        bool raw;
+        std::string line;
+    } cases[] = {
+        {answered("h", 27960, GameType::Quake3),
+         {"state", "map", "players"},
+         false,
+         "2026-12-11T14:40:05Z h:27960 q3 up: \"Arena\" on q3dm17, 2/12 players, 7 ms; changed: "
+         "state, map, players\n"},
+        {answered("h", 27960, GameType::Quake3),
+         {"map"},
+         true,
+         "2026-12-11T14:40:05Z h:27960 q3 up: \"^1Arena\" on q3dm17, 2/12 players, 7 ms; changed: "
+         "map\n"},
+        {noLimit,
+         {"players"},
+         false,
+         "2026-12-11T14:40:05Z [::1]:26000 dp up: \"Green^Box?\" on dmx, 0 players, 7 ms; "
+         "changed: players\n"},
+        {refused,
+         {"state"},
+         false,
+         "2026-12-11T14:40:05Z h:27500 qw down: refused: nothing listens on that port; changed: "
+         "state\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(renderWatchText(c.result, c.changed, time, c.raw), c.line);
+    }
 }
 
 } // namespace

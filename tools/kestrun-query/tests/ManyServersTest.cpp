@@ -7,6 +7,7 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,6 +88,21 @@ std::string keyValue(const Json& object, std::string_view key) {
             if (text(pair, "key") == key)
                 return text(pair, "value");
     return "<no such key>";
+}
+
+// `line` matches `pattern` where each "%" stands for a ping in milliseconds, left-aligned in the
+// room its column leaves.
+bool matchesWithPing(const std::string& line, const std::string& pattern) {
+    std::string expression;
+    for (char c : pattern) {
+        if (c == '%')
+            expression += "[0-9]+ *";
+        else if (std::string_view(".[]()*+?^$|\\{}").find(c) != std::string_view::npos)
+            expression += std::string("\\") + c;
+        else
+            expression += c;
+    }
+    return std::regex_match(line, std::regex(expression));
 }
 
 class TempFile {
@@ -186,7 +202,7 @@ TEST(ManyServers, JsonLinesInTheOrderGivenTheFileFirst) {
     EXPECT_EQ(requestsByProtocol(dp.requests()), std::make_pair(1, 0));
 }
 
-TEST(ManyServers, TextListingsAndALineForEachFailure) {
+TEST(ManyServers, TextListingsAndALineForEachFailureWithLong) {
     const Config quake3 = testserver::demoConfig(Game::Quake3);
     Config quake2 = testserver::demoConfig(Game::Quake2);
     TestServer first(quake3);
@@ -194,7 +210,8 @@ TEST(ManyServers, TextListingsAndALineForEachFailure) {
     const std::uint16_t closed = closedPort();
     const std::string nobody = "127.0.0.1:" + std::to_string(closed);
 
-    ChildResult result = query({"status", at(first, "q3"), nobody + ":q3", at(second, "q2")});
+    ChildResult result =
+        query({"status", "--long", at(first, "q3"), nobody + ":q3", at(second, "q2")});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.err, "kestrun-query: 1 of 3 servers did not answer\n");
     const std::string out = result.out;
@@ -211,12 +228,48 @@ TEST(ManyServers, TextListingsAndALineForEachFailure) {
               std::string::npos)
         << out;
 
-    result = query({"status", at(first, "q3"), at(second, "q2")});
+    result = query({"--long", "status", at(first, "q3"), at(second, "q2")});
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n') - 2,
               std::count(result.out.begin(), result.out.end(), '\n'))
         << "the same listings without the failure line and its blank line";
+}
+
+// More than one server: a line each, names and maps as the game draws them; one server listed
+// alone prints its whole listing as ever.
+TEST(ManyServers, TableOfManyServersListingOfOne) {
+    TestServer quake3(testserver::demoConfig(Game::Quake3));
+    TestServer quakeWorld(testserver::demoConfig(Game::QuakeWorld));
+    const std::string nobody = "127.0.0.1:" + std::to_string(closedPort());
+
+    ChildResult result = query({"status", at(quake3, "q3"), at(quakeWorld), nobody + ":q2"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, "kestrun-query: 1 of 3 servers did not answer\n");
+    const std::string q3 = at(quake3) + "  q3    q3dm17";
+    const std::string qw = at(quakeWorld) + "  qw    dm6   ";
+    const std::string q2 = nobody + "  q2" + std::string(27, ' ');
+    const std::string table[] = {
+        "name                       address          game  map     players  ping  state",
+        "Kestrun demo Arena         " + q3 + "  4/12     %up",
+        "Kestrun [demo] QuakeWorld  " + qw + "  4/16     %up",
+        "                           " + q2 + "refused: nothing listens on that port"};
+    const std::vector<std::string> printed = lines(result.out);
+    ASSERT_EQ(printed.size(), std::size(table)) << result.out;
+    for (std::size_t i = 0; i < printed.size(); ++i)
+        EXPECT_TRUE(matchesWithPing(printed[i], table[i])) << printed[i] << "\n" << table[i];
+
+    result = query({"status", "--raw", at(quake3, "q3"), at(quakeWorld)});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_TRUE(result.out.starts_with("name ")) << result.out;
+    EXPECT_NE(result.out.find("\n^1Kestrun ^7demo ^4Arena  "), std::string::npos) << result.out;
+
+    result = query({"status", at(quake3, "q3")});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_TRUE(result.out.starts_with("Quake 3: Arena server at " + at(quake3) + "\n\nKeys:\n"))
+        << result.out;
+    EXPECT_NE(result.out.find("  sv_hostname        Kestrun demo Arena\n"), std::string::npos)
+        << result.out;
 }
 
 // A range of free ports below the system's ephemeral ones, away from the games' own.
@@ -252,6 +305,7 @@ TEST(ManyServers, PrometheusForEveryPortOfARange) {
     std::vector<std::string> players;
     std::vector<std::string> limits;
     std::size_t pings = 0;
+    std::size_t infos = 0;
     for (const std::string& line : lines(result.out)) {
         if (line.starts_with("kestrun_up{"))
             up.push_back(line);
@@ -261,6 +315,8 @@ TEST(ManyServers, PrometheusForEveryPortOfARange) {
             limits.push_back(line);
         else if (line.starts_with("kestrun_ping_seconds{"))
             ++pings;
+        else if (line.starts_with("kestrun_server_info{"))
+            ++infos;
         else
             EXPECT_TRUE(line.starts_with("# HELP kestrun_") || line.starts_with("# TYPE kestrun_"))
                 << line;
@@ -269,6 +325,7 @@ TEST(ManyServers, PrometheusForEveryPortOfARange) {
     EXPECT_EQ(players.size(), count);
     EXPECT_EQ(limits.size(), count);
     EXPECT_EQ(pings, count);
+    EXPECT_EQ(infos, count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string labels =
             "{server=\"127.0.0.1:" + std::to_string(range->firstPort() + i) + "\",game=\"q3\"} ";
@@ -277,6 +334,58 @@ TEST(ManyServers, PrometheusForEveryPortOfARange) {
         EXPECT_EQ(limits[i], "kestrun_max_players" + labels + "12");
     }
     EXPECT_EQ(range->requestCount(), count);
+}
+
+// A server listed twice, as auto and as q3, gives one set of series, and the names of servers
+// that send 8-bit text make valid UTF-8: a reader drops a whole file for one duplicate series or
+// one invalid byte.
+TEST(ManyServers, PrometheusEachServerOnceInValidUtf8) {
+    Config latin1 = testserver::demoConfig(Game::Quake3);
+    for (auto& [key, value] : latin1.keys)
+        if (key == "sv_hostname")
+            value = "^1Caf\xe9 ^7\"Arena\"";
+    TestServer quake3(latin1);
+    TestServer quakeWorld(testserver::demoConfig(Game::QuakeWorld));
+
+    const ChildResult result = query({"--format", "prometheus", "status", at(quake3),
+                                      at(quakeWorld, "qw"), at(quake3, "q3"), at(quakeWorld)});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err,
+              "kestrun-query: " + at(quake3, "q3") + " is the server listed before as " +
+                  at(quake3, "auto") + ": asked once, as listed first\n" +
+                  "kestrun-query: " + at(quakeWorld, "auto") + " is the server listed before as " +
+                  at(quakeWorld, "qw") + ": asked once, as listed first\n");
+    std::vector<std::string> series;
+    for (const std::string& line : lines(result.out))
+        if (!line.starts_with("#"))
+            series.push_back(line.substr(0, line.rfind(' ')));
+    std::vector<std::string> distinct = series;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_EQ(distinct.size(), series.size()) << result.out;
+    EXPECT_EQ(
+        std::count_if(series.begin(), series.end(),
+                      [](const std::string& line) { return line.starts_with("kestrun_up{"); }),
+        2)
+        << result.out;
+    EXPECT_NE(
+        result.out.find("kestrun_server_info{server=\"" + at(quake3) +
+                        "\",game=\"q3\",name=\"Caf\xc3\xa9 \\\"Arena\\\"\",map=\"q3dm17\"} 1\n"),
+        std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("kestrun_server_info{server=\"" + at(quakeWorld) +
+                              "\",game=\"qw\",name=\"Kestrun [demo] QuakeWorld\",map=\"dm6\"} 1\n"),
+              std::string::npos)
+        << result.out;
+
+    // Prometheus's own reader, where it is installed (scripts/install-deps.sh installs it).
+    if (::access("/usr/bin/promtool", X_OK) == 0) {
+        const TempFile metrics(result.out, "metrics");
+        const ChildResult check = test::runChild(
+            "/bin/sh", {"-c", "/usr/bin/promtool check metrics < '" + metrics.path() + "'"},
+            {"PATH=/usr/bin:/bin"});
+        EXPECT_EQ(check.exitStatus, 0) << check.out << check.err;
+    }
 }
 
 // Rounds of the watch against two servers whose state the test changes between rounds: the second
@@ -297,8 +406,8 @@ TEST(ManyServers, WatchPrintsOnlyWhatChanged) {
     TestServer changing(config);
     const std::uint16_t leavingPort = leaving->port();
     auto child = std::async(std::launch::async, [&] {
-        return query(
-            {"watch", "--interval", "0.5", "--count", "3", at(*leaving, "q3"), at(changing, "q3")});
+        return query({"watch", "--json", "--interval", "0.5", "--count", "3", at(*leaving, "q3"),
+                      at(changing, "q3")});
     });
 
     // Each server records a request once its reply is decided; the watch asks them in order.
@@ -344,6 +453,29 @@ TEST(ManyServers, WatchPrintsOnlyWhatChanged) {
             EXPECT_EQ(text(event, "error"), "refused: nothing listens on that port");
         }
         EXPECT_TRUE(text(event, "time").ends_with("Z")) << text(event, "time");
+    }
+}
+
+// Without --json, a line of text for each change, as a person reads it.
+TEST(ManyServers, WatchPrintsALineOfTextPerChange) {
+    TestServer quake3(testserver::demoConfig(Game::Quake3));
+    const std::string nobody = "127.0.0.1:" + std::to_string(closedPort());
+    const ChildResult result = query({"watch", "--count", "1", at(quake3, "q3"), nobody + ":qw"});
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    const std::vector<std::string> printed = lines(result.out);
+    ASSERT_EQ(printed.size(), 2u) << result.out;
+    const struct {
+        std::string after; // what follows the time
+    } expected[] = {
+        {at(quake3) + " q3 up: \"Kestrun demo Arena\" on q3dm17, 4/12 players, %ms; changed: "
+                      "state, map, players"},
+        {nobody + " qw down: refused: nothing listens on that port; changed: state"},
+    };
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        SCOPED_TRACE(printed[i]);
+        ASSERT_GE(printed[i].size(), 21u);
+        EXPECT_EQ(printed[i][19], 'Z');
+        EXPECT_TRUE(matchesWithPing(printed[i].substr(21), expected[i].after)) << expected[i].after;
     }
 }
 

@@ -182,6 +182,10 @@ TEST(Options, ParsesListsOfServers) {
     Options lastType = listed(Command::Status, {server("a", 27910, GameType::Quake2)});
     lastType.type = GameType::Quake2;
 
+    Options longRaw = listed(Command::Status, {server("a", 27960, auto_), server("b", 1, auto_)});
+    longRaw.longForm = true;
+    longRaw.raw = true;
+
     const std::vector<GoodCase> cases = {
         {{"status", "a", "b:27500:qw", "[::1]:26000:DP", "c:1:auto"},
          listed(Command::Status,
@@ -205,6 +209,8 @@ TEST(Options, ParsesListsOfServers) {
          listed(Command::Status, {server("a", 27960, auto_)})},
         {{"watch", "--interval", "2.5", "--count", "3", "a"}, watch},
         {{"watch", "a", "--interval=0.1"}, fastest},
+        {{"--long", "status", "a", "--raw", "b:1"}, longRaw},
+        {{"status", "a", "--raw", "--long", "b:1"}, longRaw},
         {{"--json", "watch", "a", "--interval", "86400"}, latest},
         {{"status", "--", "-dash", "--json"},
          listed(Command::Status, {server("-dash", 27960, auto_), server("--json", 27960, auto_)})},
@@ -348,6 +354,9 @@ TEST(Options, HelpTextCoversTheContract) {
                                "kestrun_players",
                                "kestrun_max_players",
                                "kestrun_ping_seconds",
+                               "kestrun_server_info",
+                               "--long",
+                               "--raw",
                                "JSON Lines"})
         EXPECT_NE(text.find(needle), std::string::npos) << needle;
 }

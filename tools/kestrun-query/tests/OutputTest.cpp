@@ -34,7 +34,7 @@ TEST(Output, StatusTextForQuakeWorld) {
     EXPECT_EQ(renderStatusText(quakeWorldStatus()), "QuakeWorld server at 127.0.0.1:27500\n"
                                                     "\n"
                                                     "Keys:\n"
-                                                    "  hostname    My ?[31mserver\n"
+                                                    "  hostname    My 9[31mserver\n"
                                                     "  maxclients  8\n"
                                                     "  *version\n"
                                                     "\n"
@@ -106,12 +106,44 @@ TEST(Output, TeamsShowWhereTheLinesHaveThem) {
 }
 
 TEST(Output, RconTextAddsTheMissingNewline) {
-    EXPECT_EQ(renderRconText({"hello\nworld"}), "hello\nworld\n");
-    EXPECT_EQ(renderRconText({"hello\n"}), "hello\n");
-    EXPECT_EQ(renderRconText({""}), "");
-    EXPECT_EQ(renderRconText({"a\tb\x1b[0m\r\n"}), "a\tb?[0m?\n");
-    EXPECT_EQ(renderRconText({"part", true}),
+    const auto q2 = GameType::Quake2;
+    EXPECT_EQ(renderRconText({"hello\nworld"}, q2), "hello\nworld\n");
+    EXPECT_EQ(renderRconText({"hello\n"}, q2), "hello\n");
+    EXPECT_EQ(renderRconText({""}, q2), "");
+    EXPECT_EQ(renderRconText({"a\tb\x1b[0m\r\n"}, q2), "a\tb?[0m?\n");
+    EXPECT_EQ(renderRconText({"part", true}, q2),
               "part\n[kestrun-query: the reply was longer than 262144 bytes and is cut there]\n");
+}
+
+// Text output draws the codes away as the game does; --raw keeps the bytes as sent.
+TEST(Output, TextAsTheGameDrawsItUnlessRaw) {
+    const struct {
+        GameType type;
+        bool raw;
+        std::string sent;
+        std::string shown;
+    } cases[] = {
+        {GameType::Quake3, false, "^1Kestrun ^7demo ^4Arena", "Kestrun demo Arena"},
+        {GameType::Quake3, true, "^1Kestrun ^7demo", "^1Kestrun ^7demo"},
+        {GameType::DarkPlaces, false, "^x0F0Green^^Box^9", "Green^Box"},
+        {GameType::DarkPlaces, true, "^x0F0Green", "^x0F0Green"},
+        {GameType::QuakeWorld, false, "\xcb\xe5\xf3 \x10qw\x11", "Kes [qw]"},
+        {GameType::QuakeWorld, true, "\xcb\xe5\xf3", "\xcb\xe5\xf3"},
+        {GameType::Quake2, false, "^1plain", "^1plain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        StatusSnapshot status;
+        status.type = c.type;
+        status.keys = {{"hostname", c.sent}};
+        status.players = {{c.sent, 1, 2, 3}};
+        const std::string text = renderStatusText(status, c.raw);
+        EXPECT_NE(text.find("  hostname  " + terminalSafe(c.shown) + "\n"), std::string::npos)
+            << text;
+        EXPECT_TRUE(text.ends_with("  " + terminalSafe(c.shown) + "\n")) << text;
+        EXPECT_EQ(renderRconText({c.sent + "\nline two\n"}, c.type, c.raw),
+                  terminalSafe(c.shown) + "\nline two\n");
+    }
 }
 
 TEST(Output, RconJson) {
