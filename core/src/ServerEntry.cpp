@@ -83,6 +83,9 @@ std::string entryPassword(std::string_view entry) {
 }
 
 bool isServerStoredForm(std::string_view storedForm) {
+    // A NUL would cut the address where it is handed on as a C string: another server than read.
+    if (storedForm.find('\0') != std::string_view::npos)
+        return false;
     std::string_view fields = storedForm.substr(afterAddress(storedForm));
     return std::count(fields.begin(), fields.end(), ':') == 2;
 }

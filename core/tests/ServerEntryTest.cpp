@@ -2,6 +2,8 @@
 // how the settings file and the secret store share it.
 #include "kestrun/core/ServerEntry.h"
 
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +64,8 @@ TEST(ServerEntry, StoredFormKeepsThreeFieldsAndThePasswordGoesApart) {
     EXPECT_TRUE(core::isServerStoredForm("[::1]:27960:Q3"));
     EXPECT_TRUE(core::isServerStoredForm("h:1:Q3"));
     EXPECT_FALSE(core::isServerStoredForm("h:1"));
+    using namespace std::string_view_literals;
+    EXPECT_FALSE(core::isServerStoredForm("127.0.0.1\0evil:27960:Q3"sv));
 }
 
 } // namespace

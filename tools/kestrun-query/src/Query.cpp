@@ -1,6 +1,7 @@
 #include "Query.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "kestrun/CQServer.h"
@@ -35,11 +36,9 @@ void copyTables(StatusSnapshot& status, NextPair nextPair, NextPlayer nextPlayer
 
 std::string failure(const StatusSweep& sweep, int index) {
     switch (sweep.state(index)) {
-    case StatusSweep::bad_address: {
-        const std::string_view numeric = sweep.address_text(index);
-        return numeric == "0.0.0.0" || numeric == "::" ? "not a server's address"
-                                                       : "cannot resolve";
-    }
+    case StatusSweep::bad_address:
+        // By the sweep's reason, not the text: a name can stand for 0.0.0.0 too.
+        return sweep.error(index) == EDESTADDRREQ ? "not a server's address" : "cannot resolve";
     case StatusSweep::refused:
         return "refused: nothing listens on that port";
     case StatusSweep::send_failed:
