@@ -217,6 +217,8 @@ private:
     std::optional<QString> AskText(const QString& title, const QString& label, const QString& text,
                                    const QStringList& choices = {});
     void SetStatus(const QByteArray& text);
+    // A status line about the server the controls name, which goes when they name another.
+    void ShowWatchStatus(const QByteArray& text);
     bool FailSetup(const QByteArray& message, const QByteArray& cause = {});
     // Enables what may start an exchange: nothing while one runs, the console variables only for
     // a game that has them.
@@ -252,6 +254,10 @@ private:
     bool m_closing = false;
     ServerIdentity m_appliedServer;  // what the last set-up applied to the handle
     ServerIdentity m_passwordServer; // whom the password in its field is for; empty: not known
+    ServerIdentity m_chosenServer;   // the whole server last chosen from a list, not typed
+    // The status line's word about watching a server, and the server it speaks of.
+    QByteArray m_watchStatus;
+    ServerIdentity m_watchStatusServer;
     // The button that had the focus when an exchange greyed it, and where the focus went then: it
     // comes back once the exchange has ended, unless the user has moved it meanwhile.
     QPointer<QWidget> m_focusBeforeExchange;

@@ -25,6 +25,8 @@ void CRemoteDlg::ConnectServersTab() {
     panel->SetModel(&m_watchedModel);
     connect(m_ui.watchServer, &QPushButton::clicked, this, &CRemoteDlg::OnWatchServer);
     connect(m_ui.watchAction, &QAction::triggered, this, &CRemoteDlg::OnWatchServer);
+    connect(m_ui.showServerAction, &QAction::triggered, this,
+            [this] { m_ui.mainTabs->setCurrentIndex(0); });
     connect(m_ui.showServersAction, &QAction::triggered, this,
             [this] { m_ui.mainTabs->setCurrentWidget(m_ui.serversPanel); });
     connect(panel, &ServersPanel::OpenRequested, this, &CRemoteDlg::OnOpenWatched);
@@ -78,6 +80,12 @@ QByteArray CRemoteDlg::NamedStoredForm() const {
            QByteArray::number(named.port) + ':' + fw::Bytes(core::settingsCode(named.type));
 }
 
+void CRemoteDlg::ShowWatchStatus(const QByteArray& text) {
+    SetStatus(text);
+    m_watchStatus = text;
+    m_watchStatusServer = NamedServer();
+}
+
 void CRemoteDlg::OnWatchServer() {
     const QByteArray entry = NamedStoredForm();
     if (entry.isEmpty()) {
@@ -85,7 +93,7 @@ void CRemoteDlg::OnWatchServer() {
         return;
     }
     if (m_watchList.Contains(entry)) {
-        SetStatus("Already watched: " + entry);
+        ShowWatchStatus("Already watched: " + entry);
         return;
     }
     WatchedServer server;
@@ -94,7 +102,7 @@ void CRemoteDlg::OnWatchServer() {
         server.password = fw::FromWidget(m_ui.rconPassword->text());
     m_watchList.Add(server);
     ApplyWatchList();
-    SetStatus("Watching " + entry + '.');
+    ShowWatchStatus("Watching " + entry + '.');
 }
 
 // The password to open a watched server with: the history's, which is the newest, else the one
@@ -148,10 +156,16 @@ void CRemoteDlg::OnRenameWatched(const QByteArray& entry) {
     const int row = m_watchedModel.RowOf(entry);
     if (row < 0)
         return;
-    const std::optional<QString> name =
+    // The name the row shows, the user's or the server's own, to be edited rather than retyped.
+    const QString shown =
+        m_watchedModel.index(row, WatchedServersModel::NameColumn).data().toString();
+    std::optional<QString> name =
         AskText(QStringLiteral("Rename Server"),
                 QStringLiteral("Name for %1 (empty: the server's own):").arg(fw::ToWidget(entry)),
-                m_watchedModel.At(row).server.name);
+                shown);
+    // The server's own name taken as it was stays the server's: it follows the server's changes.
+    if (name && m_watchedModel.At(row).server.name.isEmpty() && *name == shown.trimmed())
+        return;
     if (name && m_watchList.Rename(entry, *name))
         ApplyWatchList();
 }

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include <QApplication>
+
 #include "ModalAnswers.h"
 #include "WindowFixture.h"
 #include "kestrun/testserver/TestServer.h"
@@ -69,7 +71,14 @@ private slots:
     void watchThisServerAddsTheNamedServerOnce();
     void enterOpensTheServerInTheMainViewWithItsPassword();
     void alertsTellDownBackFullAndEmpty();
+    void aServerNeverSeenUpIsNotAnsweringNotDown();
     void editsReachTheListAndTheSettings();
+    void ctrlOneAndCtrlTwoChooseTheTab_data();
+    void ctrlOneAndCtrlTwoChooseTheTab();
+    void theWatchingLineGoesWithItsServer_data();
+    void theWatchingLineGoesWithItsServer();
+    void renameStartsFromTheShownName_data();
+    void renameStartsFromTheShownName();
 };
 
 // One server of each game, one that nobody listens on, and one whose game is learnt: each row
@@ -258,6 +267,38 @@ void ServersViewTest::alertsTellDownBackFullAndEmpty() {
     QCOMPARE(alerts.back().at(1).toString(), QStringLiteral("Server empty: flaky"));
 }
 
+// Silent from its first round: the list says it does not answer, and the desktop hears nothing,
+// neither "down" while it stays silent nor "back" when it first answers.
+void ServersViewTest::aServerNeverSeenUpIsNotAnsweringNotDown() {
+    ts::TestServer server(Named(ts::Game::Quake3, "late"));
+    ts::Faults silent;
+    silent.silent = true;
+    server.setFaults(silent);
+    WindowFixture window;
+    window.app.m_watch.servers = {{Entry(server, "Q3"), {}, {}, {}}};
+    window.app.m_watch.interval = 2;
+    window.Open();
+    window.dlg->Watcher().SetRoundTimeout(300);
+    QSignalSpy alerts(window.dlg, &CRemoteDlg::WatchAlert);
+    QSignalSpy polled(&window.dlg->Watcher(), &ServerWatcher::Polled);
+    const QByteArray entry = Entry(server, "Q3");
+    for (int round = 0; round < 3; ++round) {
+        window.dlg->Watcher().AskSoon(entry);
+        const qsizetype before = polled.size();
+        QVERIFY(QTest::qWaitFor([&] { return polled.size() > before; }, kRoundLimitMs));
+    }
+    QCOMPARE(window.Column(IDC_SERVERS_LIST, Column::StateColumn).value(0),
+             QByteArray("not answering"));
+    QCOMPARE(alerts.size(), 0);
+
+    server.setFaults(ts::Faults{});
+    window.dlg->Watcher().AskSoon(entry);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return window.Column(IDC_SERVERS_LIST, Column::StateColumn).value(0) == "up"; },
+        kRoundLimitMs));
+    QCOMPARE(alerts.size(), 0);
+}
+
 void ServersViewTest::editsReachTheListAndTheSettings() {
     ts::TestServer a(Named(ts::Game::Quake3, "a"));
     ts::TestServer b(Named(ts::Game::Quake3, "b"));
@@ -305,6 +346,107 @@ void ServersViewTest::editsReachTheListAndTheSettings() {
     QCOMPARE(entries,
              (QList<QByteArray>{Entry(a, "Q3"), "10.0.0.1:27500:QW", "127.0.0.1:27961:Q3"}));
     QCOMPARE(window.app.m_watch.servers[0].name, QStringLiteral("Alpha"));
+}
+
+
+void ServersViewTest::ctrlOneAndCtrlTwoChooseTheTab_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");
+    QTest::newRow("Ctrl+2 from Server") << 0 << int(Qt::Key_2) << 1;
+    QTest::newRow("Ctrl+1 from Servers") << 1 << int(Qt::Key_1) << 0;
+    QTest::newRow("Ctrl+1 on Server") << 0 << int(Qt::Key_1) << 0;
+    QTest::newRow("Ctrl+2 on Servers") << 1 << int(Qt::Key_2) << 1;
+}
+
+void ServersViewTest::ctrlOneAndCtrlTwoChooseTheTab() {
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+    WindowFixture window;
+    window.Open();
+    auto* tabs = window.Find<QTabWidget>(IDC_MAIN_TABS);
+    tabs->setCurrentIndex(from);
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.dlg;
+
+    QTest::keyClick(focus, Qt::Key(key), Qt::ControlModifier);
+
+    QCOMPARE(tabs->currentIndex(), to);
+}
+
+void ServersViewTest::theWatchingLineGoesWithItsServer_data() {
+    QTest::addColumn<bool>("alreadyWatched");
+    QTest::addColumn<QByteArray>("said");
+    QTest::newRow("watching") << false << QByteArray("Watching 127.0.0.1:26001:DP.");
+    QTest::newRow("already watched") << true << QByteArray("Already watched: 127.0.0.1:26001:DP");
+}
+
+// What the status line says of the server named goes when another is named, from the history or
+// typed; a server named again without a word leaves "Ready.".
+void ServersViewTest::theWatchingLineGoesWithItsServer() {
+    QFETCH(bool, alreadyWatched);
+    QFETCH(QByteArray, said);
+    WindowFixture window;
+    if (alreadyWatched)
+        window.app.m_watch.servers = {{"127.0.0.1:26001:DP", {}, {}, {}}};
+    window.Open({"127.0.0.1:26001:DP", "127.0.0.1:27960:Q3"});
+    window.Click(IDC_WATCH_SERVER);
+    QCOMPARE(window.Text(IDC_STATUS), said);
+
+    window.ChooseServer(1);
+    QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
+
+    window.ChooseServer(0);
+    window.Click(IDC_WATCH_SERVER);
+    window.Type(IDC_PORT, "26002");
+    QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
+}
+
+void ServersViewTest::renameStartsFromTheShownName_data() {
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("offered");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::addColumn<QString>("stored");
+    // The server's own name taken unchanged stays the server's, to follow its changes.
+    QTest::newRow("own name kept") << QString() << QString() << QByteArray("own one")
+                                   << QByteArray("own one") << QString();
+    QTest::newRow("own name edited") << QString() << QStringLiteral("own one (EU)")
+                                     << QByteArray("own one") << QByteArray("own one (EU)")
+                                     << QStringLiteral("own one (EU)");
+    QTest::newRow("given name") << QStringLiteral("Mine") << QString() << QByteArray("Mine")
+                                << QByteArray("Mine") << QStringLiteral("Mine");
+    QTest::newRow("given name emptied") << QStringLiteral("Mine") << QStringLiteral("")
+                                        << QByteArray("Mine") << QByteArray("own one") << QString();
+}
+
+void ServersViewTest::renameStartsFromTheShownName() {
+    QFETCH(QString, given);
+    QFETCH(QString, typed); // null: accepted as offered
+    QFETCH(QByteArray, offered);
+    QFETCH(QByteArray, shown);
+    QFETCH(QString, stored);
+    ts::TestServer server(Named(ts::Game::Quake3, "own one"));
+    WindowFixture window;
+    window.app.m_watch.servers = {{Entry(server, "Q3"), given, {}, {}}};
+    window.Open();
+    QVERIFY(EveryRowAsked(window));
+    auto* list = window.Find<QTreeView>(IDC_SERVERS_LIST);
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QString seen;
+    DialogAnswer rename([&](QDialog& dialog) {
+        auto& input = static_cast<QInputDialog&>(dialog);
+        seen = input.textValue();
+        if (!typed.isNull())
+            input.setTextValue(typed);
+        dialog.accept();
+    });
+
+    window.Click(IDC_SERVERS_RENAME);
+
+    QCOMPARE(seen.toLatin1(), offered);
+    QCOMPARE(window.Column(IDC_SERVERS_LIST, Column::NameColumn).value(0), shown);
+    QCOMPARE(window.dlg->Watched().Servers().value(0).name, stored);
 }
 
 QTEST_MAIN(ServersViewTest)
