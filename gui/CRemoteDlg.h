@@ -41,6 +41,8 @@ struct WindowState;
 
 // The window's only timer: the periodic status query.
 inline constexpr int AUTO_UPDATE_TIMER = 1;
+// How long after the last change of the settings they are saved.
+inline constexpr int kSaveDelayMs = 1000;
 
 // The console's line ahead of the first output of a server: "---- 127.0.0.1:27960 (Quake 3:
 // Arena), 14:03:22 ----".
@@ -237,6 +239,10 @@ private:
     void ShowKeyListHeading();
     // The histories and the interval go back to the application, however the window ends.
     void HandBackHistories();
+    // A change to keep: the whole settings are saved once the changes have paused a moment, so
+    // that a logout or a crash loses at most that moment, and a burst of changes writes once.
+    void SaveSoon();
+    void SaveNow();
     long AutoUpdateSeconds() const;
     void ApplyTypeButton(kestrun::core::GameType type);
     void CheckTypeButton(kestrun::core::GameType type);
@@ -249,6 +255,8 @@ private:
     QTimer* m_autoUpdateTimer;
     // A tick that has to wait for the server's rate limit comes back by this one-shot timer.
     QTimer* m_deferredTick;
+    QTimer* m_saveSoon; // one-shot: restarted by each change, saves when it runs out
+    bool m_saving = false;
     int m_exchanges = 0;
     bool m_cvarsAllowed = true; // by the last type chosen
     bool m_closing = false;

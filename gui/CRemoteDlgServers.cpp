@@ -35,10 +35,14 @@ void CRemoteDlg::ConnectServersTab() {
     connect(panel, &ServersPanel::GroupRequested, this, &CRemoteDlg::OnGroupWatched);
     connect(panel, &ServersPanel::ImportHistoryRequested, this, &CRemoteDlg::OnImportHistory);
     connect(panel, &ServersPanel::ImportFileRequested, this, &CRemoteDlg::OnImportFile);
-    connect(panel, &ServersPanel::IntervalChanged, this,
-            [this](int seconds) { m_watcher.SetInterval(seconds); });
-    connect(panel, &ServersPanel::AlertSwitchesChanged, this,
-            [this] { m_alertSwitches = m_ui.serversPanel->Alerts(); });
+    connect(panel, &ServersPanel::IntervalChanged, this, [this](int seconds) {
+        m_watcher.SetInterval(seconds);
+        SaveSoon();
+    });
+    connect(panel, &ServersPanel::AlertSwitchesChanged, this, [this] {
+        m_alertSwitches = m_ui.serversPanel->Alerts();
+        SaveSoon();
+    });
     connect(&m_watcher, &ServerWatcher::Polled, this, &CRemoteDlg::OnWatchedPolled);
 
     // The desktop hears of alerts, and its tray shows the counts; without either, nothing lacks.
@@ -58,6 +62,7 @@ void CRemoteDlg::ApplyWatchList() {
     m_watcher.SetServers(entries);
     m_ui.serversPanel->SetGroups(m_watchList.Groups());
     ShowWatchSummary();
+    SaveSoon(); // every edit of the list, its names and groups comes through here
 }
 
 void CRemoteDlg::ShowWatchSummary() {

@@ -79,6 +79,8 @@ private slots:
     void theWatchingLineGoesWithItsServer();
     void renameStartsFromTheShownName_data();
     void renameStartsFromTheShownName();
+    void aChangeIsSavedSoonWithoutClosing_data();
+    void aChangeIsSavedSoonWithoutClosing();
 };
 
 // One server of each game, one that nobody listens on, and one whose game is learnt: each row
@@ -447,6 +449,68 @@ void ServersViewTest::renameStartsFromTheShownName() {
     QCOMPARE(seen.toLatin1(), offered);
     QCOMPARE(window.Column(IDC_SERVERS_LIST, Column::NameColumn).value(0), shown);
     QCOMPARE(window.dlg->Watched().Servers().value(0).name, stored);
+}
+
+void ServersViewTest::aChangeIsSavedSoonWithoutClosing_data() {
+    QTest::addColumn<QByteArray>("change");
+    QTest::addColumn<QByteArray>("holds"); // what the settings file then holds; %e: the server
+    QTest::addColumn<QByteArray>("lacks");
+    QTest::newRow("group") << QByteArray("group") << QByteArray("0=%e;;Clan%20A") << QByteArray();
+    QTest::newRow("rename") << QByteArray("rename") << QByteArray("0=%e;Alpha") << QByteArray();
+    QTest::newRow("watch") << QByteArray("watch") << QByteArray("1=10.0.0.1:27500:QW\n")
+                           << QByteArray();
+    QTest::newRow("remove") << QByteArray("remove") << QByteArray("[servers]") << QByteArray("%e");
+    QTest::newRow("servers history") << QByteArray("refresh") << QByteArray("0=%e\n")
+                                     << QByteArray();
+    QTest::newRow("commands history")
+        << QByteArray("command") << QByteArray("0=sv_hostname\n") << QByteArray();
+}
+
+// A logout or a crash after a change loses none of it: the settings are written a moment after
+// each change, the window still open, in one write of the whole file.
+void ServersViewTest::aChangeIsSavedSoonWithoutClosing() {
+    QFETCH(QByteArray, change);
+    QFETCH(QByteArray, holds);
+    QFETCH(QByteArray, lacks);
+    ts::TestServer server(Named(ts::Game::Quake3, "a"));
+    holds.replace("%e", Entry(server, "Q3"));
+    lacks.replace("%e", Entry(server, "Q3"));
+    WindowFixture window;
+    window.app.m_watch.servers = {{Entry(server, "Q3"), {}, {}, {}}};
+    window.Open({"10.0.0.1:27500:QW:pw"});
+    const QString path = window.app.SettingsPath();
+    auto* list = window.Find<QTreeView>(IDC_SERVERS_LIST);
+    list->setCurrentIndex(list->model()->index(0, 0));
+    DialogAnswer answer([&](QDialog& dialog) {
+        static_cast<QInputDialog&>(dialog).setTextValue(
+            change == "group" ? QStringLiteral("Clan A") : QStringLiteral("Alpha"));
+        dialog.accept();
+    });
+
+    if (change == "group") {
+        window.Click(IDC_SERVERS_MOVE);
+    } else if (change == "rename") {
+        window.Click(IDC_SERVERS_RENAME);
+    } else if (change == "watch") {
+        window.Click(IDC_WATCH_SERVER);
+    } else if (change == "remove") {
+        window.dlg->OnRemoveWatched(Entry(server, "Q3"));
+    } else if (change == "refresh") {
+        window.SetText(IDC_SERVER_ADDRESS, Entry(server, "Q3"));
+        window.Click(IDC_GET_STATS);
+        window.WaitIdle();
+    } else {
+        window.dlg->RememberCommand("sv_hostname");
+    }
+
+    QByteArray read;
+    auto saved = [&] {
+        QFile file(path);
+        read = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return read.contains(holds) && (lacks.isEmpty() || !read.contains(lacks));
+    };
+    QVERIFY2(QTest::qWaitFor(saved, kSaveDelayMs + 4000), read.constData());
+    QVERIFY(window.dlg->isVisible());
 }
 
 QTEST_MAIN(ServersViewTest)
