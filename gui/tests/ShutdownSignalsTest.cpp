@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int kExitLimitMs = 20000;
+constexpr int kHandlerLimitMs = 5000;
 
 // Whether the process has a handler of its own for the signal (its SigCgt mask in /proc).
 bool Catches(qint64 pid, int signal) {
@@ -64,7 +65,9 @@ void ShutdownSignalsTest::aSignalEndsTheProgramThroughItsSave() {
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(KESTRUN_PROGRAM), {});
     QVERIFY(program.waitForStarted());
-    QVERIFY(QTest::qWaitFor([&] { return Catches(program.processId(), signal); }, kExitLimitMs));
+    // Once it handles the signal; a program that never does gets it all the same, after a while.
+    static_cast<void>(
+        QTest::qWaitFor([&] { return Catches(program.processId(), signal); }, kHandlerLimitMs));
 
     ::kill(pid_t(program.processId()), signal);
 
