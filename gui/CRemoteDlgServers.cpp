@@ -52,6 +52,19 @@ void CRemoteDlg::ConnectServersTab() {
         TrayIcon::ShowAndRaise(this);
         m_ui.mainTabs->setCurrentWidget(m_ui.serversPanel);
     });
+    connect(m_tray, &TrayIcon::Quit, this, &QWidget::close);
+    // A click on a notification opens its server in the main view, asked at once; one no longer
+    // watched leaves the Servers tab.
+    connect(m_notifier, &DesktopNotifier::OpenRequested, this, [this](const QString& address) {
+        TrayIcon::ShowAndRaise(this);
+        for (int row = 0; row < m_watchedModel.rowCount(); ++row) {
+            if (m_watchedModel.index(row, WatchedServersModel::AddressColumn).data() == address) {
+                OnOpenWatched(m_watchedModel.At(row).server.entry);
+                return;
+            }
+        }
+        m_ui.mainTabs->setCurrentWidget(m_ui.serversPanel);
+    });
 }
 
 void CRemoteDlg::ApplyWatchList() {

@@ -17,7 +17,9 @@
 
 #include <QApplication>
 
+#include "DesktopNotifier.h"
 #include "ModalAnswers.h"
+#include "TrayIcon.h"
 #include "WindowFixture.h"
 #include "kestrun/testserver/TestServer.h"
 #include "models/WatchedServersModel.h"
@@ -79,6 +81,9 @@ private slots:
     void theWatchingLineGoesWithItsServer();
     void renameStartsFromTheShownName_data();
     void renameStartsFromTheShownName();
+    void aNotificationClickOpensItsServer_data();
+    void aNotificationClickOpensItsServer();
+    void theTraysQuitEndsTheProgram();
     void aChangeIsSavedSoonWithoutClosing_data();
     void aChangeIsSavedSoonWithoutClosing();
 };
@@ -449,6 +454,45 @@ void ServersViewTest::renameStartsFromTheShownName() {
     QCOMPARE(seen.toLatin1(), offered);
     QCOMPARE(window.Column(IDC_SERVERS_LIST, Column::NameColumn).value(0), shown);
     QCOMPARE(window.dlg->Watched().Servers().value(0).name, stored);
+}
+
+void ServersViewTest::aNotificationClickOpensItsServer_data() {
+    QTest::addColumn<bool>("watched");
+    QTest::addColumn<int>("tab");
+    QTest::newRow("watched") << true << 0;
+    QTest::newRow("no longer watched") << false << 1;
+}
+
+void ServersViewTest::aNotificationClickOpensItsServer() {
+    QFETCH(bool, watched);
+    QFETCH(int, tab);
+    ts::TestServer server(Named(ts::Game::Quake3, "clicked"));
+    WindowFixture window;
+    window.app.m_watch.servers = {{Entry(server, "Q3"), {}, {}, {}}};
+    window.Open({"10.0.0.1:27500:QW:pw"});
+    if (!watched)
+        window.dlg->OnRemoveWatched(Entry(server, "Q3"));
+    window.dlg->showMinimized();
+
+    emit window.dlg->m_notifier->OpenRequested("127.0.0.1:" + QString::number(server.port()));
+    window.WaitIdle();
+
+    QVERIFY(window.dlg->isVisible());
+    QVERIFY(!window.dlg->isMinimized());
+    QCOMPARE(window.Find<QTabWidget>(IDC_MAIN_TABS)->currentIndex(), tab);
+    QCOMPARE(window.Text(IDC_PORT), watched ? QByteArray::number(server.port()) : "27500");
+    QCOMPARE(window.Rows(IDC_PLAYERS), watched ? int(server.config().players.size()) : 0);
+}
+
+void ServersViewTest::theTraysQuitEndsTheProgram() {
+    WindowFixture window;
+    window.Open();
+    QSignalSpy finished(window.dlg, &QDialog::finished);
+
+    emit window.dlg->m_tray->Quit();
+
+    QVERIFY(!window.dlg->isVisible());
+    QCOMPARE(finished.size(), 1);
 }
 
 void ServersViewTest::aChangeIsSavedSoonWithoutClosing_data() {
