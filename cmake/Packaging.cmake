@@ -1,5 +1,5 @@
 # Debian packages, made by CPack's DEB generator from the install rules' components:
-#   runtime      -> kestrun          Kestrun, kestrun-query and libkestrun.so.1; the desktop entry,
+#   runtime      -> kestrun          Kestrun (and kestrun, a link), kestrun-query and libkestrun.so.1; the desktop entry,
 #                                    icons, metainfo, manual pages and bash completion
 #   development  -> libkestrun-dev   the link-time name, the header and the CMake package
 # The shared library goes with the programs rather than into a libkestrun1 of its own, so that
