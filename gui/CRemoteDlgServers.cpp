@@ -177,10 +177,9 @@ void CRemoteDlg::OnRenameWatched(const QByteArray& entry) {
     // The name the row shows, the user's or the server's own, to be edited rather than retyped.
     const QString shown =
         m_watchedModel.index(row, WatchedServersModel::NameColumn).data().toString();
-    std::optional<QString> name =
-        AskText(QStringLiteral("Rename Server"),
-                QStringLiteral("Name for %1 (empty: the server's own):").arg(fw::ToWidget(entry)),
-                shown);
+    std::optional<QString> name = AskText(
+        QStringLiteral("Rename Server"),
+        QStringLiteral("Name for %1 (empty: the server's own):").arg(fw::ToWidget(entry)), shown);
     // The server's own name taken as it was stays the server's: it follows the server's changes.
     if (name && m_watchedModel.At(row).server.name.isEmpty() && *name == shown.trimmed())
         return;

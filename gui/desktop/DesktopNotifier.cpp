@@ -116,7 +116,8 @@ void DesktopNotifier::Notify(const ServerAlert& alert) {
                  : alert.kind == core::Alert::CameBack ? QStringLiteral("network.connected")
                                                        : QStringLiteral("network"));
     call << QStringLiteral("Kestrun") << m_onScreen.value(alert.address, 0u) << kDesktopEntry
-         << Summary(alert) << Body(alert)
+         << Summary(alert)
+         << Body(alert)
          // "default": what a click on the notification does, which needs no button of its own.
          << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << hints << -1;
 

@@ -355,7 +355,6 @@ void ServersViewTest::editsReachTheListAndTheSettings() {
     QCOMPARE(window.app.m_watch.servers[0].name, QStringLiteral("Alpha"));
 }
 
-
 void ServersViewTest::ctrlOneAndCtrlTwoChooseTheTab_data() {
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("key");
@@ -416,11 +415,11 @@ void ServersViewTest::renameStartsFromTheShownName_data() {
     QTest::addColumn<QByteArray>("shown");
     QTest::addColumn<QString>("stored");
     // The server's own name taken unchanged stays the server's, to follow its changes.
-    QTest::newRow("own name kept") << QString() << QString() << QByteArray("own one")
-                                   << QByteArray("own one") << QString();
-    QTest::newRow("own name edited") << QString() << QStringLiteral("own one (EU)")
-                                     << QByteArray("own one") << QByteArray("own one (EU)")
-                                     << QStringLiteral("own one (EU)");
+    QTest::newRow("own name kept")
+        << QString() << QString() << QByteArray("own one") << QByteArray("own one") << QString();
+    QTest::newRow("own name edited")
+        << QString() << QStringLiteral("own one (EU)") << QByteArray("own one")
+        << QByteArray("own one (EU)") << QStringLiteral("own one (EU)");
     QTest::newRow("given name") << QStringLiteral("Mine") << QString() << QByteArray("Mine")
                                 << QByteArray("Mine") << QStringLiteral("Mine");
     QTest::newRow("given name emptied") << QStringLiteral("Mine") << QStringLiteral("")
@@ -504,8 +503,8 @@ void ServersViewTest::aChangeIsSavedSoonWithoutClosing_data() {
     QTest::newRow("watch") << QByteArray("watch") << QByteArray("1=10.0.0.1:27500:QW\n")
                            << QByteArray();
     QTest::newRow("remove") << QByteArray("remove") << QByteArray("[servers]") << QByteArray("%e");
-    QTest::newRow("servers history") << QByteArray("refresh") << QByteArray("0=%e\n")
-                                     << QByteArray();
+    QTest::newRow("servers history")
+        << QByteArray("refresh") << QByteArray("0=%e\n") << QByteArray();
     QTest::newRow("commands history")
         << QByteArray("command") << QByteArray("0=sv_hostname\n") << QByteArray();
 }

@@ -270,11 +270,19 @@ void DesktopNotifierTest::aClickOpensItsServer() {
     DesktopNotifier notifier(QDBusConnection::connectToBus(m_address, QStringLiteral("client")));
     QSignalSpy shown(&notifier, &DesktopNotifier::Shown);
     QSignalSpy open(&notifier, &DesktopNotifier::OpenRequested);
-    notifier.Notify({core::Alert::WentDown, QStringLiteral("CTF"), QStringLiteral("127.0.0.1:27960"),
-                     {}, 0, 0});
+    notifier.Notify({core::Alert::WentDown,
+                     QStringLiteral("CTF"),
+                     QStringLiteral("127.0.0.1:27960"),
+                     {},
+                     0,
+                     0});
     QVERIFY(shown.wait(kEventBound));
-    notifier.Notify({core::Alert::WentDown, QStringLiteral("FFA"), QStringLiteral("127.0.0.1:27961"),
-                     {}, 0, 0});
+    notifier.Notify({core::Alert::WentDown,
+                     QStringLiteral("FFA"),
+                     QStringLiteral("127.0.0.1:27961"),
+                     {},
+                     0,
+                     0});
     QVERIFY(shown.wait(kEventBound));
 
     service.Invoke(shown.back().front().toUInt() + uint(idOffset), action);
