@@ -1,6 +1,6 @@
 # Debian packages, made by CPack's DEB generator from the install rules' components:
-#   runtime      -> kestrun          Kestrun, kestrun-query and libkestrun.so.1; the desktop entry,
-#                                    icons, metainfo, manual pages and bash completion
+#   runtime      -> kestrun          Kestrun (also as kestrun), kestrun-query, libkestrun.so.1; the
+#                                    desktop entry, icons, metainfo, manual pages, bash completion
 #   development  -> libkestrun-dev   the link-time name, the header and the CMake package
 # The shared library goes with the programs rather than into a libkestrun1 of its own, so that
 # `apt-get install ./kestrun_*.deb` is the whole installation: apt takes a dependency from the

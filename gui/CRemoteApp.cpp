@@ -4,12 +4,14 @@
 #include <utility>
 
 #include <QFileInfo>
+#include <QTimer>
 
 #include "CRemoteDlg.h"
 #include "ProfileFile.h"
 #include "SecretStore.h"
 #include "SettingsFile.h"
 #include "framework/MessageBox.h"
+#include "framework/ShutdownSignals.h"
 #include "resource.h"
 #include "resources/Resources.h"
 
@@ -66,6 +68,11 @@ bool CRemoteApp::InitInstance() {
     }
     CreateMainWindow();
     LoadSettings();
+    // A logout's SIGTERM, Ctrl+C or a closed terminal close the window as its close box does,
+    // so that the closing save below runs.
+    fw::ShutdownSignals shutdown;
+    QObject::connect(&shutdown, &fw::ShutdownSignals::Received, &m_alive,
+                     [this] { CloseOnSignal(); });
     m_pMainWnd->DoModal();
     if (!SaveSettings()) {
         fw::MessageBox(nullptr,
@@ -74,6 +81,17 @@ bool CRemoteApp::InitInstance() {
     }
     m_pMainWnd.reset();
     return false;
+}
+
+void CRemoteApp::CloseOnSignal() {
+    if (!m_pMainWnd)
+        return;
+    // Before the window shows, its start-up still runs: the close waits for the window.
+    if (!m_pMainWnd->isVisible()) {
+        QTimer::singleShot(100, &m_alive, [this] { CloseOnSignal(); });
+        return;
+    }
+    m_pMainWnd->close();
 }
 
 CRemoteDlg* CRemoteApp::CreateMainWindow() {

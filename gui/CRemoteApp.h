@@ -50,6 +50,7 @@ private:
     // The one line on standard error about the secret store: the first trouble of a run is told,
     // and what follows from the same trouble is not told again.
     void WarnOfSecretStore(const QString& line);
+    void CloseOnSignal();
 
     SettingsLocation m_location;
     SecretStore& m_secrets;

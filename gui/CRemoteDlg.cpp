@@ -58,8 +58,11 @@ CRemoteDlg::Exchange::~Exchange() {
 
 CRemoteDlg::CRemoteDlg(QWidget* parent)
     : QDialog(parent), m_hIcon(LoadIcon(IDR_MAINFRAME)), m_autoUpdateTimer(new QTimer(this)),
-      m_deferredTick(new QTimer(this)) {
+      m_deferredTick(new QTimer(this)), m_saveSoon(new QTimer(this)) {
     m_deferredTick->setSingleShot(true);
+    m_saveSoon->setSingleShot(true);
+    m_saveSoon->setInterval(kSaveDelayMs);
+    connect(m_saveSoon, &QTimer::timeout, this, &CRemoteDlg::SaveNow);
     // A window of its own, which the desktop may resize and maximize.
     setWindowFlags(Qt::Window);
     setWindowTitle(QStringLiteral("Kestrun 1.02"));
@@ -246,14 +249,17 @@ bool CRemoteDlg::OnInitDialog() {
     QCoreApplication::instance()->installEventFilter(this);
 #ifndef QT_NO_SESSIONMANAGER
     // The session manager may end the program without a quit after this: save at once.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
-        HandBackHistories();
-        if (CRemoteApp* app = AfxGetApp()) {
-            app->m_windowState = CurrentWindowState();
-            app->SaveSettings();
-        }
-    });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &CRemoteDlg::SaveNow);
 #endif
+    // From here on, what the user changes is saved soon after, not only at the end.
+    for (HistoryModel* history : {&m_session.servers, &m_session.commands}) {
+        connect(history, &QAbstractItemModel::rowsInserted, this, &CRemoteDlg::SaveSoon);
+        connect(history, &QAbstractItemModel::rowsRemoved, this, &CRemoteDlg::SaveSoon);
+        connect(history, &QAbstractItemModel::dataChanged, this, &CRemoteDlg::SaveSoon);
+        connect(history, &QAbstractItemModel::modelReset, this, &CRemoteDlg::SaveSoon);
+    }
+    connect(m_ui.autoUpdateSeconds->Edit(), &QLineEdit::textChanged, this, &CRemoteDlg::SaveSoon);
+    m_saveSoon->stop(); // the start-up's own changes are what the file holds
 
     // Room for a score of players with long names and for as many console lines, unless the
     // window was left otherwise.
@@ -274,6 +280,7 @@ void CRemoteDlg::OnClose() {
 void CRemoteDlg::done(int result) {
     // Nothing goes out once the window has gone, however long a command has waited.
     m_waitingCommands.clear();
+    m_saveSoon->stop(); // the closing save follows, with everything
     HandBackHistories();
     if (CRemoteApp* app = AfxGetApp(); app && app->MainWindow() == this)
         app->m_windowState = CurrentWindowState();
@@ -326,6 +333,27 @@ void CRemoteDlg::HandBackHistories() {
     app->m_watch.servers = m_watchList.Servers();
     app->m_watch.alerts = m_alertSwitches;
     app->m_watch.interval = m_watcher.Interval();
+}
+
+void CRemoteDlg::SaveSoon() {
+    if (!m_closing)
+        m_saveSoon->start();
+}
+
+void CRemoteDlg::SaveNow() {
+    CRemoteApp* app = AfxGetApp();
+    if (app == nullptr)
+        return;
+    // The secret store may wait in an event loop, where another change may fall due: it waits.
+    if (m_saving) {
+        m_saveSoon->start();
+        return;
+    }
+    m_saving = true;
+    HandBackHistories();
+    app->m_windowState = CurrentWindowState();
+    app->SaveSettings();
+    m_saving = false;
 }
 
 bool CRemoteDlg::eventFilter(QObject* watched, QEvent* event) {

@@ -43,6 +43,8 @@ struct WindowState;
 
 // The window's only timer: the periodic status query.
 inline constexpr int AUTO_UPDATE_TIMER = 1;
+// How long after the last change of the settings they are saved.
+inline constexpr int kSaveDelayMs = 1000;
 
 // The console's line ahead of the first output of a server: "---- 127.0.0.1:27960 (Quake 3:
 // Arena), 14:03:22 ----".
@@ -246,6 +248,8 @@ private:
     std::optional<QString> AskText(const QString& title, const QString& label, const QString& text,
                                    const QStringList& choices = {});
     void SetStatus(const QByteArray& text);
+    // A status line about the server the controls name, which goes when they name another.
+    void ShowWatchStatus(const QByteArray& text);
     bool FailSetup(const QByteArray& message, const QByteArray& cause = {});
     // Enables what may start an exchange: nothing while one runs, the console variables only for
     // a game that has them.
@@ -264,6 +268,10 @@ private:
     void ShowKeyListHeading();
     // The histories and the interval go back to the application, however the window ends.
     void HandBackHistories();
+    // A change to keep: the whole settings are saved once the changes have paused a moment, so
+    // that a logout or a crash loses at most that moment, and a burst of changes writes once.
+    void SaveSoon();
+    void SaveNow();
     long AutoUpdateSeconds() const;
     void ApplyTypeButton(kestrun::core::GameType type);
     void CheckTypeButton(kestrun::core::GameType type);
@@ -276,6 +284,8 @@ private:
     QTimer* m_autoUpdateTimer;
     // A tick that has to wait for the server's rate limit comes back by this one-shot timer.
     QTimer* m_deferredTick;
+    QTimer* m_saveSoon; // one-shot: restarted by each change, saves when it runs out
+    bool m_saving = false;
     int m_exchanges = 0;
     bool m_cvarsAllowed = true; // by the last type chosen
     bool m_closing = false;
@@ -283,6 +293,10 @@ private:
     ServerIdentity m_passwordServer; // whom the password in its field is for; empty: not known
     ServerIdentity m_commandServer;  // whom the command in its field is for; empty: not known
     std::deque<WaitingCommand> m_waitingCommands; // given while an exchange ran, oldest first
+    ServerIdentity m_chosenServer;   // the whole server last chosen from a list, not typed
+    // The status line's word about watching a server, and the server it speaks of.
+    QByteArray m_watchStatus;
+    ServerIdentity m_watchStatusServer;
     // The button that had the focus when an exchange greyed it, and where the focus went then: it
     // comes back once the exchange has ended, unless the user has moved it meanwhile.
     QPointer<QWidget> m_focusBeforeExchange;

@@ -86,11 +86,12 @@ fw::Task<void> CRemoteDlg::OnTimer(int id) {
         co_return;
     // A tick that falls into an exchange, a message box, the change-key dialog or the pop-up menu
     // is skipped: it neither waits nor nests a refresh (and its boxes) inside the open one. So is
-    // one that falls while the user names another server than the one refreshed: it would query
-    // a half-typed address.
+    // one that falls while the user types another server than the one refreshed: it would query
+    // a half-typed address. A server chosen from the history is whole, and is asked.
     if (Busy() || SomethingOpen())
         co_return;
-    if (!m_appliedServer.IsEmpty() && !StillNamed(m_appliedServer))
+    if (!m_appliedServer.IsEmpty() && !StillNamed(m_appliedServer) &&
+        (m_chosenServer.IsEmpty() || !StillNamed(m_chosenServer)))
         co_return;
     // A tick that would break the server's rate limit, or take the room of the operator's next
     // command, comes back once it would not, instead of waiting on the worker with the window

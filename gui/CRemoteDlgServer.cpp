@@ -94,6 +94,12 @@ void CRemoteDlg::OnServerControlsChanged() {
     ForgetOtherServer(named);
     ForgetOtherPassword(named);
     ForgetOtherCommands(named);
+    // "Watching 127.0.0.1:26001:DP." speaks of that server only.
+    if (!m_watchStatus.isEmpty() && !m_watchStatusServer.SameServer(named)) {
+        if (fw::FromWidget(m_ui.status->text()) == m_watchStatus)
+            SetStatus("Ready.");
+        m_watchStatus.clear();
+    }
 }
 
 // So that nothing of the previous server stays under the new one's name, and no key edit or kick
@@ -232,6 +238,8 @@ void CRemoteDlg::OnSelEndOkServerAddress(int index) {
     SetPassword({}, {});
     LoadServerEntry(entry);
     m_strAddress = fw::FromWidget(m_addressBox->currentText());
+    // A whole server, not an address half typed: the next auto-update tick asks it.
+    m_chosenServer = NamedServer();
     SetDefaultButton(m_ui.getStats);
 }
 

@@ -26,6 +26,8 @@ void CRemoteDlg::ConnectServersTab() {
     panel->SetModel(&m_watchedModel);
     connect(m_ui.watchServer, &QPushButton::clicked, this, &CRemoteDlg::OnWatchServer);
     connect(m_ui.watchAction, &QAction::triggered, this, &CRemoteDlg::OnWatchServer);
+    connect(m_ui.showServerAction, &QAction::triggered, this,
+            [this] { m_ui.mainTabs->setCurrentIndex(0); });
     connect(m_ui.showServersAction, &QAction::triggered, this,
             [this] { m_ui.mainTabs->setCurrentWidget(m_ui.serversPanel); });
     connect(panel, &ServersPanel::OpenRequested, this, &CRemoteDlg::OnOpenWatched);
@@ -34,10 +36,14 @@ void CRemoteDlg::ConnectServersTab() {
     connect(panel, &ServersPanel::GroupRequested, this, &CRemoteDlg::OnGroupWatched);
     connect(panel, &ServersPanel::ImportHistoryRequested, this, &CRemoteDlg::OnImportHistory);
     connect(panel, &ServersPanel::ImportFileRequested, this, &CRemoteDlg::OnImportFile);
-    connect(panel, &ServersPanel::IntervalChanged, this,
-            [this](int seconds) { m_watcher.SetInterval(seconds); });
-    connect(panel, &ServersPanel::AlertSwitchesChanged, this,
-            [this] { m_alertSwitches = m_ui.serversPanel->Alerts(); });
+    connect(panel, &ServersPanel::IntervalChanged, this, [this](int seconds) {
+        m_watcher.SetInterval(seconds);
+        SaveSoon();
+    });
+    connect(panel, &ServersPanel::AlertSwitchesChanged, this, [this] {
+        m_alertSwitches = m_ui.serversPanel->Alerts();
+        SaveSoon();
+    });
     connect(&m_watcher, &ServerWatcher::Polled, this, &CRemoteDlg::OnWatchedPolled);
 
     // The desktop hears of alerts, and its tray shows the counts; without either, nothing lacks.
@@ -45,6 +51,19 @@ void CRemoteDlg::ConnectServersTab() {
     m_tray = new TrayIcon(m_hIcon, this);
     connect(m_tray, &TrayIcon::Open, this, [this] {
         TrayIcon::ShowAndRaise(this);
+        m_ui.mainTabs->setCurrentWidget(m_ui.serversPanel);
+    });
+    connect(m_tray, &TrayIcon::Quit, this, &QWidget::close);
+    // A click on a notification opens its server in the main view, asked at once; one no longer
+    // watched leaves the Servers tab.
+    connect(m_notifier, &DesktopNotifier::OpenRequested, this, [this](const QString& address) {
+        TrayIcon::ShowAndRaise(this);
+        for (int row = 0; row < m_watchedModel.rowCount(); ++row) {
+            if (m_watchedModel.index(row, WatchedServersModel::AddressColumn).data() == address) {
+                OnOpenWatched(m_watchedModel.At(row).server.entry);
+                return;
+            }
+        }
         m_ui.mainTabs->setCurrentWidget(m_ui.serversPanel);
     });
 }
@@ -57,6 +76,7 @@ void CRemoteDlg::ApplyWatchList() {
     m_watcher.SetServers(entries);
     m_ui.serversPanel->SetGroups(m_watchList.Groups());
     ShowWatchSummary();
+    SaveSoon(); // every edit of the list, its names and groups comes through here
 }
 
 void CRemoteDlg::ShowWatchSummary() {
@@ -79,6 +99,12 @@ QByteArray CRemoteDlg::NamedStoredForm() const {
            QByteArray::number(named.port) + ':' + fw::Bytes(core::settingsCode(named.type));
 }
 
+void CRemoteDlg::ShowWatchStatus(const QByteArray& text) {
+    SetStatus(text);
+    m_watchStatus = text;
+    m_watchStatusServer = NamedServer();
+}
+
 void CRemoteDlg::OnWatchServer() {
     const QByteArray entry = NamedStoredForm();
     if (entry.isEmpty()) {
@@ -86,7 +112,7 @@ void CRemoteDlg::OnWatchServer() {
         return;
     }
     if (m_watchList.Contains(entry)) {
-        SetStatus("Already watched: " + entry);
+        ShowWatchStatus("Already watched: " + entry);
         return;
     }
     WatchedServer server;
@@ -95,7 +121,7 @@ void CRemoteDlg::OnWatchServer() {
         server.password = fw::FromWidget(m_ui.rconPassword->text());
     m_watchList.Add(server);
     ApplyWatchList();
-    SetStatus("Watching " + entry + '.');
+    ShowWatchStatus("Watching " + entry + '.');
 }
 
 // The password to open a watched server with: the history's, which is the newest, else the one
@@ -161,10 +187,15 @@ void CRemoteDlg::OnRenameWatched(const QByteArray& entry) {
     const int row = m_watchedModel.RowOf(entry);
     if (row < 0)
         return;
-    const std::optional<QString> name =
-        AskText(QStringLiteral("Rename Server"),
-                QStringLiteral("Name for %1 (empty: the server's own):").arg(fw::ToWidget(entry)),
-                m_watchedModel.At(row).server.name);
+    // The name the row shows, the user's or the server's own, to be edited rather than retyped.
+    const QString shown =
+        m_watchedModel.index(row, WatchedServersModel::NameColumn).data().toString();
+    std::optional<QString> name = AskText(
+        QStringLiteral("Rename Server"),
+        QStringLiteral("Name for %1 (empty: the server's own):").arg(fw::ToWidget(entry)), shown);
+    // The server's own name taken as it was stays the server's: it follows the server's changes.
+    if (name && m_watchedModel.At(row).server.name.isEmpty() && *name == shown.trimmed())
+        return;
     if (name && m_watchList.Rename(entry, *name))
         ApplyWatchList();
 }

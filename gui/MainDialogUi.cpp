@@ -84,6 +84,9 @@ void MainDialogUi::Build(QDialog* window) {
     serverMenu->addSeparator();
     watchAction = Named(serverMenu->addAction(QObject::tr("&Watch this server")), ID_WATCH_SERVER);
     watchAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    // Ctrl+1 and Ctrl+2: the tabs in their order, each way.
+    showServerAction = Named(serverMenu->addAction(QObject::tr("&One Server")), ID_SHOW_SERVER);
+    showServerAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
     showServersAction = Named(serverMenu->addAction(QObject::tr("All Se&rvers")), ID_SHOW_SERVERS);
     showServersAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_2));
     serverMenu->addSeparator();

@@ -40,6 +40,7 @@ struct MainDialogUi {
     QAction* clearAction = nullptr;
     QAction* helpAction = nullptr;
     QAction* watchAction = nullptr;
+    QAction* showServerAction = nullptr;
     QAction* showServersAction = nullptr;
 
     QTabWidget* mainTabs = nullptr; // "Server": the one server; "Servers": every watched one

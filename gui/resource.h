@@ -68,6 +68,7 @@ inline constexpr char ID_CONSOLE_FIND[] = "actionFind";
 inline constexpr char ID_CONSOLE_CLEAR[] = "actionClearConsole";
 inline constexpr char ID_HELP[] = "actionHelp";
 inline constexpr char ID_WATCH_SERVER[] = "actionWatchServer";
+inline constexpr char ID_SHOW_SERVER[] = "actionShowServer";
 inline constexpr char ID_SHOW_SERVERS[] = "actionShowServers";
 
 // The pop-up menu of the players list, its command, the string table and the icon.

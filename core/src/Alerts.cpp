@@ -37,7 +37,10 @@ RoundOutcome afterRound(const ServerCondition& previous, const RoundResult& roun
             break;
         case Reachability::MissedOnce:
             next.reachability = Reachability::Down;
-            raised.push_back(Alert::WentDown);
+            // "Down" is a server that was up and stopped answering; one never seen up is only
+            // not answering, which the list shows.
+            if (previous.lastAnswer)
+                raised.push_back(Alert::WentDown);
             break;
         case Reachability::Down:
             next.reachability = Reachability::Down;
@@ -47,7 +50,8 @@ RoundOutcome afterRound(const ServerCondition& previous, const RoundResult& roun
         const Occupancy now{round.players, round.maxPlayers};
         next.reachability = Reachability::Answering;
         next.lastAnswer = now;
-        if (previous.reachability == Reachability::Down)
+        // Back only where down was said: a server first seen up now came, it did not come back.
+        if (previous.reachability == Reachability::Down && previous.lastAnswer)
             raised.push_back(Alert::CameBack);
         // Compared with the last answer, however long ago: players who came or left while the
         // server was silent changed it all the same. Nothing to compare with before a first one.

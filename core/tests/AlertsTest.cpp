@@ -88,12 +88,13 @@ TEST(Alerts, OneRound) {
          kAll,
          condition(Reachability::Down, some),
          {Alert::WentDown}},
+        // A server never seen up is not down: it is only not answering.
         {"second miss since the start",
          condition(Reachability::MissedOnce),
          kSilent,
          kAll,
          condition(Reachability::Down),
-         {Alert::WentDown}},
+         {}},
         {"third miss",
          condition(Reachability::Down, some),
          kSilent,
@@ -112,12 +113,12 @@ TEST(Alerts, OneRound) {
          kAll,
          condition(Reachability::Answering, some),
          {Alert::CameBack}},
-        {"answer after being down since the start",
+        {"first answer after silence since the start",
          condition(Reachability::Down),
          answer(16, 16),
          kAll,
          condition(Reachability::Answering, full),
-         {Alert::CameBack}},
+         {}},
 
         // Full and empty compare with the last answer.
         {"fills up",
@@ -234,12 +235,24 @@ TEST(Alerts, OneRound) {
 }
 
 // A server's rounds one after another, each fed the condition the one before left.
+struct Step {
+    RoundResult round;
+    Alerts alerts;
+};
+
+void runRounds(const std::vector<Step>& steps) {
+    ServerCondition condition;
+    int index = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE("round " + std::to_string(index++));
+        core::RoundOutcome outcome = core::afterRound(condition, step.round);
+        EXPECT_EQ(text(outcome.alerts), text(step.alerts));
+        condition = outcome.condition;
+    }
+}
+
 TEST(Alerts, RoundsInARow) {
-    struct Step {
-        RoundResult round;
-        Alerts alerts;
-    };
-    const Step steps[] = {
+    runRounds({
         {answer(16, 16), {}}, // full at the start: nothing to report
         {answer(16, 16), {}},
         {kSilent, {}},
@@ -253,15 +266,20 @@ TEST(Alerts, RoundsInARow) {
         {kSilent, {}},
         {kSilent, {Alert::WentDown}},
         {answer(16, 16), {Alert::CameBack}}, // full before it went down, full again
-    };
-    ServerCondition condition;
-    int index = 0;
-    for (const Step& step : steps) {
-        SCOPED_TRACE("round " + std::to_string(index++));
-        core::RoundOutcome outcome = core::afterRound(condition, step.round);
-        EXPECT_EQ(text(outcome.alerts), text(step.alerts));
-        condition = outcome.condition;
-    }
+    });
+}
+
+// Down and back are said of a server seen up once; before that, silence raises nothing.
+TEST(Alerts, NeverSeenUpUntilItAnswers) {
+    runRounds({
+        {kSilent, {}},
+        {kSilent, {}},
+        {kSilent, {}},
+        {answer(3, 16), {}}, // first seen up: it came, it did not come back
+        {kSilent, {}},
+        {kSilent, {Alert::WentDown}},
+        {answer(3, 16), {Alert::CameBack}},
+    });
 }
 
 TEST(Alerts, EachSwitchAllowsItsOwnKind) {

@@ -31,7 +31,23 @@ DesktopNotifier::DesktopNotifier(QObject* parent)
     : DesktopNotifier(QDBusConnection::sessionBus(), parent) {}
 
 DesktopNotifier::DesktopNotifier(const QDBusConnection& bus, QObject* parent)
-    : QObject(parent), m_bus(bus) {}
+    : QObject(parent), m_bus(bus) {
+    if (m_bus.isConnected())
+        m_bus.connect(kService, kPath, kService, QStringLiteral("ActionInvoked"), this,
+                      SLOT(OnActionInvoked(uint, QString)));
+}
+
+void DesktopNotifier::OnActionInvoked(uint id, const QString& action) {
+    // The signal goes to every client of the service: only our own notifications count.
+    if (action != QLatin1String("default"))
+        return;
+    for (auto at = m_onScreen.cbegin(); at != m_onScreen.cend(); ++at) {
+        if (at.value() == id) {
+            emit OpenRequested(at.key());
+            return;
+        }
+    }
+}
 
 QString DesktopNotifier::ServerTitle(const QString& displayName, const QByteArray& ownName,
                                      core::GameType type, const QString& address) {
@@ -100,7 +116,10 @@ void DesktopNotifier::Notify(const ServerAlert& alert) {
                  : alert.kind == core::Alert::CameBack ? QStringLiteral("network.connected")
                                                        : QStringLiteral("network"));
     call << QStringLiteral("Kestrun") << m_onScreen.value(alert.address, 0u) << kDesktopEntry
-         << Summary(alert) << Body(alert) << QStringList() << hints << -1;
+         << Summary(alert)
+         << Body(alert)
+         // "default": what a click on the notification does, which needs no button of its own.
+         << QStringList{QStringLiteral("default"), QStringLiteral("Open")} << hints << -1;
 
     // Never a blocking call: the service may be slow to start, or hang, and the window goes on.
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);

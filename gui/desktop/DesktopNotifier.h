@@ -10,7 +10,8 @@
 // It never waits: each notification is sent and its answer taken whenever it comes. Without a
 // session bus or a notification service nothing shows and nothing else happens; NotShown says
 // why, for whoever wants to know. A new alert about a server replaces the one still on screen
-// about it, so that "back" takes the place of "down".
+// about it, so that "back" takes the place of "down". A click on a notification (its "default"
+// action) asks for its server: OpenRequested with the alert's address.
 #pragma once
 
 #include <QByteArray>
@@ -54,6 +55,11 @@ signals:
     void Shown(uint id);
     // No bus, no service, or the service refused; one line.
     void NotShown(const QString& why);
+    // The user clicked the notification about the server at `address`.
+    void OpenRequested(const QString& address);
+
+private slots:
+    void OnActionInvoked(uint id, const QString& action);
 
 private:
     QDBusConnection m_bus;

@@ -194,6 +194,9 @@ QString WatchedServersModel::Text(const Row& row, int column) const {
             return QStringLiteral("cannot send: %1")
                 .arg(QString::fromLocal8Bit(std::strerror(row.last->error)));
         default:
+            // "Since" only of a server seen up: one that never answered has no "since".
+            if (!row.lastAnswer)
+                return QStringLiteral("not answering");
             return QStringLiteral("no reply since %1").arg(Clock(row.silentSince));
         }
     case ChangedColumn:

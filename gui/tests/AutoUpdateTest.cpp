@@ -32,6 +32,7 @@ private slots:
     void failingTickStopsTheTimerBeforeItsBox_data();
     void failingTickStopsTheTimerBeforeItsBox();
     void tickWaitsWhileAnotherServerIsNamed();
+    void aServerChosenFromTheHistoryIsAskedByTheNextTick();
     void aClickThatStopsTheTimerUnticksTheBox_data();
     void aClickThatStopsTheTimerUnticksTheBox();
     void aTickWaitsForRoomInQuake3sLimitAndCommandsGoFirst();
@@ -163,6 +164,26 @@ void AutoUpdateTest::failingTickStopsTheTimerBeforeItsBox() {
 
 // While the address field holds another server than the one last refreshed (half typed, say), a
 // tick queries nobody; once the field names that server again, the ticks go on.
+// A history entry names a whole server: the tick after the choice asks it, and the box stays true.
+void AutoUpdateTest::aServerChosenFromTheHistoryIsAskedByTheNextTick() {
+    ts::TestServer first(ts::demoConfig(ts::Game::Quake3));
+    ts::TestServer second(ts::demoConfig(ts::Game::QuakeWorld));
+    WindowFixture window;
+    window.Open({"127.0.0.1:" + QByteArray::number(first.port()) + ":Q3:secret",
+                 "127.0.0.1:" + QByteArray::number(second.port()) + ":QW:other"});
+    CRemoteDlg& dlg = *window.dlg;
+    window.Click(IDC_GET_STATS);
+    QVERIFY(window.boxes.shown.isEmpty());
+
+    window.ChooseServer(1);
+    const std::size_t before = second.requests().size();
+    Await(dlg.OnTimer(AUTO_UPDATE_TIMER));
+
+    QCOMPARE(second.requests().size(), before + 1);
+    QVERIFY(window.boxes.shown.isEmpty());
+    QCOMPARE(window.Rows(IDC_PLAYERS), int(second.config().players.size()));
+}
+
 void AutoUpdateTest::tickWaitsWhileAnotherServerIsNamed() {
     ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
     WindowFixture window;

@@ -15,7 +15,11 @@
 #include <memory>
 #include <vector>
 
+#include <QApplication>
+
+#include "DesktopNotifier.h"
 #include "ModalAnswers.h"
+#include "TrayIcon.h"
 #include "WindowFixture.h"
 #include "kestrun/testserver/TestServer.h"
 #include "models/WatchedServersModel.h"
@@ -71,9 +75,21 @@ private slots:
     void watchThisServerAddsTheNamedServerOnce();
     void enterOpensTheServerInTheMainViewWithItsPassword();
     void alertsTellDownBackFullAndEmpty();
+    void aServerNeverSeenUpIsNotAnsweringNotDown();
     void editsReachTheListAndTheSettings();
     void removeAsksFirstAndLeavesNothingSelected_data();
     void removeAsksFirstAndLeavesNothingSelected();
+    void ctrlOneAndCtrlTwoChooseTheTab_data();
+    void ctrlOneAndCtrlTwoChooseTheTab();
+    void theWatchingLineGoesWithItsServer_data();
+    void theWatchingLineGoesWithItsServer();
+    void renameStartsFromTheShownName_data();
+    void renameStartsFromTheShownName();
+    void aNotificationClickOpensItsServer_data();
+    void aNotificationClickOpensItsServer();
+    void theTraysQuitEndsTheProgram();
+    void aChangeIsSavedSoonWithoutClosing_data();
+    void aChangeIsSavedSoonWithoutClosing();
 };
 
 // One server of each game, one that nobody listens on, and one whose game is learnt: each row
@@ -296,6 +312,38 @@ void ServersViewTest::alertsTellDownBackFullAndEmpty() {
     QCOMPARE(alerts.back().at(1).toString(), QStringLiteral("Server empty: flaky"));
 }
 
+// Silent from its first round: the list says it does not answer, and the desktop hears nothing,
+// neither "down" while it stays silent nor "back" when it first answers.
+void ServersViewTest::aServerNeverSeenUpIsNotAnsweringNotDown() {
+    ts::TestServer server(Named(ts::Game::Quake3, "late"));
+    ts::Faults silent;
+    silent.silent = true;
+    server.setFaults(silent);
+    WindowFixture window;
+    window.app.m_watch.servers = {{Entry(server, "Q3"), {}, {}, {}}};
+    window.app.m_watch.interval = 2;
+    window.Open();
+    window.dlg->Watcher().SetRoundTimeout(300);
+    QSignalSpy alerts(window.dlg, &CRemoteDlg::WatchAlert);
+    QSignalSpy polled(&window.dlg->Watcher(), &ServerWatcher::Polled);
+    const QByteArray entry = Entry(server, "Q3");
+    for (int round = 0; round < 3; ++round) {
+        window.dlg->Watcher().AskSoon(entry);
+        const qsizetype before = polled.size();
+        QVERIFY(QTest::qWaitFor([&] { return polled.size() > before; }, kRoundLimitMs));
+    }
+    QCOMPARE(window.Column(IDC_SERVERS_LIST, Column::StateColumn).value(0),
+             QByteArray("not answering"));
+    QCOMPARE(alerts.size(), 0);
+
+    server.setFaults(ts::Faults{});
+    window.dlg->Watcher().AskSoon(entry);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return window.Column(IDC_SERVERS_LIST, Column::StateColumn).value(0) == "up"; },
+        kRoundLimitMs));
+    QCOMPARE(alerts.size(), 0);
+}
+
 void ServersViewTest::editsReachTheListAndTheSettings() {
     ts::TestServer a(Named(ts::Game::Quake3, "a"));
     ts::TestServer b(Named(ts::Game::Quake3, "b"));
@@ -386,6 +434,210 @@ void ServersViewTest::removeAsksFirstAndLeavesNothingSelected() {
         QVERIFY(!list->currentIndex().isValid());
         QVERIFY(!window.Enabled(IDC_SERVERS_REMOVE));
     }
+}
+
+void ServersViewTest::ctrlOneAndCtrlTwoChooseTheTab_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");
+    QTest::newRow("Ctrl+2 from Server") << 0 << int(Qt::Key_2) << 1;
+    QTest::newRow("Ctrl+1 from Servers") << 1 << int(Qt::Key_1) << 0;
+    QTest::newRow("Ctrl+1 on Server") << 0 << int(Qt::Key_1) << 0;
+    QTest::newRow("Ctrl+2 on Servers") << 1 << int(Qt::Key_2) << 1;
+}
+
+void ServersViewTest::ctrlOneAndCtrlTwoChooseTheTab() {
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+    WindowFixture window;
+    window.Open();
+    auto* tabs = window.Find<QTabWidget>(IDC_MAIN_TABS);
+    tabs->setCurrentIndex(from);
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.dlg;
+
+    QTest::keyClick(focus, Qt::Key(key), Qt::ControlModifier);
+
+    QCOMPARE(tabs->currentIndex(), to);
+}
+
+void ServersViewTest::theWatchingLineGoesWithItsServer_data() {
+    QTest::addColumn<bool>("alreadyWatched");
+    QTest::addColumn<QByteArray>("said");
+    QTest::newRow("watching") << false << QByteArray("Watching 127.0.0.1:26001:DP.");
+    QTest::newRow("already watched") << true << QByteArray("Already watched: 127.0.0.1:26001:DP");
+}
+
+// What the status line says of the server named goes when another is named, from the history or
+// typed; a server named again without a word leaves "Ready.".
+void ServersViewTest::theWatchingLineGoesWithItsServer() {
+    QFETCH(bool, alreadyWatched);
+    QFETCH(QByteArray, said);
+    WindowFixture window;
+    if (alreadyWatched)
+        window.app.m_watch.servers = {{"127.0.0.1:26001:DP", {}, {}, {}}};
+    window.Open({"127.0.0.1:26001:DP", "127.0.0.1:27960:Q3"});
+    window.Click(IDC_WATCH_SERVER);
+    QCOMPARE(window.Text(IDC_STATUS), said);
+
+    window.ChooseServer(1);
+    QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
+
+    window.ChooseServer(0);
+    window.Click(IDC_WATCH_SERVER);
+    window.Type(IDC_PORT, "26002");
+    QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
+}
+
+void ServersViewTest::renameStartsFromTheShownName_data() {
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("offered");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::addColumn<QString>("stored");
+    // The server's own name taken unchanged stays the server's, to follow its changes.
+    QTest::newRow("own name kept")
+        << QString() << QString() << QByteArray("own one") << QByteArray("own one") << QString();
+    QTest::newRow("own name edited")
+        << QString() << QStringLiteral("own one (EU)") << QByteArray("own one")
+        << QByteArray("own one (EU)") << QStringLiteral("own one (EU)");
+    QTest::newRow("given name") << QStringLiteral("Mine") << QString() << QByteArray("Mine")
+                                << QByteArray("Mine") << QStringLiteral("Mine");
+    QTest::newRow("given name emptied") << QStringLiteral("Mine") << QStringLiteral("")
+                                        << QByteArray("Mine") << QByteArray("own one") << QString();
+}
+
+void ServersViewTest::renameStartsFromTheShownName() {
+    QFETCH(QString, given);
+    QFETCH(QString, typed); // null: accepted as offered
+    QFETCH(QByteArray, offered);
+    QFETCH(QByteArray, shown);
+    QFETCH(QString, stored);
+    ts::TestServer server(Named(ts::Game::Quake3, "own one"));
+    WindowFixture window;
+    window.app.m_watch.servers = {{Entry(server, "Q3"), given, {}, {}}};
+    window.Open();
+    QVERIFY(EveryRowAsked(window));
+    auto* list = window.Find<QTreeView>(IDC_SERVERS_LIST);
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QString seen;
+    DialogAnswer rename([&](QDialog& dialog) {
+        auto& input = static_cast<QInputDialog&>(dialog);
+        seen = input.textValue();
+        if (!typed.isNull())
+            input.setTextValue(typed);
+        dialog.accept();
+    });
+
+    window.Click(IDC_SERVERS_RENAME);
+
+    QCOMPARE(seen.toLatin1(), offered);
+    QCOMPARE(window.Column(IDC_SERVERS_LIST, Column::NameColumn).value(0), shown);
+    QCOMPARE(window.dlg->Watched().Servers().value(0).name, stored);
+}
+
+void ServersViewTest::aNotificationClickOpensItsServer_data() {
+    QTest::addColumn<bool>("watched");
+    QTest::addColumn<int>("tab");
+    QTest::newRow("watched") << true << 0;
+    QTest::newRow("no longer watched") << false << 1;
+}
+
+void ServersViewTest::aNotificationClickOpensItsServer() {
+    QFETCH(bool, watched);
+    QFETCH(int, tab);
+    ts::TestServer server(Named(ts::Game::Quake3, "clicked"));
+    WindowFixture window;
+    window.app.m_watch.servers = {{Entry(server, "Q3"), {}, {}, {}}};
+    window.Open({"10.0.0.1:27500:QW:pw"});
+    if (!watched) {
+        window.boxes.answer = QStringLiteral("Remove");
+        window.dlg->OnRemoveWatched(Entry(server, "Q3"));
+    }
+    window.dlg->showMinimized();
+
+    emit window.dlg->m_notifier->OpenRequested("127.0.0.1:" + QString::number(server.port()));
+    window.WaitIdle();
+
+    QVERIFY(window.dlg->isVisible());
+    QVERIFY(!window.dlg->isMinimized());
+    QCOMPARE(window.Find<QTabWidget>(IDC_MAIN_TABS)->currentIndex(), tab);
+    QCOMPARE(window.Text(IDC_PORT), watched ? QByteArray::number(server.port()) : "27500");
+    QCOMPARE(window.Rows(IDC_PLAYERS), watched ? int(server.config().players.size()) : 0);
+}
+
+void ServersViewTest::theTraysQuitEndsTheProgram() {
+    WindowFixture window;
+    window.Open();
+    QSignalSpy finished(window.dlg, &QDialog::finished);
+
+    emit window.dlg->m_tray->Quit();
+
+    QVERIFY(!window.dlg->isVisible());
+    QCOMPARE(finished.size(), 1);
+}
+
+void ServersViewTest::aChangeIsSavedSoonWithoutClosing_data() {
+    QTest::addColumn<QByteArray>("change");
+    QTest::addColumn<QByteArray>("holds"); // what the settings file then holds; %e: the server
+    QTest::addColumn<QByteArray>("lacks");
+    QTest::newRow("group") << QByteArray("group") << QByteArray("0=%e;;Clan%20A") << QByteArray();
+    QTest::newRow("rename") << QByteArray("rename") << QByteArray("0=%e;Alpha") << QByteArray();
+    QTest::newRow("watch") << QByteArray("watch") << QByteArray("1=10.0.0.1:27500:QW\n")
+                           << QByteArray();
+    QTest::newRow("remove") << QByteArray("remove") << QByteArray("[servers]") << QByteArray("%e");
+    QTest::newRow("servers history")
+        << QByteArray("refresh") << QByteArray("0=%e\n") << QByteArray();
+    QTest::newRow("commands history")
+        << QByteArray("command") << QByteArray("0=sv_hostname\n") << QByteArray();
+}
+
+// A logout or a crash after a change loses none of it: the settings are written a moment after
+// each change, the window still open, in one write of the whole file.
+void ServersViewTest::aChangeIsSavedSoonWithoutClosing() {
+    QFETCH(QByteArray, change);
+    QFETCH(QByteArray, holds);
+    QFETCH(QByteArray, lacks);
+    ts::TestServer server(Named(ts::Game::Quake3, "a"));
+    holds.replace("%e", Entry(server, "Q3"));
+    lacks.replace("%e", Entry(server, "Q3"));
+    WindowFixture window;
+    window.app.m_watch.servers = {{Entry(server, "Q3"), {}, {}, {}}};
+    window.Open({"10.0.0.1:27500:QW:pw"});
+    const QString path = window.app.SettingsPath();
+    auto* list = window.Find<QTreeView>(IDC_SERVERS_LIST);
+    list->setCurrentIndex(list->model()->index(0, 0));
+    DialogAnswer answer([&](QDialog& dialog) {
+        static_cast<QInputDialog&>(dialog).setTextValue(
+            change == "group" ? QStringLiteral("Clan A") : QStringLiteral("Alpha"));
+        dialog.accept();
+    });
+
+    if (change == "group") {
+        window.Click(IDC_SERVERS_MOVE);
+    } else if (change == "rename") {
+        window.Click(IDC_SERVERS_RENAME);
+    } else if (change == "watch") {
+        window.Click(IDC_WATCH_SERVER);
+    } else if (change == "remove") {
+        window.boxes.answer = QStringLiteral("Remove");
+        window.dlg->OnRemoveWatched(Entry(server, "Q3"));
+    } else if (change == "refresh") {
+        window.SetText(IDC_SERVER_ADDRESS, Entry(server, "Q3"));
+        window.Click(IDC_GET_STATS);
+        window.WaitIdle();
+    } else {
+        window.dlg->RememberCommand("sv_hostname");
+    }
+
+    QByteArray read;
+    auto saved = [&] {
+        QFile file(path);
+        read = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return read.contains(holds) && (lacks.isEmpty() || !read.contains(lacks));
+    };
+    QVERIFY2(QTest::qWaitFor(saved, kSaveDelayMs + 4000), read.constData());
+    QVERIFY(window.dlg->isVisible());
 }
 
 QTEST_MAIN(ServersViewTest)

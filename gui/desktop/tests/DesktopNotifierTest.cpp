@@ -53,6 +53,14 @@ public:
         m_bus.unregisterObject(kPath);
     }
 
+    // What the desktop tells every client when the user clicks a notification.
+    void Invoke(uint id, const QString& action) {
+        QDBusMessage signal =
+            QDBusMessage::createSignal(kPath, kService, QStringLiteral("ActionInvoked"));
+        signal << id << action;
+        m_bus.send(signal);
+    }
+
     // Answers the calls held so far.
     void Release() {
         for (const QDBusMessage& message : std::as_const(m_held))
@@ -96,6 +104,8 @@ private slots:
     void notificationArrives();
     void aServerReplacesItsOwnNotification();
     void nothingWaitsForTheAnswer();
+    void aClickOpensItsServer_data();
+    void aClickOpensItsServer();
     void withoutServiceNothingFails();
     void withoutBusNothingFails();
     void serverTitle_data();
@@ -206,7 +216,8 @@ void DesktopNotifierTest::notificationArrives() {
     QCOMPARE(call.appIcon, QStringLiteral("org.kestrun.Kestrun"));
     QCOMPARE(call.summary, summary);
     QCOMPARE(call.body, body);
-    QCOMPARE(call.actions, QStringList());
+    // A click on the notification is its "default" action.
+    QCOMPARE(call.actions, (QStringList{QStringLiteral("default"), QStringLiteral("Open")}));
     QCOMPARE(call.expireTimeout, -1);
     QCOMPARE(call.hints.value(QStringLiteral("desktop-entry")).toString(),
              QStringLiteral("org.kestrun.Kestrun"));
@@ -237,6 +248,60 @@ void DesktopNotifierTest::aServerReplacesItsOwnNotification() {
     QCOMPARE(service.calls[0].replacesId, 0u);
     QCOMPARE(service.calls[1].replacesId, 0u);
     QCOMPARE(service.calls[2].replacesId, shown[0].front().toUInt());
+}
+
+void DesktopNotifierTest::aClickOpensItsServer_data() {
+    QTest::addColumn<int>("idOffset"); // from the number the notification was given
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("opened"); // empty: nothing
+
+    QTest::newRow("a click") << 0 << QStringLiteral("default") << QStringLiteral("127.0.0.1:27961");
+    QTest::newRow("another program's") << 100 << QStringLiteral("default") << QString();
+    QTest::newRow("another action") << 0 << QStringLiteral("inline-reply") << QString();
+}
+
+void DesktopNotifierTest::aClickOpensItsServer() {
+    QFETCH(int, idOffset);
+    QFETCH(QString, action);
+    QFETCH(QString, opened);
+    QDBusConnection serviceBus = QDBusConnection::connectToBus(m_address, QStringLiteral("svc"));
+    FakeNotifications service(serviceBus);
+    QVERIFY(service.Serve());
+    DesktopNotifier notifier(QDBusConnection::connectToBus(m_address, QStringLiteral("client")));
+    QSignalSpy shown(&notifier, &DesktopNotifier::Shown);
+    QSignalSpy open(&notifier, &DesktopNotifier::OpenRequested);
+    notifier.Notify({core::Alert::WentDown,
+                     QStringLiteral("CTF"),
+                     QStringLiteral("127.0.0.1:27960"),
+                     {},
+                     0,
+                     0});
+    QVERIFY(shown.wait(kEventBound));
+    notifier.Notify({core::Alert::WentDown,
+                     QStringLiteral("FFA"),
+                     QStringLiteral("127.0.0.1:27961"),
+                     {},
+                     0,
+                     0});
+    QVERIFY(shown.wait(kEventBound));
+
+    service.Invoke(shown.back().front().toUInt() + uint(idOffset), action);
+    // A click on the first notification after it: signals keep their order, so once this one has
+    // come, the one before has come too, or never will.
+    service.Invoke(shown.front().front().toUInt(), QStringLiteral("default"));
+    QStringList expected{QStringLiteral("127.0.0.1:27960")};
+    if (!opened.isEmpty())
+        expected.prepend(opened);
+    QStringList seen;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            seen.clear();
+            for (const QList<QVariant>& arguments : std::as_const(open))
+                seen << arguments.front().toString();
+            return seen.contains(QStringLiteral("127.0.0.1:27960"));
+        },
+        kEventBound));
+    QCOMPARE(seen, expected);
 }
 
 // The call reaches a service that holds its answer, in this very thread: only a notifier that

@@ -2,6 +2,8 @@
 #include "TrayIcon.h"
 
 #include <QAction>
+#include <QImage>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -14,7 +16,9 @@ private slots:
     void countsText();
     void activation_data();
     void activation();
-    void menuOpens();
+    void menuOpensAndQuits();
+    void theIconShowsADownServer_data();
+    void theIconShowsADownServer();
     void showAndRaise_data();
     void showAndRaise();
 };
@@ -62,16 +66,54 @@ void TrayIconTest::activation() {
     QCOMPARE(open.size(), opens ? 1 : 0);
 }
 
-void TrayIconTest::menuOpens() {
+void TrayIconTest::menuOpensAndQuits() {
     TrayIcon tray{QIcon()};
     QSignalSpy open(&tray, &TrayIcon::Open);
+    QSignalSpy quit(&tray, &TrayIcon::Quit);
     QCOMPARE(tray.Icon().contextMenu(), &tray.Menu());
     const QList<QAction*> actions = tray.Menu().actions();
-    QCOMPARE(actions.size(), 1);
+    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions[0]->text(), QStringLiteral("Open Kestrun"));
+    QCOMPARE(actions[1]->text(), QStringLiteral("Quit"));
 
-    actions.front()->trigger();
-
+    actions[0]->trigger();
     QCOMPARE(open.size(), 1);
+    QCOMPARE(quit.size(), 0);
+    actions[1]->trigger();
+    QCOMPARE(open.size(), 1);
+    QCOMPARE(quit.size(), 1);
+}
+
+void TrayIconTest::theIconShowsADownServer_data() {
+    QTest::addColumn<int>("up");
+    QTest::addColumn<int>("down");
+    QTest::addColumn<bool>("badged");
+
+    QTest::newRow("one down") << 7 << 1 << true;
+    QTest::newRow("all down") << 0 << 3 << true;
+    QTest::newRow("none down") << 8 << 0 << false;
+    QTest::newRow("nothing watched") << 0 << 0 << false;
+}
+
+// The icon itself tells, whatever the tray does with tooltips: its lower right corner turns red.
+void TrayIconTest::theIconShowsADownServer() {
+    QFETCH(int, up);
+    QFETCH(int, down);
+    QFETCH(bool, badged);
+    QPixmap blue(32, 32);
+    blue.fill(Qt::blue);
+    TrayIcon tray{QIcon(blue)};
+    tray.SetCounts(3, 1); // the icon changes both ways
+    tray.SetCounts(up, down);
+
+    const QImage shown = tray.Icon().icon().pixmap(32).toImage();
+    QCOMPARE(shown.pixelColor(4, 4), QColor(Qt::blue)); // the program's own icon stays
+    const QColor corner = shown.pixelColor(24, 24);
+    if (badged) {
+        QVERIFY2(corner.red() > 150 && corner.blue() < 80, qPrintable(corner.name()));
+    } else {
+        QCOMPARE(corner, QColor(Qt::blue));
+    }
 }
 
 void TrayIconTest::showAndRaise_data() {

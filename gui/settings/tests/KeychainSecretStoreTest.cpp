@@ -65,6 +65,7 @@ private slots:
     void reachableWithoutAnEntry();
     void filedUnderServiceAndStoredForm();
     void filedAsTheTypedText();
+    void theReadmesSearchFindsThem();
     void labelledForPeople_data();
     void labelledForPeople();
     void legacyEntryIsReadAndReplaced_data();
@@ -136,6 +137,26 @@ void KeychainSecretStoreTest::filedUnderServiceAndStoredForm() {
     KeychainSecretStore other(QStringLiteral("Another program"));
     QCOMPARE(other.ReadAll({"10.1.2.3:27910:Q2"}), Entries());
     QCOMPARE(other.LastError(), QString());
+}
+
+// The README tells users how to find Kestrun's items with secret-tool: that line, run as written.
+void KeychainSecretStoreTest::theReadmesSearchFindsThem() {
+    QFile readme(QStringLiteral(KESTRUN_README));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll()).replace(QLatin1Char('\n'), u' ');
+    const qsizetype from = text.indexOf(QStringLiteral("`secret-tool search"));
+    QVERIFY2(from >= 0, "the README names no secret-tool search");
+    const qsizetype to = text.indexOf(QLatin1Char('`'), from + 1);
+    QStringList words = text.mid(from + 1, to - from - 1).split(u' ', Qt::SkipEmptyParts);
+    KeychainSecretStore store;
+    QVERIFY2(store.Write("10.9.8.7:27500:QW", "readme"), qPrintable(store.LastError()));
+
+    QProcess search;
+    search.start(words.takeFirst(), words);
+    QVERIFY(search.waitForFinished(20000));
+    QCOMPARE(search.exitCode(), 0);
+    const QByteArray found = search.readAllStandardOutput() + search.readAllStandardError();
+    QVERIFY2(found.contains("user = 10.9.8.7:27500:QW\n"), found.constData());
 }
 
 // The desktop's password manager shows the password as it was typed, not a base64 string.

@@ -15,8 +15,8 @@
 namespace kestrun::core {
 
 enum class Alert {
-    WentDown,    // the second round in a row without an answer
-    CameBack,    // an answer after the server went down
+    WentDown,    // the second round in a row without an answer, from a server seen up before
+    CameBack,    // an answer after the server went down (never from one first seen up now)
     BecameFull,  // the players reached the limit (a limit above 0)
     BecameEmpty, // the players dropped to none from some
 };
