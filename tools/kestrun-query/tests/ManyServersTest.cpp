@@ -347,6 +347,50 @@ TEST(ManyServers, WatchPrintsOnlyWhatChanged) {
     }
 }
 
+// Each server is asked an interval after its own result: the answering one's second request goes
+// out a second after its answer, while the silent one listed before it still waits out its two
+// seconds.
+TEST(ManyServers, WatchAsksEachServerOnItsOwnTurnsPastASilentOne) {
+    const Config config = testserver::demoConfig(Game::Quake3);
+    TestServer silent(config);
+    testserver::Faults quiet;
+    quiet.silent = true;
+    silent.setFaults(quiet);
+    TestServer changing(config);
+    auto child = std::async(std::launch::async, [&] {
+        return query(
+            {"watch", "--interval", "1", "--count", "2", at(silent, "q3"), at(changing, "q3")});
+    });
+    ASSERT_TRUE(changing.waitForRequests(1, 5s));
+    Config moved = config;
+    for (auto& [key, value] : moved.keys)
+        if (key == "mapname")
+            value = "q3tourney2";
+    changing.setConfig(moved);
+
+    const ChildResult result = child.get();
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    const std::vector<Json> events = jsonLines(result.out);
+    ASSERT_EQ(events.size(), 3u) << result.out;
+    const struct {
+        std::uint16_t port;
+        bool ok;
+        Json changed;
+    } expected[] = {
+        {changing.port(), true, {"state", "map", "players"}},
+        {changing.port(), true, {"map"}},
+        {silent.port(), false, {"state"}},
+    };
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(test::member(events[i], "port")->get<int>(), expected[i].port);
+        EXPECT_EQ(test::member(events[i], "ok")->get<bool>(), expected[i].ok);
+        EXPECT_EQ(*test::member(events[i], "changed"), expected[i].changed);
+    }
+    EXPECT_EQ(text(events[2], "error"), "no reply");
+    EXPECT_EQ(changing.requests().size(), 2u);
+}
+
 TEST(ManyServers, UnusableServerListsAreExitTwo) {
     const TempFile badLine("127.0.0.1:27960\n127.0.0.1:27960:q4\nh:0\n", "bad");
     const TempFile noServers("# nothing but comments\n\n   \n", "empty");
