@@ -65,8 +65,8 @@ struct StatusSweep::Sweep {
         Clock::time_point sent{};
         unsigned int ping_ms = 0;
         std::string reply;
-        bool queued = false;   // in `unsent`
-        bool listed = false;   // in `out`
+        bool queued = false;    // in `unsent`
+        bool listed = false;    // in `out`
         bool reporting = false; // in `outcomes`
     };
 
@@ -405,6 +405,10 @@ void StatusSweep::set_resend_ms(unsigned int milliseconds) {
 void StatusSweep::set_max_in_flight(unsigned int requests) {
     if (sweep != nullptr)
         sweep->max_in_flight = std::max(1u, requests);
+}
+
+int StatusSweep::run() {
+    return run(nullptr, nullptr);
 }
 
 int StatusSweep::run(Done done, void* context) {

@@ -247,7 +247,8 @@ TEST(StatusSweep, EveryServerIsAskedHoweverManySilentOnesComeFirst) {
         for (std::size_t i = 0; i < servers.size(); ++i) {
             SCOPED_TRACE(i);
             const int index = static_cast<int>(i);
-            EXPECT_EQ(sweep.state(index), silent[i] ? StatusSweep::no_reply : StatusSweep::answered);
+            EXPECT_EQ(sweep.state(index),
+                      silent[i] ? StatusSweep::no_reply : StatusSweep::answered);
             EXPECT_GE(servers[i]->requests().size(), 1u);
             if (!silent[i]) {
                 EXPECT_EQ(servers[i]->requests().size(), 1u);
@@ -274,7 +275,7 @@ TEST(StatusSweep, APingCountsFromTheFirstRequestOfTheWait) {
 
 struct Outcomes {
     StatusSweep* sweep = nullptr;
-    std::vector<int> done;                   // in the order reported
+    std::vector<int> done;                    // in the order reported
     std::vector<StatusSweep::State> othersAt; // the other server's state at each report
     int other = -1;
 };

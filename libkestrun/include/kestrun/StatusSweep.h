@@ -62,7 +62,8 @@ public:
     // answered or waited its own time-out: with many silent servers the sweep lasts longer than
     // one time-out, as at most max_in_flight requests are out at once. Returns how many servers
     // have answered.
-    int run(Done done = nullptr, void* context = nullptr);
+    int run();
+    int run(Done done, void* context);
     // Asks the servers added or asked again since, and continues requests still out, for at most
     // `milliseconds`; returns how many servers are still asked (the next call continues them).
     int run_for(unsigned int milliseconds, Done done = nullptr, void* context = nullptr);

@@ -93,7 +93,9 @@ void fillResult(ServerResult& result, const StatusSweep& sweep, int index,
     if (result.ok && detail == Detail::Tables)
         copyTables(
             status,
-            [&](int& cursor, StatusPair& pair) { return sweep.next_status_pair(index, cursor, pair); },
+            [&](int& cursor, StatusPair& pair) {
+                return sweep.next_status_pair(index, cursor, pair);
+            },
             [&](int& cursor, StatusPlayer& player) {
                 return sweep.next_status_player(index, cursor, player);
             });
@@ -108,9 +110,9 @@ constexpr auto kTurnSlack = std::chrono::milliseconds(20);
 struct Watch {
     std::span<const core::ServerAddress> servers;
     StatusSweep sweep;
-    std::vector<int> indexes;          // each server's in the sweep, -1 when out of memory
-    std::vector<std::size_t> placeOf;  // each sweep index's server
-    std::vector<unsigned> asked;       // how often each server has been asked
+    std::vector<int> indexes;            // each server's in the sweep, -1 when out of memory
+    std::vector<std::size_t> placeOf;    // each sweep index's server
+    std::vector<unsigned> asked;         // how often each server has been asked
     std::vector<Clock::time_point> next; // each server's next turn; max while asked, or when done
     std::chrono::milliseconds interval{};
     std::optional<unsigned> rounds;
@@ -184,8 +186,9 @@ void watchStatus(std::span<const core::ServerAddress> servers, std::chrono::mill
         const Clock::time_point soonest = *std::min_element(watch.next.begin(), watch.next.end());
         const Clock::time_point until = std::min(soonest, now + interval);
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
-        const int asked = watch.sweep.run_for(
-            static_cast<unsigned int>(std::clamp<long long>(left, 0, UINT_MAX)), Watch::done, &watch);
+        const int asked =
+            watch.sweep.run_for(static_cast<unsigned int>(std::clamp<long long>(left, 0, UINT_MAX)),
+                                Watch::done, &watch);
         if (asked > 0)
             continue;
         const Clock::time_point turn = *std::min_element(watch.next.begin(), watch.next.end());

@@ -214,16 +214,15 @@ int statusOfList(const Options& options, const std::vector<kestrun::core::Server
 int watch(const Options& options, const std::vector<kestrun::core::ServerAddress>& servers) {
     std::vector<std::optional<WatchedState>> before(servers.size());
     std::vector<char> answered(servers.size(), 0);
-    watchStatus(servers, options.interval, options.rounds,
-                [&](std::size_t i, const ServerResult& result) {
-                    WatchedState state = watchedState(result);
-                    const std::vector<std::string_view> changed = changes(before[i], state);
-                    if (!changed.empty())
-                        write(stdout, renderWatchJson(result, changed,
-                                                      std::chrono::system_clock::now()));
-                    before[i] = std::move(state);
-                    answered[i] = result.ok ? 1 : 0;
-                });
+    watchStatus(
+        servers, options.interval, options.rounds, [&](std::size_t i, const ServerResult& result) {
+            WatchedState state = watchedState(result);
+            const std::vector<std::string_view> changed = changes(before[i], state);
+            if (!changed.empty())
+                write(stdout, renderWatchJson(result, changed, std::chrono::system_clock::now()));
+            before[i] = std::move(state);
+            answered[i] = result.ok ? 1 : 0;
+        });
     return std::all_of(answered.begin(), answered.end(), [](char ok) { return ok != 0; })
                ? kExitReply
                : kExitNoReply;
