@@ -316,7 +316,15 @@ TEST(ManyServers, WatchPrintsOnlyWhatChanged) {
 
     const ChildResult result = child.get();
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    const std::vector<Json> events = jsonLines(result.out);
+    // Each server keeps its own turns: the order of the lines of one server is its own, not
+    // the order between servers.
+    const std::vector<Json> lines = jsonLines(result.out);
+    ASSERT_EQ(lines.size(), 5u) << result.out;
+    std::vector<Json> events;
+    for (const std::uint16_t port : {leavingPort, changing.port()})
+        for (const Json& line : lines)
+            if (test::member(line, "port")->get<int>() == port)
+                events.push_back(line);
     ASSERT_EQ(events.size(), 5u) << result.out;
     const struct {
         std::uint16_t port;
@@ -325,10 +333,10 @@ TEST(ManyServers, WatchPrintsOnlyWhatChanged) {
         Json changed;
     } expected[] = {
         {leavingPort, true, "q3dm17", {"state", "map", "players"}},
-        {changing.port(), true, "q3dm17", {"state", "map", "players"}},
         {leavingPort, false, "", {"state"}},
-        {changing.port(), true, "q3tourney2", {"map"}},
         {leavingPort, true, "q3dm17", {"state", "map", "players"}},
+        {changing.port(), true, "q3dm17", {"state", "map", "players"}},
+        {changing.port(), true, "q3tourney2", {"map"}},
     };
     for (std::size_t i = 0; i < events.size(); ++i) {
         SCOPED_TRACE(i);
