@@ -31,34 +31,20 @@ struct Target {
     core::ServerAddress server;
 };
 
-QList<WatchedStatus> runRound(const std::vector<Target>& targets, unsigned int timeoutMs) {
-    kestrun::StatusSweep sweep;
-    sweep.set_timeout_ms(timeoutMs);
-    sweep.set_resend_ms(kResendMs);
-    std::vector<int> indexes;
-    for (const Target& target : targets)
-        indexes.push_back(sweep.add(target.server.address.c_str(), target.server.port,
-                                    core::libraryCode(target.server.type)));
-    sweep.run();
-    QList<WatchedStatus> results;
-    const QDateTime now = QDateTime::currentDateTime();
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        WatchedStatus status;
-        status.entry = targets[i].entry;
-        status.at = now;
-        const int index = indexes[i];
-        if (index < 0) {
-            status.state = kestrun::StatusSweep::send_failed; // out of memory
-        } else {
-            status.state = sweep.state(index);
-            status.error = sweep.error(index);
-            status.address = sweep.address_text(index);
-            status.pingMs = sweep.ping_ms(index);
-            status.summary = core::summarize(sweep, index);
-        }
-        results.append(std::move(status));
+WatchedStatus outcomeOf(const kestrun::StatusSweep& sweep, int index, const QByteArray& entry) {
+    WatchedStatus status;
+    status.entry = entry;
+    status.at = QDateTime::currentDateTime();
+    if (index < 0) {
+        status.state = kestrun::StatusSweep::send_failed; // out of memory
+        return status;
     }
-    return results;
+    status.state = sweep.state(index);
+    status.error = sweep.error(index);
+    status.address = sweep.address_text(index);
+    status.pingMs = sweep.ping_ms(index);
+    status.summary = core::summarize(sweep, index);
+    return status;
 }
 
 } // namespace
@@ -68,7 +54,53 @@ QList<WatchedStatus> runRound(const std::vector<Target>& targets, unsigned int t
 struct ServerWatcher::Link {
     std::mutex mutex;
     ServerWatcher* watcher = nullptr;
+
+    void Post(WatchedStatus status) {
+        std::lock_guard lock(mutex);
+        if (watcher != nullptr)
+            QMetaObject::invokeMethod(
+                watcher,
+                [watcher = watcher, status = std::move(status)] { watcher->Finish(status); },
+                Qt::QueuedConnection);
+    }
 };
+
+namespace {
+
+// One round on its own thread: each server's outcome goes to the window as soon as the sweep knows
+// it, so that a server that answered is not held until the round's silent ones have waited.
+void runRound(const std::shared_ptr<ServerWatcher::Link>& link, const std::vector<Target>& targets,
+              unsigned int timeoutMs) {
+    kestrun::StatusSweep sweep;
+    sweep.set_timeout_ms(timeoutMs);
+    sweep.set_resend_ms(kResendMs);
+    std::vector<std::size_t> targetOf;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const int index = sweep.add(targets[i].server.address.c_str(), targets[i].server.port,
+                                    core::libraryCode(targets[i].server.type));
+        if (index < 0) {
+            link->Post(outcomeOf(sweep, index, targets[i].entry));
+            continue;
+        }
+        targetOf.resize(static_cast<std::size_t>(index) + 1);
+        targetOf[static_cast<std::size_t>(index)] = i;
+    }
+    struct Round {
+        const kestrun::StatusSweep& sweep;
+        const std::vector<Target>& targets;
+        const std::vector<std::size_t>& targetOf;
+        ServerWatcher::Link& link;
+    } round{sweep, targets, targetOf, *link};
+    sweep.run(
+        [](void* context, int index) {
+            auto* round = static_cast<Round*>(context);
+            const Target& target = round->targets[round->targetOf[static_cast<std::size_t>(index)]];
+            round->link.Post(outcomeOf(round->sweep, index, target.entry));
+        },
+        &round);
+}
+
+} // namespace
 
 ServerWatcher::ServerWatcher(QObject* parent) : QObject(parent), link_(std::make_shared<Link>()) {
     link_->watcher = this;
@@ -143,28 +175,18 @@ void ServerWatcher::StartDue() {
         // Detached: a round needs nothing of the watcher but the link, and one still out when
         // Kestrun quits must not hold up its exit.
         std::thread([link = link_, targets = std::move(targets), timeout = roundTimeoutMs_] {
-            QList<WatchedStatus> results = runRound(targets, timeout);
-            std::lock_guard lock(link->mutex);
-            if (link->watcher != nullptr)
-                QMetaObject::invokeMethod(
-                    link->watcher,
-                    [watcher = link->watcher, results = std::move(results)] {
-                        watcher->Finish(results);
-                    },
-                    Qt::QueuedConnection);
+            runRound(link, targets, timeout);
         }).detach();
     }
     Arm();
 }
 
-void ServerWatcher::Finish(const QList<WatchedStatus>& results) {
+void ServerWatcher::Finish(const WatchedStatus& status) {
     const Clock::time_point now = Clock::now();
-    for (const WatchedStatus& status : results) {
-        if (status.Answered())
-            schedule_.answered(status.entry.toStdString(), now);
-        else
-            schedule_.missed(status.entry.toStdString(), now);
-        emit Polled(status);
-    }
+    if (status.Answered())
+        schedule_.answered(status.entry.toStdString(), now);
+    else
+        schedule_.missed(status.entry.toStdString(), now);
+    emit Polled(status);
     Arm();
 }

@@ -2,7 +2,7 @@
 // (kestrun::core::WatchSchedule), the servers whose turn has come together in one
 // kestrun::StatusSweep on a thread of their own, so the window never waits for the network and a
 // silent server holds up nobody. Each server's outcome comes back on the window's thread as
-// Polled().
+// Polled() as soon as it is known, and its next turn counts from then.
 #pragma once
 
 #include <map>
@@ -27,7 +27,7 @@ struct WatchedStatus {
     QByteArray address; // the numeric address asked, or the name that did not resolve
     kestrun::core::ServerSummary summary; // when answered
     unsigned int pingMs = 0;
-    QDateTime at; // when the round ended
+    QDateTime at; // when the outcome was known
 
     bool Answered() const { return state == kestrun::StatusSweep::answered; }
 };
@@ -54,14 +54,16 @@ public:
     // How long one round waits for its replies (2 s; tests wait less for silent servers).
     void SetRoundTimeout(unsigned int milliseconds) { roundTimeoutMs_ = milliseconds; }
 
+    // What a round's thread reaches the watcher by.
+    struct Link;
+
 signals:
     void Polled(const WatchedStatus& status);
 
 private:
-    struct Link;
     void StartDue();
     void Arm();
-    void Finish(const QList<WatchedStatus>& results);
+    void Finish(const WatchedStatus& status);
 
     kestrun::core::WatchSchedule schedule_;
     std::map<QByteArray, kestrun::core::ServerAddress> servers_;

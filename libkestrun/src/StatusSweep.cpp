@@ -65,6 +65,9 @@ struct StatusSweep::Sweep {
         Clock::time_point sent{};
         unsigned int ping_ms = 0;
         std::string reply;
+        bool queued = false;    // in `unsent`
+        bool listed = false;    // in `out`
+        bool reporting = false; // in `outcomes`
     };
 
     std::vector<Server> servers;
@@ -74,6 +77,49 @@ struct StatusSweep::Sweep {
     unsigned int max_in_flight = 128;
     net::Handle sockets[2] = {net::invalid_handle(), net::invalid_handle()}; // IPv4, IPv6
     std::vector<char> area = std::vector<char>(kDatagramCapacity);
+    std::deque<int> unsent;    // waiting for their first request, in the order asked
+    std::deque<int> out;       // sent, in the order of their first send; some answered since
+    std::vector<int> outcomes; // known since the last report
+
+    std::chrono::milliseconds wait() const { return std::chrono::milliseconds(timeout_ms); }
+    Clock::time_point wait_end(const Server& server) const { return server.first_sent + wait(); }
+
+    void settle(int index) {
+        Server& server = servers[static_cast<std::size_t>(index)];
+        if (!server.reporting) {
+            server.reporting = true;
+            outcomes.push_back(index);
+        }
+    }
+
+    // The server is to be asked from its first request on.
+    void queue(int index) {
+        Server& server = servers[static_cast<std::size_t>(index)];
+        if (server.state == bad_address) {
+            settle(index);
+            return;
+        }
+        server.state = waiting;
+        server.sends = 0;
+        server.error = 0;
+        server.ping_ms = 0;
+        server.reply.clear();
+        if (!server.queued) {
+            server.queued = true;
+            unsent.push_back(index);
+        }
+    }
+
+    void report(Done done, void* context) {
+        // The callback may not change the sweep, but the list is taken first all the same.
+        std::vector<int> known;
+        known.swap(outcomes);
+        for (int index : known) {
+            servers[static_cast<std::size_t>(index)].reporting = false;
+            if (done != nullptr)
+                done(context, index);
+        }
+    }
 
     ~Sweep() {
         net::close(sockets[0]);
@@ -94,11 +140,13 @@ struct StatusSweep::Sweep {
     }
 
     // Sends the server's request (both protocols' when its game is to be learnt).
-    void send(Server& server, Clock::time_point now) {
+    void send(int index, Clock::time_point now) {
+        Server& server = servers[static_cast<std::size_t>(index)];
         const int slot = slot_of(server);
         if (!open(slot)) {
             server.state = send_failed;
             server.error = net::last_error();
+            settle(index);
             return;
         }
         auto put = [&](std::string_view request) {
@@ -122,21 +170,23 @@ struct StatusSweep::Sweep {
         if (server.sends++ == 0)
             server.first_sent = now;
         server.sent = now;
-        if (sent)
+        if (sent) {
             server.error = 0;
-        else if (server.sends == 1)
+        } else if (server.sends == 1) {
             server.state = send_failed;
+            settle(index);
+        }
     }
 
     // When a server's unanswered request goes out again; never, once it has gone out as often as
-    // it may or when sending again is off.
+    // it may, when sending again is off, or when its wait would be over.
     Clock::time_point due_again(const Server& server) const {
         if (server.sends >= kMostStatusSends || resend_ms == 0)
             return Clock::time_point::max();
-        if (resend_ms > 0)
-            return server.sent + std::chrono::milliseconds(resend_ms);
-        return server.first_sent +
-               status_resend_offset(server.sends, std::chrono::milliseconds(timeout_ms));
+        const Clock::time_point due =
+            resend_ms > 0 ? server.sent + std::chrono::milliseconds(resend_ms)
+                          : server.first_sent + status_resend_offset(server.sends, wait());
+        return due < wait_end(server) ? due : Clock::time_point::max();
     }
 
     bool accepts(const Server& server, const char* datagram, std::size_t size) const {
@@ -160,7 +210,9 @@ struct StatusSweep::Sweep {
             server.dialect = status_dialect(server.reply, server.type);
             server.state = answered;
             server.ping_ms = static_cast<unsigned int>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(now - server.sent).count());
+                std::chrono::duration_cast<std::chrono::milliseconds>(now - server.first_sent)
+                    .count());
+            settle(index);
             return;
         }
     }
@@ -174,8 +226,10 @@ struct StatusSweep::Sweep {
                 continue;
             for (int index : found->second) {
                 Server& server = servers[static_cast<std::size_t>(index)];
-                if (server.state == waiting && server.sends > 0)
+                if (server.state == waiting && server.sends > 0) {
                     server.state = refused;
+                    settle(index);
+                }
             }
         }
     }
@@ -198,64 +252,70 @@ struct StatusSweep::Sweep {
         return read;
     }
 
-    int run() {
-        const Clock::time_point start = Clock::now();
-        const Clock::time_point end = start + std::chrono::milliseconds(timeout_ms);
-
-        std::vector<int> unsent;
-        for (std::size_t i = 0; i < servers.size(); ++i) {
-            Server& server = servers[i];
-            if (server.state == no_reply || server.state == send_failed ||
-                server.state == refused) {
-                server.state = waiting;
-                server.sends = 0;
-            }
-            if (server.state == waiting)
-                unsent.push_back(static_cast<int>(i));
-        }
-        std::reverse(unsent.begin(), unsent.end()); // taken from the back, in the order added
-        std::deque<int> out;                        // sent and unanswered, oldest send first
-
+    // Asks what is queued and waits for what is out, until nothing is left or `limit`; returns how
+    // many servers are still asked.
+    int work(Clock::time_point limit, Done done, void* context) {
         for (;;) {
-            Clock::time_point now = Clock::now();
-            if (now >= end)
-                break;
-            // Requests late enough are sent again, at the back of the queue.
+            const Clock::time_point now = Clock::now();
+            // Requests answered are dropped from the queue, those at the end of their wait given
+            // up, and the others counted against the bound while they hold a place.
             unsigned int holding = 0;
             for (std::size_t n = out.size(); n > 0; --n) {
                 const int index = out.front();
                 out.pop_front();
                 Server& server = servers[static_cast<std::size_t>(index)];
-                if (server.state != waiting)
+                if (server.state == waiting && server.sends > 0 && now >= wait_end(server)) {
+                    server.state = no_reply;
+                    settle(index);
+                }
+                if (server.state != waiting || server.sends == 0) {
+                    server.listed = false;
                     continue;
-                if (now >= due_again(server))
-                    send(server, now);
-                if (server.state == waiting)
-                    out.push_back(index);
-            }
-            for (int index : out) {
-                if (now - servers[static_cast<std::size_t>(index)].sent < kSlotHold)
+                }
+                out.push_back(index);
+                if (now - server.sent < kSlotHold)
                     ++holding;
             }
+            // First requests before any sent again: a server never asked must not wait behind
+            // servers that have had their chance.
             while (holding < max_in_flight && !unsent.empty()) {
-                Server& server = servers[static_cast<std::size_t>(unsent.back())];
-                send(server, now);
+                const int index = unsent.front();
+                unsent.pop_front();
+                Server& server = servers[static_cast<std::size_t>(index)];
+                server.queued = false;
+                if (server.state != waiting || server.sends != 0)
+                    continue;
+                send(index, now);
                 if (server.state == waiting) {
-                    out.push_back(unsent.back());
+                    if (!server.listed) {
+                        server.listed = true;
+                        out.push_back(index);
+                    }
                     ++holding;
                 }
-                unsent.pop_back();
             }
+            // Then requests due again, in the places left.
+            for (int index : out) {
+                if (holding >= max_in_flight)
+                    break;
+                if (now >= due_again(servers[static_cast<std::size_t>(index)])) {
+                    send(index, now);
+                    ++holding;
+                }
+            }
+            report(done, context);
             if (out.empty() && unsent.empty())
-                break;
+                return 0;
+            if (now >= limit)
+                return static_cast<int>(out.size() + unsent.size());
 
-            // Wait for a reply, or until the next request is due to go out.
-            Clock::time_point wake = end;
+            // Wait for a reply, or until a request is due, a place comes free or a wait ends.
+            Clock::time_point wake = limit;
             for (int index : out) {
                 const Server& server = servers[static_cast<std::size_t>(index)];
-                if (!unsent.empty())
+                if (!unsent.empty() && now - server.sent < kSlotHold)
                     wake = std::min(wake, server.sent + kSlotHold);
-                wake = std::min(wake, due_again(server));
+                wake = std::min({wake, due_again(server), wait_end(server)});
             }
             const auto left =
                 std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()).count();
@@ -275,16 +335,18 @@ struct StatusSweep::Sweep {
                     read_queued(slots[i]);
             }
         }
+    }
 
-        int answered_count = 0;
-        for (Server& server : servers) {
-            if (server.state == waiting && server.sends > 0)
-                server.state = no_reply;
-            else if (server.state == waiting)
-                server.state = no_reply; // never asked within the time-out
-            if (server.state == answered)
-                ++answered_count;
+    int run(Done done, void* context) {
+        for (std::size_t i = 0; i < servers.size(); ++i) {
+            const Server& server = servers[i];
+            if (server.state != answered && !(server.state == waiting && server.sends > 0))
+                queue(static_cast<int>(i));
         }
+        work(Clock::time_point::max(), done, context);
+        int answered_count = 0;
+        for (const Server& server : servers)
+            answered_count += server.state == answered ? 1 : 0;
         return answered_count;
     }
 };
@@ -323,6 +385,7 @@ int StatusSweep::add(const char* address, unsigned short port, int type) {
         if (server.state != bad_address)
             sweep->by_endpoint[endpoint_key(server.address)].push_back(index);
         sweep->servers.push_back(std::move(server));
+        sweep->queue(index);
         return index;
     } catch (const std::bad_alloc&) {
         return -1;
@@ -345,7 +408,25 @@ void StatusSweep::set_max_in_flight(unsigned int requests) {
 }
 
 int StatusSweep::run() {
-    return sweep == nullptr ? 0 : sweep->run();
+    return run(nullptr, nullptr);
+}
+
+int StatusSweep::run(Done done, void* context) {
+    return sweep == nullptr ? 0 : sweep->run(done, context);
+}
+
+int StatusSweep::run_for(unsigned int milliseconds, Done done, void* context) {
+    if (sweep == nullptr)
+        return 0;
+    return sweep->work(Clock::now() + std::chrono::milliseconds(milliseconds), done, context);
+}
+
+void StatusSweep::ask_again(int index) {
+    if (sweep == nullptr || index < 0 || static_cast<std::size_t>(index) >= sweep->servers.size())
+        return;
+    const Sweep::Server& server = sweep->servers[static_cast<std::size_t>(index)];
+    if (server.state != waiting || server.sends == 0)
+        sweep->queue(index);
 }
 
 int StatusSweep::count() const {
@@ -440,6 +521,9 @@ void StatusSweep::clear() {
         return;
     sweep->servers.clear();
     sweep->by_endpoint.clear();
+    sweep->unsent.clear();
+    sweep->out.clear();
+    sweep->outcomes.clear();
 }
 
 } // namespace kestrun

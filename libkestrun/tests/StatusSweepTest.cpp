@@ -207,6 +207,133 @@ TEST(StatusSweep, ManyServersThroughANarrowWindowAllAnswer) {
         EXPECT_EQ(servers[static_cast<std::size_t>(i)]->requests().size(), 1u) << i;
 }
 
+// Silent servers hold the few places in flight for a while each and are then asked again: none of
+// that may keep a server listed after them from its first request and its whole wait.
+TEST(StatusSweep, EveryServerIsAskedHoweverManySilentOnesComeFirst) {
+    enum class Order { SilentFirst, TalkingFirst, Mixed };
+    struct Case {
+        const char* name;
+        Order order;
+    };
+    const Case cases[] = {{"silent first", Order::SilentFirst},
+                          {"talking first", Order::TalkingFirst},
+                          {"mixed", Order::Mixed}};
+    constexpr int kSilent = 20;
+    constexpr int kTalking = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<ts::TestServer>> servers;
+        std::vector<bool> silent;
+        for (int i = 0; i < kSilent + kTalking; ++i) {
+            bool quiet = i < kSilent;
+            if (c.order == Order::TalkingFirst)
+                quiet = i >= kTalking;
+            else if (c.order == Order::Mixed)
+                quiet = i % 5 != 4;
+            servers.push_back(std::make_unique<ts::TestServer>(ts::demoConfig(ts::Game::Quake3)));
+            ts::Faults faults;
+            faults.silent = quiet;
+            servers.back()->setFaults(faults);
+            silent.push_back(quiet);
+        }
+        StatusSweep sweep;
+        // Four places, each held 250 ms by a silent server: 20 silent ones need more than a
+        // second and a quarter to be asked once, twice the wait.
+        sweep.set_max_in_flight(4);
+        sweep.set_timeout_ms(600);
+        for (const auto& server : servers)
+            sweep.add("127.0.0.1", server->port(), 3);
+        EXPECT_EQ(sweep.run(), kTalking);
+        for (std::size_t i = 0; i < servers.size(); ++i) {
+            SCOPED_TRACE(i);
+            const int index = static_cast<int>(i);
+            EXPECT_EQ(sweep.state(index),
+                      silent[i] ? StatusSweep::no_reply : StatusSweep::answered);
+            EXPECT_GE(servers[i]->requests().size(), 1u);
+            if (!silent[i]) {
+                EXPECT_EQ(servers[i]->requests().size(), 1u);
+            }
+        }
+    }
+}
+
+// The reply to a request sent again cannot be told from the reply to the first: the ping runs from
+// the first, so a slow server shows how slow it is rather than the time since the last send.
+TEST(StatusSweep, APingCountsFromTheFirstRequestOfTheWait) {
+    ts::TestServer slow(ts::demoConfig(ts::Game::Quake3));
+    ts::Faults faults;
+    faults.delay = 700ms;
+    slow.setFaults(faults);
+    StatusSweep sweep;
+    sweep.set_timeout_ms(2000);
+    sweep.set_resend_ms(300);
+    sweep.add("127.0.0.1", slow.port(), 3);
+    ASSERT_EQ(sweep.run(), 1);
+    EXPECT_GE(slow.requests().size(), 2u); // the reply came after a request sent again
+    EXPECT_GE(sweep.ping_ms(0), 700u);
+}
+
+struct Outcomes {
+    StatusSweep* sweep = nullptr;
+    std::vector<int> done;                    // in the order reported
+    std::vector<StatusSweep::State> othersAt; // the other server's state at each report
+    int other = -1;
+};
+
+void noteOutcome(void* context, int index) {
+    auto* outcomes = static_cast<Outcomes*>(context);
+    outcomes->done.push_back(index);
+    outcomes->othersAt.push_back(outcomes->sweep->state(outcomes->other));
+}
+
+// A server's outcome is handed on when it is known, not when the slowest server's wait ends.
+TEST(StatusSweep, EachOutcomeIsReportedOnceAsSoonAsItIsKnown) {
+    ts::TestServer silent(ts::demoConfig(ts::Game::Quake3));
+    ts::Faults quiet;
+    quiet.silent = true;
+    silent.setFaults(quiet);
+    ts::TestServer talking(ts::demoConfig(ts::Game::Quake3));
+    StatusSweep sweep;
+    sweep.set_timeout_ms(800);
+    sweep.add("127.0.0.1", silent.port(), 3);
+    sweep.add("127.0.0.1", talking.port(), 3);
+    sweep.add("0.0.0.0", 27960, 3);
+    Outcomes outcomes;
+    outcomes.sweep = &sweep;
+    outcomes.other = 0;
+    EXPECT_EQ(sweep.run(noteOutcome, &outcomes), 1);
+    ASSERT_EQ(outcomes.done.size(), 3u);
+    // The address that names no server and the answer come while the silent one still waits.
+    EXPECT_EQ(outcomes.done[0], 2);
+    EXPECT_EQ(outcomes.done[1], 1);
+    EXPECT_EQ(outcomes.othersAt[1], StatusSweep::waiting);
+    EXPECT_EQ(outcomes.done[2], 0);
+    EXPECT_EQ(outcomes.othersAt[2], StatusSweep::no_reply);
+}
+
+TEST(StatusSweep, RunForLeavesRequestsOutAndAServerCanBeAskedAgain) {
+    ts::TestServer silent(ts::demoConfig(ts::Game::Quake3));
+    ts::Faults quiet;
+    quiet.silent = true;
+    silent.setFaults(quiet);
+    ts::TestServer talking(ts::demoConfig(ts::Game::Quake3));
+    StatusSweep sweep;
+    sweep.set_timeout_ms(600);
+    sweep.set_resend_ms(0);
+    sweep.add("127.0.0.1", silent.port(), 3);
+    sweep.add("127.0.0.1", talking.port(), 3);
+    EXPECT_EQ(sweep.run_for(200), 1); // the silent one, still in its wait
+    EXPECT_EQ(sweep.state(0), StatusSweep::waiting);
+    EXPECT_EQ(sweep.state(1), StatusSweep::answered);
+    sweep.ask_again(0); // still asked: nothing changes
+    sweep.ask_again(1);
+    EXPECT_EQ(sweep.run_for(5000), 0);
+    EXPECT_EQ(sweep.state(0), StatusSweep::no_reply);
+    EXPECT_EQ(sweep.state(1), StatusSweep::answered);
+    EXPECT_EQ(silent.requests().size(), 1u);
+    EXPECT_EQ(talking.requests().size(), 2u);
+}
+
 TEST(StatusSweep, IPv4AndIPv6ServersInOneSweep) {
     std::unique_ptr<ts::TestServer> v6;
     try {

@@ -19,7 +19,7 @@ class KESTRUN_EXPORT StatusSweep {
 public:
     // What became of one server's request.
     enum State : int {
-        waiting = 0,     // not asked yet, or asked and the sweep still runs
+        waiting = 0,     // not asked yet, or asked and not answered within its wait so far
         answered = 1,    // its status reply is kept
         no_reply = 2,    // asked, no status reply within the time-out
         bad_address = 3, // the address does not resolve, or is no server's (0.0.0.0, ::)
@@ -40,19 +40,36 @@ public:
     // resolve is added too, as bad_address.
     int add(const char* address, unsigned short port, int type);
 
-    // The whole sweep's bound, counted from run() (default 2000 ms); how long an unanswered
-    // request waits before it is sent again, at most twice (0: never again; by default as a
-    // CQServer does over its wait: at half the bound and at three quarters of it, never sooner
-    // than 500 ms after the last send, so that a rate-limited server is not provoked), and at
-    // most how many requests are out at once (default 128: replies queue in one socket's buffer,
-    // which must not overflow).
+    // How long each server's request waits for its answer, counted from its first send (default
+    // 2000 ms); how long an unanswered request waits before it is sent again, at most twice (0:
+    // never again; by default as a CQServer does over its wait: at half the wait and at three
+    // quarters of it, never sooner than 500 ms after the last send, so that a rate-limited server
+    // is not provoked), and at most how many requests are out at once (default 128: replies queue
+    // in one socket's buffer, which must not overflow). A request unanswered for 250 ms gives its
+    // place up. First requests go out before any request is sent again, so that every server is
+    // asked however many are silent; a request sent again too late for its server's wait is not
+    // sent at all.
     void set_timeout_ms(unsigned int milliseconds);
     void set_resend_ms(unsigned int milliseconds);
     void set_max_in_flight(unsigned int requests);
 
+    // Called once for each server whose outcome is known, as soon as it is: its answer, its
+    // refusal, the end of its own wait, or an address that names no server. It may read the
+    // server's results, and must not add, clear or run.
+    using Done = void (*)(void* context, int index);
+
     // Asks every server added that has not answered, concurrently, and waits until each has
-    // answered or the time-out has passed. Returns how many servers have answered.
+    // answered or waited its own time-out: with many silent servers the sweep lasts longer than
+    // one time-out, as at most max_in_flight requests are out at once. Returns how many servers
+    // have answered.
     int run();
+    int run(Done done, void* context);
+    // Asks the servers added or asked again since, and continues requests still out, for at most
+    // `milliseconds`; returns how many servers are still asked (the next call continues them).
+    int run_for(unsigned int milliseconds, Done done = nullptr, void* context = nullptr);
+    // The server is asked anew by the next run_for() or run(), answered or not; its reply is
+    // given up then. Nothing while it is still asked.
+    void ask_again(int index);
 
     int count() const;
     State state(int index) const;
@@ -63,7 +80,8 @@ public:
     // CQServer's type code: the one given, or for 0 the layout of the reply (1 QuakeWorld,
     // 2 Quake 2, 3 the Quake 3 protocol, which DarkPlaces speaks too), 0 while unknown.
     int type(int index) const;
-    // From the last request sent to the server to its reply.
+    // From the first request of the server's wait to its reply: a reply cannot be told apart
+    // from the answer to a request sent again, so this is how long the server took at most.
     unsigned int ping_ms(int index) const;
     // The numeric address asked ("127.0.0.1", "::1"), or the text given when it did not resolve.
     const char* address_text(int index) const;

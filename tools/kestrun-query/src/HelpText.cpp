@@ -46,7 +46,7 @@ Many servers:
   ADDR is HOST, HOST:PORT or HOST:PORT:TYPE, TYPE qw, q2, q3, dp or auto (or QW, Q2, Q3, DP as
   the settings file writes them); without TYPE, the --type given (default auto: the game is
   learnt from the reply, and both protocols' requests go out). A silent server is asked again
-  after a second, and each round gives the servers 2 seconds in all.
+  after a second, and each server is given 2 seconds from its first request.
 
 HOST is an IPv4 address, an IPv6 address or a host name (which may resolve to either); PORT
 is 1 to 65535 in decimal digits. An IPv6 address takes a port in brackets: [::1]:27960.
@@ -69,9 +69,11 @@ Options (before HOST; for many servers, also among them):
                         many servers: the text format of node_exporter's text-file collector.
   --servers FILE        The servers to ask, one ADDR a line; '#' starts a comment, blank
                         lines are skipped. Servers named on the command line come after them.
-  --interval S          watch: seconds from the start of one round to the next, 0.1 to 86400
+  --interval S          watch: seconds from a server's answer or time-out to its next request,
+                        0.1 to 86400
                         (default 10). Ask a DarkPlaces server at most once a second.
-  --count N             watch: stop after N rounds (default: until interrupted).
+  --count N             watch: stop after asking each server N times (default: until
+                        interrupted).
   --password-file FILE  Reads the rcon password from the first line of FILE (without its
                         line end, LF or CR LF).
   -h, --help            Prints this help and exits.

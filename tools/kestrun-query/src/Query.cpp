@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstring>
+#include <thread>
 
 #include "kestrun/CQServer.h"
 #include "kestrun/StatusSweep.h"
@@ -70,6 +73,66 @@ StatusSnapshot statusSnapshot(CQServer& server, GameType type) {
     return status;
 }
 
+namespace {
+
+// One server's outcome, filled into `result` afresh.
+void fillResult(ServerResult& result, const StatusSweep& sweep, int index,
+                const core::ServerAddress& server, Detail detail) {
+    result.server = server;
+    result.ok = index >= 0 && sweep.state(index) == StatusSweep::answered;
+    result.pingMs = result.ok ? sweep.ping_ms(index) : 0;
+    result.error = index < 0 ? "out of memory" : result.ok ? "" : failure(sweep, index);
+    result.summary = result.ok ? core::summarize(sweep, index) : core::ServerSummary{};
+    StatusSnapshot& status = result.status;
+    status.type = result.summary.type;
+    status.address = server.address;
+    status.port = server.port;
+    status.keys.clear();
+    status.players.clear();
+    if (result.ok && detail == Detail::Tables)
+        copyTables(
+            status,
+            [&](int& cursor, StatusPair& pair) {
+                return sweep.next_status_pair(index, cursor, pair);
+            },
+            [&](int& cursor, StatusPlayer& player) {
+                return sweep.next_status_player(index, cursor, player);
+            });
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Turns this close together are taken at once: servers that answered together are asked together
+// again, and the loop does not wake for each.
+constexpr auto kTurnSlack = std::chrono::milliseconds(20);
+
+struct Watch {
+    std::span<const core::ServerAddress> servers;
+    StatusSweep sweep;
+    std::vector<int> indexes;            // each server's in the sweep, -1 when out of memory
+    std::vector<std::size_t> placeOf;    // each sweep index's server
+    std::vector<unsigned> asked;         // how often each server has been asked
+    std::vector<Clock::time_point> next; // each server's next turn; max while asked, or when done
+    std::chrono::milliseconds interval{};
+    std::optional<unsigned> rounds;
+    const std::function<void(std::size_t, const ServerResult&)>* each = nullptr;
+    ServerResult result;
+
+    void outcome(std::size_t place) {
+        fillResult(result, sweep, indexes[place], servers[place], Detail::Tables);
+        (*each)(place, result);
+        if (!rounds || asked[place] < *rounds)
+            next[place] = Clock::now() + interval;
+    }
+
+    static void done(void* context, int index) {
+        auto* watch = static_cast<Watch*>(context);
+        watch->outcome(watch->placeOf[static_cast<std::size_t>(index)]);
+    }
+};
+
+} // namespace
+
 void sweepStatus(std::span<const core::ServerAddress> servers, Detail detail,
                  const std::function<void(const ServerResult&)>& each) {
     StatusSweep sweep;
@@ -80,28 +143,57 @@ void sweepStatus(std::span<const core::ServerAddress> servers, Detail detail,
     sweep.run();
     ServerResult result;
     for (std::size_t i = 0; i < servers.size(); ++i) {
-        const int index = indexes[i];
-        result.server = servers[i];
-        result.ok = index >= 0 && sweep.state(index) == StatusSweep::answered;
-        result.pingMs = result.ok ? sweep.ping_ms(index) : 0;
-        result.error = index < 0 ? "out of memory" : result.ok ? "" : failure(sweep, index);
-        result.summary = result.ok ? core::summarize(sweep, index) : core::ServerSummary{};
-        StatusSnapshot& status = result.status;
-        status.type = result.summary.type;
-        status.address = servers[i].address;
-        status.port = servers[i].port;
-        status.keys.clear();
-        status.players.clear();
-        if (result.ok && detail == Detail::Tables)
-            copyTables(
-                status,
-                [&](int& cursor, StatusPair& pair) {
-                    return sweep.next_status_pair(index, cursor, pair);
-                },
-                [&](int& cursor, StatusPlayer& player) {
-                    return sweep.next_status_player(index, cursor, player);
-                });
+        fillResult(result, sweep, indexes[i], servers[i], detail);
         each(result);
+    }
+}
+
+void watchStatus(std::span<const core::ServerAddress> servers, std::chrono::milliseconds interval,
+                 std::optional<unsigned> rounds,
+                 const std::function<void(std::size_t, const ServerResult&)>& each) {
+    Watch watch;
+    watch.servers = servers;
+    watch.interval = interval;
+    watch.rounds = rounds;
+    watch.each = &each;
+    watch.indexes.assign(servers.size(), -1);
+    watch.placeOf.assign(servers.size(), 0);
+    watch.asked.assign(servers.size(), 0);
+    // Every server's first turn is now.
+    watch.next.assign(servers.size(), Clock::time_point::min());
+    for (std::size_t i = 0; i < servers.size(); ++i) {
+        const int index = watch.sweep.add(servers[i].address.c_str(), servers[i].port,
+                                          core::libraryCode(servers[i].type));
+        watch.indexes[i] = index;
+        if (index >= 0)
+            watch.placeOf[static_cast<std::size_t>(index)] = i;
+    }
+    for (;;) {
+        const Clock::time_point now = Clock::now();
+        for (std::size_t i = 0; i < servers.size(); ++i) {
+            if (watch.next[i] == Clock::time_point::max() || watch.next[i] > now + kTurnSlack)
+                continue;
+            watch.next[i] = Clock::time_point::max();
+            ++watch.asked[i];
+            if (watch.indexes[i] < 0)
+                watch.outcome(i);
+            else
+                watch.sweep.ask_again(watch.indexes[i]);
+        }
+        // A result while the sweep runs sets a turn an interval on at the soonest, so the sweep
+        // hands back by then.
+        const Clock::time_point soonest = *std::min_element(watch.next.begin(), watch.next.end());
+        const Clock::time_point until = std::min(soonest, now + interval);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+        const int asked =
+            watch.sweep.run_for(static_cast<unsigned int>(std::clamp<long long>(left, 0, UINT_MAX)),
+                                Watch::done, &watch);
+        if (asked > 0)
+            continue;
+        const Clock::time_point turn = *std::min_element(watch.next.begin(), watch.next.end());
+        if (turn == Clock::time_point::max())
+            return;
+        std::this_thread::sleep_until(turn);
     }
 }
 

@@ -1,6 +1,8 @@
 // The queries kestrun-query makes, through libkestrun's CQServer as the window program does.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <span>
@@ -35,5 +37,12 @@ enum class Detail { Summary, Tables };
 // servers' tables are never copied out at once: each is printed and forgotten.
 void sweepStatus(std::span<const core::ServerAddress> servers, Detail detail,
                  const std::function<void(const ServerResult&)>& each);
+
+// Asks every server `rounds` times (none: until the process ends), each the next time an interval
+// after its own result, so that a silent server's wait holds back no other server. Each result
+// goes to `each`, with the server's place in `servers`, as soon as it is known.
+void watchStatus(std::span<const core::ServerAddress> servers, std::chrono::milliseconds interval,
+                 std::optional<unsigned> rounds,
+                 const std::function<void(std::size_t, const ServerResult&)>& each);
 
 } // namespace kestrun::query

@@ -1,4 +1,5 @@
 // kestrun-query: status and rcon of Quake-family servers from the command line.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -9,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "kestrun/CQServer.h"
@@ -242,34 +242,27 @@ int statusOfList(const Options& options, const std::vector<kestrun::core::Server
                                   " servers did not answer");
 }
 
-// Round after round, a line for each server whose state, map or players changed; the exit status
-// tells whether every server answered the last round.
+// A line for each server whose state, map or players changed, each server on its own turns; the
+// exit status tells whether every server answered its last request.
 int watch(const Options& options, const std::vector<kestrun::core::ServerAddress>& servers) {
     std::vector<std::optional<WatchedState>> before(servers.size());
-    bool allAnswered = false;
-    for (unsigned round = 0; !options.rounds || round < *options.rounds; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        std::string out;
-        std::size_t i = 0;
-        allAnswered = true;
-        sweepStatus(servers, Detail::Tables, [&](const ServerResult& result) {
+    std::vector<char> answered(servers.size(), 0);
+    watchStatus(
+        servers, options.interval, options.rounds, [&](std::size_t i, const ServerResult& result) {
             WatchedState state = watchedState(result);
             const std::vector<std::string_view> changed = changes(before[i], state);
             if (!changed.empty())
-                out += options.json
-                           ? renderWatchJson(result, changed, std::chrono::system_clock::now())
-                           : renderWatchText(result, changed, std::chrono::system_clock::now(),
-                                             options.raw);
-            before[i++] = std::move(state);
-            allAnswered = allAnswered && result.ok;
+                write(stdout, options.json ? renderWatchJson(result, changed,
+                                                             std::chrono::system_clock::now())
+                                           : renderWatchText(result, changed,
+                                                             std::chrono::system_clock::now(),
+                                                             options.raw));
+            before[i] = std::move(state);
+            answered[i] = result.ok ? 1 : 0;
         });
-        write(stdout, out);
-        // The interval runs from one round's start to the next's.
-        const auto spent = std::chrono::steady_clock::now() - start;
-        if (spent < options.interval && (!options.rounds || round + 1 < *options.rounds))
-            std::this_thread::sleep_for(options.interval - spent);
-    }
-    return allAnswered ? kExitReply : kExitNoReply;
+    return std::all_of(answered.begin(), answered.end(), [](char ok) { return ok != 0; })
+               ? kExitReply
+               : kExitNoReply;
 }
 
 int runList(const Options& options) {

@@ -425,7 +425,15 @@ TEST(ManyServers, WatchPrintsOnlyWhatChanged) {
 
     const ChildResult result = child.get();
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    const std::vector<Json> events = jsonLines(result.out);
+    // Each server keeps its own turns: the order of the lines of one server is its own, not
+    // the order between servers.
+    const std::vector<Json> lines = jsonLines(result.out);
+    ASSERT_EQ(lines.size(), 5u) << result.out;
+    std::vector<Json> events;
+    for (const std::uint16_t port : {leavingPort, changing.port()})
+        for (const Json& line : lines)
+            if (test::member(line, "port")->get<int>() == port)
+                events.push_back(line);
     ASSERT_EQ(events.size(), 5u) << result.out;
     const struct {
         std::uint16_t port;
@@ -434,10 +442,10 @@ TEST(ManyServers, WatchPrintsOnlyWhatChanged) {
         Json changed;
     } expected[] = {
         {leavingPort, true, "q3dm17", {"state", "map", "players"}},
-        {changing.port(), true, "q3dm17", {"state", "map", "players"}},
         {leavingPort, false, "", {"state"}},
-        {changing.port(), true, "q3tourney2", {"map"}},
         {leavingPort, true, "q3dm17", {"state", "map", "players"}},
+        {changing.port(), true, "q3dm17", {"state", "map", "players"}},
+        {changing.port(), true, "q3tourney2", {"map"}},
     };
     for (std::size_t i = 0; i < events.size(); ++i) {
         SCOPED_TRACE(i);
@@ -471,12 +479,59 @@ TEST(ManyServers, WatchPrintsALineOfTextPerChange) {
                       "state, map, players"},
         {nobody + " qw down: refused: nothing listens on that port; changed: state"},
     };
-    for (std::size_t i = 0; i < printed.size(); ++i) {
-        SCOPED_TRACE(printed[i]);
-        ASSERT_GE(printed[i].size(), 21u);
-        EXPECT_EQ(printed[i][19], 'Z');
-        EXPECT_TRUE(matchesWithPing(printed[i].substr(21), expected[i].after)) << expected[i].after;
+    // Each server's line comes when its own outcome is known: the refusal may well come first.
+    for (const auto& [after] : expected) {
+        SCOPED_TRACE(after);
+        const auto matching = std::count_if(printed.begin(), printed.end(), [&](const auto& line) {
+            return line.size() >= 21 && line[19] == 'Z' && matchesWithPing(line.substr(21), after);
+        });
+        EXPECT_EQ(matching, 1) << result.out;
     }
+}
+
+// Each server is asked an interval after its own result: the answering one's second request goes
+// out a second after its answer, while the silent one listed before it still waits out its two
+// seconds.
+TEST(ManyServers, WatchAsksEachServerOnItsOwnTurnsPastASilentOne) {
+    const Config config = testserver::demoConfig(Game::Quake3);
+    TestServer silent(config);
+    testserver::Faults quiet;
+    quiet.silent = true;
+    silent.setFaults(quiet);
+    TestServer changing(config);
+    auto child = std::async(std::launch::async, [&] {
+        return query(
+            {"watch", "--json", "--interval", "1", "--count", "2", at(silent, "q3"),
+             at(changing, "q3")});
+    });
+    ASSERT_TRUE(changing.waitForRequests(1, 5s));
+    Config moved = config;
+    for (auto& [key, value] : moved.keys)
+        if (key == "mapname")
+            value = "q3tourney2";
+    changing.setConfig(moved);
+
+    const ChildResult result = child.get();
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    const std::vector<Json> events = jsonLines(result.out);
+    ASSERT_EQ(events.size(), 3u) << result.out;
+    const struct {
+        std::uint16_t port;
+        bool ok;
+        Json changed;
+    } expected[] = {
+        {changing.port(), true, {"state", "map", "players"}},
+        {changing.port(), true, {"map"}},
+        {silent.port(), false, {"state"}},
+    };
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(test::member(events[i], "port")->get<int>(), expected[i].port);
+        EXPECT_EQ(test::member(events[i], "ok")->get<bool>(), expected[i].ok);
+        EXPECT_EQ(*test::member(events[i], "changed"), expected[i].changed);
+    }
+    EXPECT_EQ(text(events[2], "error"), "no reply");
+    EXPECT_EQ(changing.requests().size(), 2u);
 }
 
 TEST(ManyServers, UnusableServerListsAreExitTwo) {
