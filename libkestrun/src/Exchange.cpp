@@ -137,7 +137,7 @@ void discard_queued(net::Handle socket, char* area) {
     }
 }
 
-// Sends `request` and gathers the reply into `text`.
+// Sends `requests` and gathers the reply into `text`.
 //
 // The whole exchange is bounded by the reply timeout counted from the request: however many
 // datagrams keep coming, nothing is read after it, nor once the reply had to be cut; a reply that
@@ -152,21 +152,27 @@ Gathered exchange(const Channel& channel, Kind kind, const Requests& requests) {
     Gathered result;
     discard_queued(channel.socket, channel.area);
     // Each send of a type-0 status exchange asks both protocols at once, so that the first reply
-    // of either ends the wait.
+    // of either ends the wait. A refusal of one request may be reported to the next one's send
+    // (loopback reports it at once): that send did not go out, and the server refused.
+    struct Sent {
+        int went = 0;
+        int error = 0; // the first failed send's
+    };
     auto send_all = [&] {
-        int error = 0;
+        Sent sent;
         for (int i = 0; i < requests.count; ++i) {
             const auto& [data, size] = requests.items[i];
-            if (const long sent = net::send_to(channel.socket, data, size, channel.server);
-                sent != static_cast<long>(size) && error == 0)
-                error = sent < 0 ? net::last_error() : EMSGSIZE;
+            const long bytes = net::send_to(channel.socket, data, size, channel.server);
+            if (bytes == static_cast<long>(size))
+                ++sent.went;
+            else if (sent.error == 0)
+                sent.error = bytes < 0 ? net::last_error() : EMSGSIZE;
         }
-        return error;
+        return sent;
     };
-    if (const int error = send_all(); error != 0) {
-        result.error = error;
-        // Loopback reports a refusal of the first request to the second one's send.
-        result.sent = error == ECONNREFUSED && requests.count > 1;
+    if (const Sent sent = send_all(); sent.went == 0 || sent.error == ECONNREFUSED) {
+        result.error = sent.error;
+        result.sent = sent.went > 0;
         return result;
     }
     result.sent = true;
@@ -184,16 +190,20 @@ Gathered exchange(const Channel& channel, Kind kind, const Requests& requests) {
                    : Clock::time_point::max();
     };
     Clock::time_point resend = next_send();
+    // Whatever came before the refusal is no reply to this request.
+    auto refused = [&] {
+        result.error = ECONNREFUSED;
+        result.length = 0;
+        return result;
+    };
     bool ended_by_bound = false;
     while (!reply.cut()) {
         if (wait_until(channel.socket, std::min(deadline, resend)) != net::Wait::Readable) {
             if (resend < deadline && Clock::now() >= resend) {
                 // The request or its reply may have been lost; a failed send here changes
                 // nothing, as the first one went out, unless it tells of a refusal.
-                if (send_all() == ECONNREFUSED) {
-                    result.error = ECONNREFUSED;
-                    return result;
-                }
+                if (send_all().error == ECONNREFUSED)
+                    return refused();
                 ++sends;
                 resend = next_send();
                 continue;
@@ -201,11 +211,8 @@ Gathered exchange(const Channel& channel, Kind kind, const Requests& requests) {
             ended_by_bound = kind == Kind::Rcon && reply.continued() && deadline == end;
             break;
         }
-        if (refused_by(channel.socket, channel.server)) {
-            result.error = ECONNREFUSED;
-            result.length = 0;
-            return result;
-        }
+        if (refused_by(channel.socket, channel.server))
+            return refused();
         net::Address from{};
         // Readable may have meant only the error queue: nothing to wait for on the data queue.
         long received = net::receive_queued(channel.socket, channel.area, kDatagramCapacity, from);
@@ -213,11 +220,8 @@ Gathered exchange(const Channel& channel, Kind kind, const Requests& requests) {
             const int error = net::last_error();
             if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
                 continue;
-            if (error == ECONNREFUSED) {
-                result.error = ECONNREFUSED;
-                result.length = 0;
-                return result;
-            }
+            if (error == ECONNREFUSED)
+                return refused();
             break;
         }
         if (!net::same_endpoint(from, channel.server))
