@@ -16,10 +16,11 @@ namespace {
 void BM_Detect(benchmark::State& state) {
     const auto game = static_cast<testserver::Game>(state.range(0));
     testserver::TestServer server(testserver::demoConfig(game));
-    const core::GameType expected = game == testserver::Game::DarkPlaces ? core::GameType::DarkPlaces
-                                    : game == testserver::Game::Quake3   ? core::GameType::Quake3
-                                    : game == testserver::Game::Quake2   ? core::GameType::Quake2
-                                                                         : core::GameType::QuakeWorld;
+    const core::GameType expected = game == testserver::Game::DarkPlaces
+                                        ? core::GameType::DarkPlaces
+                                    : game == testserver::Game::Quake3 ? core::GameType::Quake3
+                                    : game == testserver::Game::Quake2 ? core::GameType::Quake2
+                                                                       : core::GameType::QuakeWorld;
     CQServer handle;
     handle.set_udp_port(server.port());
     for (auto _ : state) {

@@ -29,7 +29,8 @@ GameType detectGameType(CQServer& server) {
         return GameType::Unknown;
     const std::string_view text(reply, std::strlen(reply));
     GameType found;
-    if (text.starts_with(kOutOfBand) && text.substr(kOutOfBand.size()).starts_with("statusResponse"))
+    if (text.starts_with(kOutOfBand) &&
+        text.substr(kOutOfBand.size()).starts_with("statusResponse"))
         found = isDarkPlacesStatus(server) ? GameType::DarkPlaces : GameType::Quake3;
     else
         found = statusReplyGame(text);

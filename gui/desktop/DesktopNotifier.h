@@ -33,7 +33,8 @@ public:
         QDateTime lastSeen; // WentDown: the last answer, or the first round it missed
         int players = 0;    // BecameFull
         int maxPlayers = 0; // BecameFull
-        bool refused = false; // WentDown: its host refused the last round (nothing listens there)
+        // WentDown: the server's host refused the last round (nothing listens on that port).
+        bool refused = false;
     };
 
     explicit DesktopNotifier(QObject* parent = nullptr); // on the session bus

@@ -229,7 +229,8 @@ void ServersViewTest::aRefusedServerIsSaidToRefuse() {
     QVERIFY(QTest::qWaitFor([&] { return !alerts.isEmpty(); }, kRoundLimitMs));
     QCOMPARE(alerts.front().at(0).value<kestrun::core::Alert>(), kestrun::core::Alert::WentDown);
     const QString body = alerts.front().at(2).toString();
-    QVERIFY2(body.startsWith(QString::fromLatin1(address) + QStringLiteral(" has refused requests since ")) &&
+    QVERIFY2(body.startsWith(QString::fromLatin1(address) +
+                             QStringLiteral(" has refused requests since ")) &&
                  body.endsWith(QStringLiteral(": nothing listens on that port")),
              qPrintable(body));
 }

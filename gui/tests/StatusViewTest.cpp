@@ -513,9 +513,9 @@ void StatusViewTest::aFailureSaysItsCauseInTheStatusLine() {
     }
     WindowFixture window;
     window.Open({}, {"status"});
-    window.SetText(IDC_SERVER_ADDRESS, entry.replace("ADDRESS", serverAddress)
-                                           .replace("PORT", port)
-                                           .replace("CLOSED", closed));
+    window.SetText(
+        IDC_SERVER_ADDRESS,
+        entry.replace("ADDRESS", serverAddress).replace("PORT", port).replace("CLOSED", closed));
     window.SetText(IDC_RCON_PASSWORD, "secret");
     window.Click(button.constData());
     cause.replace("PORT", port).replace("CLOSED", closed);

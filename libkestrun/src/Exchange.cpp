@@ -335,9 +335,8 @@ char* CQServer::rcon(const char* command) {
                           datagram_area, reply_text};
     const Store store{io_buffer, reply_text, reply_length,  reply_taken,
                       reply_cut, last_error, reply_dialect, server_type};
-    const Gathered challenged =
-        exchange(channel, Kind::Challenge,
-                 {{{kGetChallengeRequest, sizeof kGetChallengeRequest - 1}}, 1});
+    const Gathered challenged = exchange(
+        channel, Kind::Challenge, {{{kGetChallengeRequest, sizeof kGetChallengeRequest - 1}}, 1});
     if (!challenged.sent || challenged.error != 0)
         return keep(store, Kind::Rcon, challenged);
     const std::string_view challenge =

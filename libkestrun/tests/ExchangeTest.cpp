@@ -392,15 +392,15 @@ TEST_P(Refused, APortNobodyListensOnSaysRefused) {
     EXPECT_EQ(handle.get_last_error(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Requests, Refused,
-    testing::Values(RefusedCase{"Quake3Status", "127.0.0.1", 3, false},
-                    RefusedCase{"Quake2Status", "127.0.0.1", 2, false},
-                    RefusedCase{"EitherProtocolsStatus", "127.0.0.1", 0, false},
-                    RefusedCase{"StatusOverIPv6", "::1", 3, false},
-                    RefusedCase{"Quake3Rcon", "127.0.0.1", 3, true},
-                    RefusedCase{"DarkPlacesChallenge", "127.0.0.1", 4, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Requests, Refused,
+                         testing::Values(RefusedCase{"Quake3Status", "127.0.0.1", 3, false},
+                                         RefusedCase{"Quake2Status", "127.0.0.1", 2, false},
+                                         RefusedCase{"EitherProtocolsStatus", "127.0.0.1", 0,
+                                                     false},
+                                         RefusedCase{"StatusOverIPv6", "::1", 3, false},
+                                         RefusedCase{"Quake3Rcon", "127.0.0.1", 3, true},
+                                         RefusedCase{"DarkPlacesChallenge", "127.0.0.1", 4, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // One lost datagram, the request or its reply, is no failed refresh: the status request goes out
 // again within the same wait, and the reply to either send is the answer.

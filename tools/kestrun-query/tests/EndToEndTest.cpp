@@ -535,9 +535,8 @@ TEST(EndToEnd, SilentServerIsExitOneAfterBothProbes) {
     std::vector<std::string> requests = server.requests();
     ASSERT_EQ(requests.size(), 6u);
     for (std::size_t i = 0; i < requests.size(); ++i)
-        EXPECT_EQ(requests[i].rfind(i % 2 == 0 ? "\xff\xff\xff\xffgetstatus"
-                                               : "\xff\xff\xff\xffstatus",
-                                    0),
+        EXPECT_EQ(requests[i].rfind(
+                      i % 2 == 0 ? "\xff\xff\xff\xffgetstatus" : "\xff\xff\xff\xffstatus", 0),
                   0u)
             << i;
 }
@@ -550,7 +549,8 @@ TEST(EndToEnd, ARefusedPortSaysRefused) {
         TestServer gone(quake3Config());
         port = std::to_string(gone.port());
     }
-    const std::string said = "127.0.0.1:" + port + " refused the request (nothing listens on that port)";
+    const std::string said =
+        "127.0.0.1:" + port + " refused the request (nothing listens on that port)";
     const std::vector<std::string> cases[] = {
         {"--type", "q3", "127.0.0.1:" + port, "status"},
         {"127.0.0.1:" + port, "status"},
