@@ -250,6 +250,7 @@ void CRemoteDlg::OnWatchedPolled(const WatchedStatus& status) {
             said.address =
                 m_watchedModel.index(row, WatchedServersModel::AddressColumn).data().toString();
             said.lastSeen = watched.silentSince;
+            said.refused = status.state == kestrun::StatusSweep::refused;
             said.players = status.summary.players;
             said.maxPlayers = status.summary.maxPlayers;
             m_notifier->Notify(said);

@@ -22,24 +22,20 @@ bool isDarkPlacesStatus(CQServer& server) {
 }
 
 GameType detectGameType(CQServer& server) {
-    server.set_type(libraryCode(GameType::Quake3));
-    if (server.get_status() != nullptr) {
-        // The reply has filled the tables already, the same for both; a second status request
-        // would fall into DarkPlaces' flood block and go unanswered.
-        GameType found = isDarkPlacesStatus(server) ? GameType::DarkPlaces : GameType::Quake3;
-        server.set_type(libraryCode(found));
-        return found;
-    }
-
-    server.set_type(libraryCode(GameType::Quake2));
-    if (const char* reply = server.get_status()) {
-        GameType found = statusReplyGame({reply, std::strlen(reply)});
-        server.set_type(libraryCode(found));
-        return found;
-    }
-
-    server.set_type(libraryCode(GameType::Unknown));
-    return GameType::Unknown;
+    // Type 0 asks with both requests at once and takes the first status reply of either.
+    server.set_type(0);
+    const char* reply = server.get_status();
+    if (reply == nullptr)
+        return GameType::Unknown;
+    const std::string_view text(reply, std::strlen(reply));
+    GameType found;
+    if (text.starts_with(kOutOfBand) &&
+        text.substr(kOutOfBand.size()).starts_with("statusResponse"))
+        found = isDarkPlacesStatus(server) ? GameType::DarkPlaces : GameType::Quake3;
+    else
+        found = statusReplyGame(text);
+    server.set_type(libraryCode(found));
+    return found;
 }
 
 } // namespace kestrun::core

@@ -20,6 +20,9 @@ std::string whyNotAsked(std::string_view host, std::uint16_t port, int addressEr
     default:
         return "Cannot resolve " + name;
     }
+    if (sendError == ECONNREFUSED)
+        return bracketedHost(host) + ":" + std::to_string(port) +
+               " refused the request (nothing listens on that port)";
     // A request that could not go out (an unreachable network, say) failed at once: no silence.
     if (sendError != 0)
         return "Cannot send to " + bracketedHost(host) + ":" + std::to_string(port) + ": " +

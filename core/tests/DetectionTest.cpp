@@ -1,10 +1,12 @@
-// Type detection against the project's test server on 127.0.0.1: one request per probe, and the
+// Type detection against the project's test server on 127.0.0.1: both probes at once, and the
 // answering reply fills the tables.
 #include "kestrun/core/Detection.h"
 
 #include <chrono>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,8 +25,11 @@ struct DetectionCase {
     ts::Game game;
     bool silent;
     GameType found;
-    std::size_t requests;
+    std::vector<std::string> requests; // in the order sent, each with its terminator
 };
+
+const std::string kGetStatus("\xff\xff\xff\xffgetstatus\0", 14);
+const std::string kStatus("\xff\xff\xff\xffstatus\0", 11);
 
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const DetectionCase& c, std::ostream* out) {
@@ -48,8 +53,8 @@ TEST_P(Detection, FindsTheGameAndFillsTheTablesFromTheAnsweringProbe) {
 
     EXPECT_EQ(core::detectGameType(handle), c.found);
     EXPECT_EQ(handle.get_type(), core::libraryCode(c.found));
-    ASSERT_TRUE(server.waitForRequests(c.requests, 2s));
-    EXPECT_EQ(server.requests().size(), c.requests);
+    ASSERT_TRUE(server.waitForRequests(c.requests.size(), 2s));
+    EXPECT_EQ(server.requests(), c.requests);
     if (c.found == GameType::Unknown)
         return;
     EXPECT_NE(handle.keys[0].key[0], '\0');
@@ -61,15 +66,22 @@ TEST_P(Detection, FindsTheGameAndFillsTheTablesFromTheAnsweringProbe) {
 
 INSTANTIATE_TEST_SUITE_P(
     Games, Detection,
-    // Quake 3's demo server sends "gamename" too; DarkPlaces' single probe stays within its flood
-    // rule, which the test server keeps. An unanswered probe goes out twice in its one-second
-    // wait, as every status request the library sends does.
+    // Quake 3's demo server sends "gamename" too; DarkPlaces' getstatus stays within its flood
+    // rule, which the test server keeps. Both probes go out at once, and the first reply of either
+    // ends the wait: the "status" probe no longer waits out a silent "getstatus". Unanswered, both
+    // go out again once in their one-second wait, as every status request the library sends does.
     testing::Values(
-        DetectionCase{"Quake3", ts::Game::Quake3, false, GameType::Quake3, 1},
-        DetectionCase{"DarkPlaces", ts::Game::DarkPlaces, false, GameType::DarkPlaces, 1},
-        DetectionCase{"Quake2", ts::Game::Quake2, false, GameType::Quake2, 3},
-        DetectionCase{"QuakeWorld", ts::Game::QuakeWorld, false, GameType::QuakeWorld, 3},
-        DetectionCase{"Silent", ts::Game::Quake3, true, GameType::Unknown, 4}),
+        DetectionCase{"Quake3", ts::Game::Quake3, false, GameType::Quake3, {kGetStatus, kStatus}},
+        DetectionCase{
+            "DarkPlaces", ts::Game::DarkPlaces, false, GameType::DarkPlaces, {kGetStatus, kStatus}},
+        DetectionCase{"Quake2", ts::Game::Quake2, false, GameType::Quake2, {kGetStatus, kStatus}},
+        DetectionCase{
+            "QuakeWorld", ts::Game::QuakeWorld, false, GameType::QuakeWorld, {kGetStatus, kStatus}},
+        DetectionCase{"Silent",
+                      ts::Game::Quake3,
+                      true,
+                      GameType::Unknown,
+                      {kGetStatus, kStatus, kGetStatus, kStatus}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -79,6 +79,12 @@ QString DesktopNotifier::Summary(const ServerAlert& alert) {
 QString DesktopNotifier::Body(const ServerAlert& alert) {
     switch (alert.kind) {
     case core::Alert::WentDown:
+        if (alert.refused && !alert.lastSeen.isValid())
+            return QStringLiteral("%1 refuses requests: nothing listens on that port")
+                .arg(alert.address);
+        if (alert.refused)
+            return QStringLiteral("%1 has refused requests since %2: nothing listens on that port")
+                .arg(alert.address, alert.lastSeen.toString(QStringLiteral("HH:mm:ss")));
         if (!alert.lastSeen.isValid())
             return QStringLiteral("%1 does not answer").arg(alert.address);
         return QStringLiteral("%1 has not answered since %2")

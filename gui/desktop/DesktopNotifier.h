@@ -34,6 +34,8 @@ public:
         QDateTime lastSeen; // WentDown: the last answer, or the first round it missed
         int players = 0;    // BecameFull
         int maxPlayers = 0; // BecameFull
+        // WentDown: the server's host refused the last round (nothing listens on that port).
+        bool refused = false;
     };
 
     explicit DesktopNotifier(QObject* parent = nullptr); // on the session bus
@@ -46,7 +48,8 @@ public:
     static QString ServerTitle(const QString& displayName, const QByteArray& ownName,
                                kestrun::core::GameType type, const QString& address);
 
-    // "Server down: My CTF"; "127.0.0.1:27960 has not answered since 20:41:07".
+    // "Server down: My CTF"; "127.0.0.1:27960 has not answered since 20:41:07", or for a refused
+    // one "127.0.0.1:27960 has refused requests since 20:41:07: nothing listens on that port".
     static QString Summary(const ServerAlert& alert);
     static QString Body(const ServerAlert& alert);
 

@@ -136,8 +136,9 @@ core::GameType ServerSession::DetectTypeNow() {
     const auto sent = core::RequestPacing::Clock::now();
     core::GameType found = core::detectGameType(server_);
     detectionReply_ = found != core::GameType::Unknown;
-    // Its first probe is Quake 3's getstatus, the one request of the detection a Quake 3 server
-    // counts.
+    // Both probes go at once: counted as two requests of a Quake 3 server's bucket, though
+    // ioquake3 counts only its getstatus.
+    pacing_.sent(serverKey_, found, sent);
     pacing_.sent(serverKey_, found, sent);
     if (detectionReply_)
         pacing_.statusAnswered(serverKey_, found, core::RequestPacing::Clock::now());

@@ -454,11 +454,11 @@ void MainWindowTest::unknownTypeIsDetectedBeforeTheWindowShows() {
     server.setFaults(silent);
     WindowFixture window;
     window.Open({"127.0.0.1:" + QByteArray::number(server.port()) + ":??:pw"});
-    // Each probe goes out twice in its one-second wait.
+    // Both probes go out together, twice in the one one-second wait.
     QCOMPARE(server.requests(),
              (std::vector<std::string>{std::string("\xff\xff\xff\xffgetstatus\0", 14),
-                                       std::string("\xff\xff\xff\xffgetstatus\0", 14),
                                        std::string("\xff\xff\xff\xffstatus\0", 11),
+                                       std::string("\xff\xff\xff\xffgetstatus\0", 14),
                                        std::string("\xff\xff\xff\xffstatus\0", 11)}));
     QCOMPARE(window.boxes.Texts(), QStringList{"Unable to auto-detect server type."});
     QVERIFY(!window.boxes.shown[0].mainWindowVisible);

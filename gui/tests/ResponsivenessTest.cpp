@@ -1,5 +1,7 @@
 // The window never waits on the network: one status request per refresh, the event loop running
 // through every exchange, and no second exchange while one runs.
+#include <chrono>
+
 #include <QAction>
 #include <QPushButton>
 #include <QTest>
@@ -39,10 +41,9 @@ void ResponsivenessTest::oneStatusRequestPerRefresh_data() {
     for (int game = 1; game <= 3; ++game) {
         QByteArray name = QByteArray("game ") + kTypeCodes[game];
         QTest::newRow(name + ", chosen") << game << false << 1;
-        // The probe that answers is the refresh's status; Quake 3's getstatus goes first, and
-        // the other games leave it unanswered: the library sends it once more in its one-second
-        // wait.
-        QTest::newRow(name + ", detected") << game << true << (game == 3 ? 1 : 3);
+        // The probe that answers is the refresh's status; both go out at once, and the first
+        // reply ends the wait before the other goes again.
+        QTest::newRow(name + ", detected") << game << true << 2;
     }
 }
 
@@ -59,6 +60,7 @@ void ResponsivenessTest::oneStatusRequestPerRefresh() {
 
     window.Click(IDC_GET_STATS);
     QVERIFY(window.boxes.shown.isEmpty());
+    QVERIFY(server.waitForRequests(std::size_t(requests), std::chrono::seconds(2)));
     QCOMPARE(int(server.requests().size()), requests);
     QCOMPARE(window.Rows(IDC_PLAYERS), 5);
     QCOMPARE(window.Rows(IDC_SERVER_INFOS), int(config.keys.size()));

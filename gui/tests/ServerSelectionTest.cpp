@@ -1,4 +1,6 @@
 // Choosing the server: history entries, typed entries, ports, types, detection and the history.
+#include <chrono>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -309,11 +311,12 @@ void ServerSelectionTest::typeButtonsApplyDefaultPorts() {
 void ServerSelectionTest::detectsEachGame_data() {
     QTest::addColumn<int>("game");
     QTest::addColumn<QByteArray>("button");
-    QTest::addColumn<int>("probes"); // an unanswered one goes again once in the one-second wait
-    QTest::newRow("Quake 3") << int(ts::Game::Quake3) << QByteArray(IDC_TYPE_Q3) << 1;
-    QTest::newRow("DarkPlaces") << int(ts::Game::DarkPlaces) << QByteArray(IDC_TYPE_DP) << 1;
-    QTest::newRow("Quake 2") << int(ts::Game::Quake2) << QByteArray(IDC_TYPE_Q2) << 3;
-    QTest::newRow("QuakeWorld") << int(ts::Game::QuakeWorld) << QByteArray(IDC_TYPE_QW) << 3;
+    // Both probes at once, and the first reply ends the wait: the other probe goes out only once.
+    QTest::addColumn<int>("probes");
+    QTest::newRow("Quake 3") << int(ts::Game::Quake3) << QByteArray(IDC_TYPE_Q3) << 2;
+    QTest::newRow("DarkPlaces") << int(ts::Game::DarkPlaces) << QByteArray(IDC_TYPE_DP) << 2;
+    QTest::newRow("Quake 2") << int(ts::Game::Quake2) << QByteArray(IDC_TYPE_Q2) << 2;
+    QTest::newRow("QuakeWorld") << int(ts::Game::QuakeWorld) << QByteArray(IDC_TYPE_QW) << 2;
 }
 
 void ServerSelectionTest::detectsEachGame() {
@@ -329,6 +332,7 @@ void ServerSelectionTest::detectsEachGame() {
     QVERIFY(Await(window.dlg->SetupServer()));
     QCOMPARE(window.dlg->m_session.Server().get_type(), game);
     QCOMPARE(CheckedType(window), button);
+    QVERIFY(server.waitForRequests(std::size_t(probes), std::chrono::seconds(2)));
     QCOMPARE(int(server.requests().size()), probes);
     QVERIFY(window.Enabled(IDC_GET_CVARS)); // detection leaves them as the last click set them
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Auto-detecting server type..."));

@@ -76,6 +76,7 @@ private slots:
     void enterOpensTheServerInTheMainViewWithItsPassword();
     void alertsTellDownBackFullAndEmpty();
     void aServerNeverSeenUpIsNotAnsweringNotDown();
+    void aRefusedServerIsSaidToRefuse();
     void editsReachTheListAndTheSettings();
     void removeAsksFirstAndLeavesNothingSelected_data();
     void removeAsksFirstAndLeavesNothingSelected();
@@ -264,6 +265,28 @@ void ServersViewTest::enterOpensTheServerInTheMainViewWithItsPassword() {
     QCOMPARE(window.Text(IDC_RCON_PASSWORD), QByteArray("qwpass"));
     QCOMPARE(window.Rows(IDC_PLAYERS), int(wanted.config().players.size()));
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
+}
+
+// The desktop hears the same word as the Servers tab shows: refused, not silent.
+void ServersViewTest::aRefusedServerIsSaidToRefuse() {
+    std::uint16_t closedPort = 0;
+    {
+        ts::TestServer gone(ts::demoConfig(ts::Game::Quake3));
+        closedPort = gone.port();
+    }
+    const QByteArray address = "127.0.0.1:" + QByteArray::number(closedPort);
+    WindowFixture window;
+    window.app.m_watch.servers = {{address + ":Q3", QStringLiteral("Gone"), {}, {}}};
+    window.app.m_watch.interval = 1;
+    window.Open();
+    QSignalSpy alerts(window.dlg, &CRemoteDlg::WatchAlert);
+    QVERIFY(QTest::qWaitFor([&] { return !alerts.isEmpty(); }, kRoundLimitMs));
+    QCOMPARE(alerts.front().at(0).value<kestrun::core::Alert>(), kestrun::core::Alert::WentDown);
+    const QString body = alerts.front().at(2).toString();
+    QVERIFY2(body.startsWith(QString::fromLatin1(address) +
+                             QStringLiteral(" has refused requests since ")) &&
+                 body.endsWith(QStringLiteral(": nothing listens on that port")),
+             qPrintable(body));
 }
 
 void ServersViewTest::alertsTellDownBackFullAndEmpty() {

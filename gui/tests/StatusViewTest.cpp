@@ -1,4 +1,8 @@
 // "Get Public Stats": players and keys of a real (test) server, names, sort, label, history.
+#include <chrono>
+#include <string>
+#include <vector>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -484,6 +488,19 @@ void StatusViewTest::aFailureSaysItsCauseInTheStatusLine_data() {
         << QByteArray("ADDRESS:PORT:??:secret") << QByteArray("127.0.0.1") << stats
         << "Unable to auto-detect server type."
         << QByteArray("No reply from 127.0.0.1:PORT within 1 s");
+    // CLOSED: a port nobody listens on, whose refusal ends the wait at once.
+    QTest::newRow("a refused port")
+        << QByteArray("ADDRESS:CLOSED:Q3:secret") << QByteArray("127.0.0.1") << stats
+        << "Server did not respond."
+        << QByteArray("127.0.0.1:CLOSED refused the request (nothing listens on that port)");
+    QTest::newRow("a refused port, auto-detect")
+        << QByteArray("ADDRESS:CLOSED:??:secret") << QByteArray("127.0.0.1") << stats
+        << "Unable to auto-detect server type."
+        << QByteArray("127.0.0.1:CLOSED refused the request (nothing listens on that port)");
+    QTest::newRow("a command to a refused port over IPv6")
+        << QByteArray("[::1]:CLOSED:Q3:secret") << QByteArray("::1") << QByteArray(IDC_SEND)
+        << "Server did not respond."
+        << QByteArray("[::1]:CLOSED refused the request (nothing listens on that port)");
     QTest::newRow("a command to a silent DarkPlaces server")
         << QByteArray("ADDRESS:PORT:DP:secret") << QByteArray("127.0.0.1") << QByteArray(IDC_SEND)
         << "Server did not respond. DarkPlaces servers do not answer a wrong rcon password: "
@@ -504,14 +521,20 @@ void StatusViewTest::aFailureSaysItsCauseInTheStatusLine() {
     silent.silent = true;
     server.setFaults(silent);
     const QByteArray port = QByteArray::number(server.port());
+    QByteArray closed;
+    {
+        ts::TestServer gone(Server(ts::Game::Quake3, {}), 0, serverAddress.toStdString());
+        closed = QByteArray::number(gone.port());
+    }
     WindowFixture window;
     window.Open({}, {"status"});
-    window.SetText(IDC_SERVER_ADDRESS,
-                   entry.replace("ADDRESS", serverAddress).replace("PORT", port));
+    window.SetText(
+        IDC_SERVER_ADDRESS,
+        entry.replace("ADDRESS", serverAddress).replace("PORT", port).replace("CLOSED", closed));
     window.SetText(IDC_RCON_PASSWORD, "secret");
     window.SetText(IDC_RCON_COMMAND, "status");
     window.Click(button.constData());
-    cause.replace("PORT", port);
+    cause.replace("PORT", port).replace("CLOSED", closed);
     QCOMPARE(window.boxes.Texts(), QStringList{message});
     QCOMPARE(window.boxes.shown[0].status, QString::fromLatin1(cause));
     QCOMPARE(window.Text(IDC_STATUS), cause);
@@ -569,15 +592,20 @@ void StatusViewTest::darkPlacesRefreshesAreSpacedByItsFloodRule() {
     window.Open();
     Query(window, server, "??"); // detected from the probe, whose reply is the refresh
     QVERIFY(window.Checked(IDC_TYPE_DP));
-    QCOMPARE(server.requests().size(), size_t(1));
+    // The detection asks both protocols at once; DarkPlaces answers getstatus alone.
+    QVERIFY(server.waitForRequests(2, std::chrono::seconds(2)));
+    QCOMPARE(server.requests().size(), size_t(2));
     window.Click(IDC_GET_STATS);
     window.Click(IDC_GET_STATS);
     window.Check(IDC_TYPE_AUTO, true);
     QVERIFY(!window.Checked(IDC_TYPE_DP));
     window.Click(IDC_GET_STATS); // a detection's probe is a status request too
     QVERIFY(window.boxes.shown.isEmpty());
-    QCOMPARE(server.requests(),
-             std::vector<std::string>(4, "\xff\xff\xff\xffgetstatus" + std::string(1, '\0')));
+    const std::string getStatus("\xff\xff\xff\xffgetstatus", 14);
+    const std::string status("\xff\xff\xff\xffstatus", 11);
+    QVERIFY(server.waitForRequests(6, std::chrono::seconds(2)));
+    QCOMPARE(server.requests(), (std::vector<std::string>{getStatus, status, getStatus, getStatus,
+                                                          getStatus, status}));
     QCOMPARE(window.Column(IDC_PLAYERS, 0), QList<QByteArray>{"one"});
 }
 

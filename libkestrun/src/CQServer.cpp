@@ -15,6 +15,14 @@ namespace net = kestrun::net;
 
 constexpr std::uint32_t kDefaultReplyTimeout = 2;
 
+// A port nobody listens on answers with an ICMP "port unreachable", which ends the wait at once.
+net::Handle open_socket(int family) {
+    const net::Handle socket = net::open_udp(family);
+    if (socket != net::invalid_handle())
+        net::report_refusals(socket);
+    return socket;
+}
+
 // Stores `address` as the server's and makes the socket fit its family: a socket of the other
 // family is closed and one of this family opened. When that fails, the socket stays invalid and
 // every query fails at its send, as for a handle that never had a socket.
@@ -25,7 +33,7 @@ void aim(net::Handle& socket, std::int32_t& socket_family, unsigned char* server
     if (socket_family == 0 || family == socket_family)
         return; // a handle that never had a socket stays without one
     net::close(socket);
-    socket = net::open_udp(family);
+    socket = open_socket(family);
     socket_family = family;
 }
 
@@ -40,7 +48,7 @@ CQServer::CQServer(int type, const char* address, unsigned short port, const cha
     // The receive area and the reply store are only ever read up to what was written.
     reply_text[0] = '\0';
     net::startup();
-    udp_socket = net::open_udp(AF_INET);
+    udp_socket = open_socket(AF_INET);
     if (udp_socket == net::invalid_handle())
         return; // unusable: type 0 and zero address, so every query fails without sending
     socket_family = AF_INET;

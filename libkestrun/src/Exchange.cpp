@@ -74,9 +74,23 @@ struct Store {
     int type;
 };
 
+// The requests of one exchange: one, or for a handle of type 0 both status requests.
+struct Requests {
+    struct Request {
+        const char* data;
+        std::size_t size;
+    };
+    Request items[2];
+    int count;
+};
+
 bool accepts(Kind kind, const char* datagram, std::size_t size, int type) {
     switch (kind) {
     case Kind::Status:
+        // Type 0 asked both protocols, and takes the reply of either.
+        if (type == 0)
+            return kestrun::is_status_reply(datagram, size, 1) ||
+                   kestrun::is_status_reply(datagram, size, 3);
         return kestrun::is_status_reply(datagram, size, type);
     case Kind::Challenge:
         return !kestrun::challenge_of(std::string_view(datagram, size)).empty();
@@ -99,9 +113,23 @@ net::Wait wait_until(net::Handle socket, Clock::time_point deadline) {
     }
 }
 
-// A datagram that arrived after its exchange ended must not become the head of the next reply.
+// Whether the system has reported that `server` refused a request (an ICMP "port unreachable":
+// nothing listens there); reads every report queued.
+bool refused_by(net::Handle socket, const net::Address& server) {
+    bool refused = false;
+    net::Address to{};
+    while (net::next_refusal(socket, to))
+        refused = refused || net::same_endpoint(to, server);
+    return refused;
+}
+
+// A datagram that arrived after its exchange ended must not become the head of the next reply,
+// nor a refusal of an earlier request the answer to this one.
 void discard_queued(net::Handle socket, char* area) {
     net::Address from{};
+    net::Address to{};
+    while (net::next_refusal(socket, to)) {
+    }
     for (int i = 0; i < kMaxDiscardedDatagrams; ++i) {
         if (net::wait_readable(socket, 0) != net::Wait::Readable ||
             net::receive_from(socket, area, kDatagramCapacity, from) < 0)
@@ -109,7 +137,7 @@ void discard_queued(net::Handle socket, char* area) {
     }
 }
 
-// Sends `request` and gathers the reply into `text`.
+// Sends `requests` and gathers the reply into `text`.
 //
 // The whole exchange is bounded by the reply timeout counted from the request: however many
 // datagrams keep coming, nothing is read after it, nor once the reply had to be cut; a reply that
@@ -118,13 +146,33 @@ void discard_queued(net::Handle socket, char* area) {
 // datagram that begins like a status reply, so that the late tail of an rcon reply cannot pass
 // for one. Anything else is dropped and the wait goes on with the time it had left. A status
 // request whose reply is late goes out again within the wait (see StatusResend.h); an rcon
-// command or a challenge request never does.
-Gathered exchange(const Channel& channel, Kind kind, const char* request, std::size_t size) {
+// command or a challenge request never does. A server whose host refuses the request (Linux
+// reports it) ends the exchange at once with ECONNREFUSED and no reply.
+Gathered exchange(const Channel& channel, Kind kind, const Requests& requests) {
     Gathered result;
     discard_queued(channel.socket, channel.area);
-    if (const long sent = net::send_to(channel.socket, request, size, channel.server);
-        sent != static_cast<long>(size)) {
-        result.error = sent < 0 ? net::last_error() : EMSGSIZE;
+    // Each send of a type-0 status exchange asks both protocols at once, so that the first reply
+    // of either ends the wait. A refusal of one request may be reported to the next one's send
+    // (loopback reports it at once): that send did not go out, and the server refused.
+    struct Sent {
+        int went = 0;
+        int error = 0; // the first failed send's
+    };
+    auto send_all = [&] {
+        Sent sent;
+        for (int i = 0; i < requests.count; ++i) {
+            const auto& [data, size] = requests.items[i];
+            const long bytes = net::send_to(channel.socket, data, size, channel.server);
+            if (bytes == static_cast<long>(size))
+                ++sent.went;
+            else if (sent.error == 0)
+                sent.error = bytes < 0 ? net::last_error() : EMSGSIZE;
+        }
+        return sent;
+    };
+    if (const Sent sent = send_all(); sent.went == 0 || sent.error == ECONNREFUSED) {
+        result.error = sent.error;
+        result.sent = sent.went > 0;
         return result;
     }
     result.sent = true;
@@ -142,13 +190,20 @@ Gathered exchange(const Channel& channel, Kind kind, const char* request, std::s
                    : Clock::time_point::max();
     };
     Clock::time_point resend = next_send();
+    // Whatever came before the refusal is no reply to this request.
+    auto refused = [&] {
+        result.error = ECONNREFUSED;
+        result.length = 0;
+        return result;
+    };
     bool ended_by_bound = false;
     while (!reply.cut()) {
         if (wait_until(channel.socket, std::min(deadline, resend)) != net::Wait::Readable) {
             if (resend < deadline && Clock::now() >= resend) {
                 // The request or its reply may have been lost; a failed send here changes
-                // nothing, as the first one went out.
-                net::send_to(channel.socket, request, size, channel.server);
+                // nothing, as the first one went out, unless it tells of a refusal.
+                if (send_all().error == ECONNREFUSED)
+                    return refused();
                 ++sends;
                 resend = next_send();
                 continue;
@@ -156,10 +211,19 @@ Gathered exchange(const Channel& channel, Kind kind, const char* request, std::s
             ended_by_bound = kind == Kind::Rcon && reply.continued() && deadline == end;
             break;
         }
+        if (refused_by(channel.socket, channel.server))
+            return refused();
         net::Address from{};
-        long received = net::receive_from(channel.socket, channel.area, kDatagramCapacity, from);
-        if (received < 0)
+        // Readable may have meant only the error queue: nothing to wait for on the data queue.
+        long received = net::receive_queued(channel.socket, channel.area, kDatagramCapacity, from);
+        if (received < 0) {
+            const int error = net::last_error();
+            if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
+                continue;
+            if (error == ECONNREFUSED)
+                return refused();
             break;
+        }
         if (!net::same_endpoint(from, channel.server))
             continue;
         const auto bytes = static_cast<std::size_t>(received);
@@ -232,6 +296,19 @@ char* CQServer::status() {
     case 4:
         request = kGetStatusRequest;
         break;
+    case 0: {
+        // No game yet: both protocols' requests, each with its terminator as send_recv sends it.
+        const Channel channel{udp_socket,    net::load_address(server_addr),
+                              server_type,   reply_timeout,
+                              datagram_area, reply_text};
+        const Store store{io_buffer, reply_text, reply_length,  reply_taken,
+                          reply_cut, last_error, reply_dialect, server_type};
+        return keep(store, Kind::Status,
+                    exchange(channel, Kind::Status,
+                             {{{kGetStatusRequest, sizeof kGetStatusRequest},
+                               {kStatusRequest, sizeof kStatusRequest}},
+                              2}));
+    }
     default:
         last_error = EPROTONOSUPPORT;
         return nullptr;
@@ -258,9 +335,9 @@ char* CQServer::rcon(const char* command) {
                           datagram_area, reply_text};
     const Store store{io_buffer, reply_text, reply_length,  reply_taken,
                       reply_cut, last_error, reply_dialect, server_type};
-    const Gathered challenged =
-        exchange(channel, Kind::Challenge, kGetChallengeRequest, sizeof kGetChallengeRequest - 1);
-    if (!challenged.sent)
+    const Gathered challenged = exchange(
+        channel, Kind::Challenge, {{{kGetChallengeRequest, sizeof kGetChallengeRequest - 1}}, 1});
+    if (!challenged.sent || challenged.error != 0)
         return keep(store, Kind::Rcon, challenged);
     const std::string_view challenge =
         kestrun::challenge_of(std::string_view(reply_text, challenged.length));
@@ -276,7 +353,7 @@ char* CQServer::rcon(const char* command) {
     }
     const std::size_t size = kestrun::secure_rcon_request(io_buffer, sizeof io_buffer - 1, mode,
                                                           password, salt, command);
-    return keep(store, Kind::Rcon, exchange(channel, Kind::Rcon, io_buffer, size));
+    return keep(store, Kind::Rcon, exchange(channel, Kind::Rcon, {{{io_buffer, size}}, 1}));
 }
 
 char* CQServer::send_recv() {
@@ -289,5 +366,6 @@ char* CQServer::send_recv() {
     const Store store{io_buffer, reply_text, reply_length,  reply_taken,
                       reply_cut, last_error, reply_dialect, server_type};
     // On a failed send, io_buffer still holds the request.
-    return keep(store, kind, exchange(channel, kind, io_buffer, std::strlen(io_buffer) + 1));
+    return keep(store, kind,
+                exchange(channel, kind, {{{io_buffer, std::strlen(io_buffer) + 1}}, 1}));
 }

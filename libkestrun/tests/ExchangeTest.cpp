@@ -83,15 +83,51 @@ INSTANTIATE_TEST_SUITE_P(
                                 std::string("\xff\xff\xff\xffrcon  map q3dm6\0", 20)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Exchange, TypeZeroSendsNoStatusButStillSendsRcon) {
-    start(ts::Game::Quake3);
-    handle.set_type(0);
-    EXPECT_EQ(handle.status(), nullptr);
-    EXPECT_NE(handle.rcon("status"), nullptr);
-    ASSERT_TRUE(server->waitForRequests(1, 2s));
-    ASSERT_EQ(server->requests().size(), 1u);
-    EXPECT_EQ(server->requests()[0].rfind("\xff\xff\xff\xffrcon secret status", 0), 0u);
+struct TypeZeroCase {
+    const char* name;
+    ts::Game game;
+};
+
+void PrintTo(const TypeZeroCase& c, std::ostream* out) {
+    *out << c.name;
 }
+
+class TypeZero : public testing::TestWithParam<TypeZeroCase> {};
+
+// A handle of no game asks in both protocols at once and reads whichever reply comes by its own
+// head; rcon goes as ever.
+TEST_P(TypeZero, AsksBothProtocolsAtOnceAndTakesEitherReply) {
+    const TypeZeroCase& c = GetParam();
+    ts::Config config = config_for(c.game);
+    ts::TestServer server(config);
+    CQServer handle(0, "127.0.0.1", server.port(), "secret");
+    handle.set_timeout(1);
+    ASSERT_NE(handle.get_status(), nullptr);
+    EXPECT_EQ(handle.get_last_error(), 0);
+    EXPECT_EQ(handle.get_type(), 0);
+    EXPECT_STREQ(handle.get_key("mapname"), "q3dm17");
+    EXPECT_STREQ(handle.players[1].name, "two words");
+    int cursor = 0;
+    StatusPair pair{};
+    ASSERT_EQ(handle.next_status_pair(cursor, pair), 0);
+    EXPECT_EQ(std::string(pair.key, pair.key_length), "sv_hostname");
+    ASSERT_TRUE(server.waitForRequests(2, 2s));
+    EXPECT_EQ(server.requests(),
+              (std::vector<std::string>{std::string("\xff\xff\xff\xffgetstatus\0", 14),
+                                        std::string("\xff\xff\xff\xffstatus\0", 11)}));
+
+    server.clearRequests();
+    EXPECT_NE(handle.rcon("status"), nullptr);
+    ASSERT_TRUE(server.waitForRequests(1, 2s));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].rfind("\xff\xff\xff\xffrcon secret status", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, TypeZero,
+                         testing::Values(TypeZeroCase{"QuakeWorld", ts::Game::QuakeWorld},
+                                         TypeZeroCase{"Quake2", ts::Game::Quake2},
+                                         TypeZeroCase{"Quake3", ts::Game::Quake3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Exchange, LongRconRequestIsCutTo8191Characters) {
     start(ts::Game::Quake2);
@@ -319,6 +355,53 @@ INSTANTIATE_TEST_SUITE_P(
                     UnsendableCase{"DarkPlacesChallengeToPortZero", "127.0.0.1", 0, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct RefusedCase {
+    const char* name;
+    const char* address;
+    int type;
+    bool rcon;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Refused : public testing::TestWithParam<RefusedCase> {};
+
+// A port nobody listens on is told apart from a silent server: the system's refusal ends the
+// exchange and says why. The refusal stays with that exchange: the next one, to a server that
+// answers, finds no trace of it.
+TEST_P(Refused, APortNobodyListensOnSaysRefused) {
+    const RefusedCase& c = GetParam();
+    ts::Config config = config_for(c.type == 4   ? ts::Game::DarkPlaces
+                                   : c.type == 3 ? ts::Game::Quake3
+                                                 : ts::Game::Quake2);
+    unsigned short closed = 0;
+    {
+        ts::TestServer gone(config, 0, c.address);
+        closed = gone.port();
+    }
+    CQServer handle(c.type, c.address, closed, "secret");
+    handle.set_timeout(1);
+    EXPECT_EQ(c.rcon ? handle.rcon("status") : handle.get_status(), nullptr);
+    EXPECT_EQ(handle.get_last_error(), ECONNREFUSED);
+
+    ts::TestServer talking(config, 0, c.address);
+    handle.set_udp_port(talking.port());
+    EXPECT_NE(c.rcon ? handle.rcon("status") : handle.get_status(), nullptr);
+    EXPECT_EQ(handle.get_last_error(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, Refused,
+                         testing::Values(RefusedCase{"Quake3Status", "127.0.0.1", 3, false},
+                                         RefusedCase{"Quake2Status", "127.0.0.1", 2, false},
+                                         RefusedCase{"EitherProtocolsStatus", "127.0.0.1", 0,
+                                                     false},
+                                         RefusedCase{"StatusOverIPv6", "::1", 3, false},
+                                         RefusedCase{"Quake3Rcon", "127.0.0.1", 3, true},
+                                         RefusedCase{"DarkPlacesChallenge", "127.0.0.1", 4, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // One lost datagram, the request or its reply, is no failed refresh: the status request goes out
 // again within the same wait, and the reply to either send is the answer.
 TEST_F(Exchange, ALostStatusRequestIsSentAgainWithinTheWait) {
@@ -366,10 +449,6 @@ TEST_F(Exchange, SilenceAndRepliesLeaveNoError) {
     start(ts::Game::Quake3);
     ASSERT_NE(handle.status(), nullptr);
     EXPECT_EQ(handle.get_last_error(), 0);
-    handle.set_type(0);
-    EXPECT_EQ(handle.status(), nullptr); // no status request for no game
-    EXPECT_EQ(handle.get_last_error(), EPROTONOSUPPORT);
-    handle.set_type(3);
     server->setFaults(silent());
     EXPECT_EQ(handle.status(), nullptr);
     EXPECT_EQ(handle.get_last_error(), 0);

@@ -166,28 +166,38 @@ void DesktopNotifierTest::notificationArrives_data() {
     QTest::addColumn<QString>("summary");
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("category");
+    QTest::addColumn<bool>("refused"); // the server's host refused the last round
 
     const QDateTime evening(QDate(2026, 12, 16), QTime(20, 41, 7));
     QTest::newRow("down") << int(core::Alert::WentDown) << evening
                           << QStringLiteral("Server down: My CTF")
                           << QStringLiteral("127.0.0.1:27960 has not answered since 20:41:07")
-                          << QStringLiteral("network.disconnected");
+                          << QStringLiteral("network.disconnected") << false;
     QTest::newRow("down, never seen")
         << int(core::Alert::WentDown) << QDateTime() << QStringLiteral("Server down: My CTF")
         << QStringLiteral("127.0.0.1:27960 does not answer")
-        << QStringLiteral("network.disconnected");
+        << QStringLiteral("network.disconnected") << false;
     QTest::newRow("back") << int(core::Alert::CameBack) << QDateTime()
                           << QStringLiteral("Server back: My CTF")
                           << QStringLiteral("127.0.0.1:27960 answers again")
-                          << QStringLiteral("network.connected");
+                          << QStringLiteral("network.connected") << false;
     QTest::newRow("full") << int(core::Alert::BecameFull) << QDateTime()
                           << QStringLiteral("Server full: My CTF")
                           << QStringLiteral("127.0.0.1:27960 has 16 of 16 players")
-                          << QStringLiteral("network");
+                          << QStringLiteral("network") << false;
     QTest::newRow("empty") << int(core::Alert::BecameEmpty) << QDateTime()
                            << QStringLiteral("Server empty: My CTF")
                            << QStringLiteral("127.0.0.1:27960 has no players left")
-                           << QStringLiteral("network");
+                           << QStringLiteral("network") << false;
+    QTest::newRow("down, refused")
+        << int(core::Alert::WentDown) << evening << QStringLiteral("Server down: My CTF")
+        << QStringLiteral(
+               "127.0.0.1:27960 has refused requests since 20:41:07: nothing listens on that port")
+        << QStringLiteral("network.disconnected") << true;
+    QTest::newRow("down, refused, never seen")
+        << int(core::Alert::WentDown) << QDateTime() << QStringLiteral("Server down: My CTF")
+        << QStringLiteral("127.0.0.1:27960 refuses requests: nothing listens on that port")
+        << QStringLiteral("network.disconnected") << true;
 }
 
 void DesktopNotifierTest::notificationArrives() {
@@ -196,6 +206,7 @@ void DesktopNotifierTest::notificationArrives() {
     QFETCH(QString, summary);
     QFETCH(QString, body);
     QFETCH(QString, category);
+    QFETCH(bool, refused);
     QDBusConnection serviceBus = QDBusConnection::connectToBus(m_address, QStringLiteral("svc"));
     FakeNotifications service(serviceBus);
     QVERIFY(service.Serve());
@@ -204,7 +215,7 @@ void DesktopNotifierTest::notificationArrives() {
     QSignalSpy notShown(&notifier, &DesktopNotifier::NotShown);
 
     notifier.Notify({core::Alert(kind), QStringLiteral("My CTF"), QStringLiteral("127.0.0.1:27960"),
-                     lastSeen, 16, 16});
+                     lastSeen, 16, 16, refused});
 
     QVERIFY(shown.wait(kEventBound));
     QCOMPARE(shown.front().front().toUInt(), 41u);

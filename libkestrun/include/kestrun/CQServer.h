@@ -98,6 +98,10 @@ public:
     char* get_rcon_password();
     unsigned int get_timeout();
 
+    // On a handle of type 0 a status query asks in both protocols at once (Quake 3's
+    // "getstatus" and the "status" QuakeWorld and Quake 2 share) and takes the first status reply
+    // of either, read by its own head: how a caller learns the game without waiting out a
+    // silent probe. The type stays 0.
     char* status();
     char* rcon(const char* command);
 
@@ -110,7 +114,9 @@ public:
     //   could not answer for now; EINVAL for a null or empty address.
     // - status, rcon: the error of the send that failed (ENETUNREACH, EHOSTUNREACH, EACCES, EINVAL
     //   for port 0, ...): the request never went out, and the call returned at once without
-    //   waiting. EPROTONOSUPPORT from status() on a handle of type 0, which has no status request.
+    //   waiting.
+    // - status, rcon: ECONNREFUSED when the server's host refused the request (nothing listens on
+    //   that port; reported on Linux): the call returned as soon as the refusal came.
     int get_last_error();
 
     int get_keys();

@@ -2,6 +2,7 @@
 // servers on ::1.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -118,6 +119,7 @@ struct StatusCase {
     const char* name;
     const char* address;            // where the test server listens
     std::vector<std::string> given; // before the address
+    bool detected;                  // the detection's "status" probe goes along, unanswered
 };
 
 void PrintTo(const StatusCase& c, std::ostream* out) {
@@ -126,8 +128,8 @@ void PrintTo(const StatusCase& c, std::ostream* out) {
 
 class DarkPlacesStatus : public testing::TestWithParam<StatusCase> {};
 
-// Detected or named, on IPv4 or IPv6, the server is asked once: its flood rule would drop a
-// second status request.
+// Detected or named, on IPv4 or IPv6, the server is asked for its status once: its flood rule
+// would drop a second getstatus.
 TEST_P(DarkPlacesStatus, ShowsTeamsAndAsksOnce) {
     const StatusCase& c = GetParam();
     ts::TestServer server(teamGame(), 0, c.address);
@@ -137,13 +139,17 @@ TEST_P(DarkPlacesStatus, ShowsTeamsAndAsksOnce) {
     EXPECT_EQ(text(root, "type"), "dp");
     EXPECT_EQ(text(root, "address"), c.address);
     EXPECT_EQ(players(root), kTeamPlayers);
-    EXPECT_EQ(server.requests(), std::vector<std::string>{kOutOfBand + "getstatus" + '\0'});
+    std::vector<std::string> requests{kOutOfBand + "getstatus" + '\0'};
+    if (c.detected)
+        requests.push_back(kOutOfBand + "status" + '\0');
+    ASSERT_TRUE(server.waitForRequests(requests.size(), std::chrono::seconds(2)));
+    EXPECT_EQ(server.requests(), requests);
 }
 
 INSTANTIATE_TEST_SUITE_P(Given, DarkPlacesStatus,
-                         testing::Values(StatusCase{"Detected", "127.0.0.1", {}},
-                                         StatusCase{"Named", "127.0.0.1", {"--type", "dp"}},
-                                         StatusCase{"DetectedOnIpv6", "::1", {}}),
+                         testing::Values(StatusCase{"Detected", "127.0.0.1", {}, true},
+                                         StatusCase{"Named", "127.0.0.1", {"--type", "dp"}, false},
+                                         StatusCase{"DetectedOnIpv6", "::1", {}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DarkPlacesStatusText, ShowsATeamColumnWhenPlayersHaveTeams) {
@@ -239,14 +245,14 @@ TEST(Ipv6, Quake3StatusAndRconOverIpv6) {
     EXPECT_EQ(rcon.out, "hi\n");
 }
 
-// Only the server's own address answers: the same port on 127.0.0.1 is nobody.
+// Only the server's own address answers: the same port on 127.0.0.1 is nobody, and says so.
 TEST(Ipv6, AServerOnIpv6IsNotReachedOverIpv4) {
     ts::TestServer server(ts::demoConfig(ts::Game::Quake3), 0, "::1");
     ChildResult result =
         query({"--type", "q3", "127.0.0.1:" + std::to_string(server.port()), "status"});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.err,
-              "kestrun-query: no reply from 127.0.0.1:" + std::to_string(server.port()) + "\n");
+    EXPECT_EQ(result.err, "kestrun-query: 127.0.0.1:" + std::to_string(server.port()) +
+                              " refused the request (nothing listens on that port)\n");
 }
 
 // A name of the loopback's IPv6 address from the system's hosts database, if it has one.

@@ -288,7 +288,7 @@ struct DetectionCase {
     Config (*config)();
     std::vector<std::string> arguments; // before the address
     const char* type;
-    std::vector<std::string> requests; // the only ones sent: the reply of the last fills the status
+    std::vector<std::string> requests; // the only ones sent: the answered one's reply is the status
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -310,20 +310,17 @@ TEST_P(Detection, NamesTheGameFromTheProbesOwnReply) {
 
 INSTANTIATE_TEST_SUITE_P(
     Games, Detection,
-    testing::Values(DetectionCase{"Quake3", quake3Config, {}, "q3", {datagram("getstatus")}},
-                    // The unanswered Quake 3 probe goes out three times in its two-second wait.
-                    DetectionCase{"Quake2",
-                                  quake2Config,
-                                  {"--type", "auto"},
-                                  "q2",
-                                  {datagram("getstatus"), datagram("getstatus"),
-                                   datagram("getstatus"), datagram("status")}},
-                    DetectionCase{"QuakeWorld",
-                                  quakeWorldConfig,
-                                  {},
-                                  "qw",
-                                  {datagram("getstatus"), datagram("getstatus"),
-                                   datagram("getstatus"), datagram("status")}}),
+    // Both probes go out at once; the reply of the one the server answers ends the wait.
+    testing::Values(
+        DetectionCase{
+            "Quake3", quake3Config, {}, "q3", {datagram("getstatus"), datagram("status")}},
+        DetectionCase{"Quake2",
+                      quake2Config,
+                      {"--type", "auto"},
+                      "q2",
+                      {datagram("getstatus"), datagram("status")}},
+        DetectionCase{
+            "QuakeWorld", quakeWorldConfig, {}, "qw", {datagram("getstatus"), datagram("status")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What the library's tables would cut (31 keys of 31/63 characters, 64 players of 31) comes
@@ -573,14 +570,35 @@ TEST(EndToEnd, SilentServerIsExitOneAfterBothProbes) {
         query({"--json", at(server), "rcon", "status"}, {"KESTRUN_RCON_PASSWORD=q3-Secret-Pw"});
     expectFailure(result, 1, "no reply from " + at(server));
     expectAbsent(result, "q3-Secret-Pw");
-    // Each probe goes out three times in its two-second wait.
+    // Both probes go out together, three times in the one two-second wait.
     std::vector<std::string> requests = server.requests();
     ASSERT_EQ(requests.size(), 6u);
     for (std::size_t i = 0; i < requests.size(); ++i)
-        EXPECT_EQ(
-            requests[i].rfind(i < 3 ? "\xff\xff\xff\xffgetstatus" : "\xff\xff\xff\xffstatus", 0),
-            0u)
+        EXPECT_EQ(requests[i].rfind(
+                      i % 2 == 0 ? "\xff\xff\xff\xffgetstatus" : "\xff\xff\xff\xffstatus", 0),
+                  0u)
             << i;
+}
+
+// A port nobody listens on says so, in the window's sentence, for status, rcon and detection
+// alike.
+TEST(EndToEnd, ARefusedPortSaysRefused) {
+    std::string port;
+    {
+        TestServer gone(quake3Config());
+        port = std::to_string(gone.port());
+    }
+    const std::string said =
+        "127.0.0.1:" + port + " refused the request (nothing listens on that port)";
+    const std::vector<std::string> cases[] = {
+        {"--type", "q3", "127.0.0.1:" + port, "status"},
+        {"127.0.0.1:" + port, "status"},
+        {"--type", "qw", "127.0.0.1:" + port, "rcon", "status"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments.front() + " ... " + arguments.back());
+        expectFailure(query(arguments, {"KESTRUN_RCON_PASSWORD=pw"}), 1, said);
+    }
 }
 
 TEST(EndToEnd, UnresolvableHostIsExitOne) {

@@ -7,11 +7,12 @@ class CQServer;
 
 namespace kestrun::core {
 
-// Probes with one status request per game family, each waiting the handle's reply time-out:
-// Quake 3's "getstatus" first, whose reply tells DarkPlaces from Quake 3 by its keys, then the
-// "status" that QuakeWorld and Quake 2 share, whose reply tells the two apart. The reply that
-// answers fills the handle's key and player tables, so the caller needs no further request to show
-// them. Leaves the handle set to the game found, or to type 0 and Unknown when nothing answered.
+// Probes with both status requests at once: Quake 3's "getstatus", whose reply tells DarkPlaces
+// from Quake 3 by its keys, and the "status" that QuakeWorld and Quake 2 share, whose reply tells
+// the two apart. The first reply that is a status reply decides, so a detection takes one round
+// trip, and a silent server one reply time-out. That reply fills the handle's key and player
+// tables, so the caller needs no further request to show them. Leaves the handle set to the game
+// found, or to type 0 and Unknown when nothing answered.
 GameType detectGameType(CQServer& server);
 
 // Whether the handle's last status reply came from a DarkPlaces server, whatever type the handle
