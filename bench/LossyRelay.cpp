@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
         else
             usage();
     }
-    if (argc % 2 == 0 || listenPort > 65535 || serverPort == 0 ||
-        serverPort > 65535 || rate < 0 || rate >= 1)
+    if (argc % 2 == 0 || listenPort > 65535 || serverPort == 0 || serverPort > 65535 || rate < 0 ||
+        rate >= 1)
         usage();
 
     std::signal(SIGINT, onSignal);
