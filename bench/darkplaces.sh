@@ -13,6 +13,7 @@ home=$(mktemp -d)
 pid=
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
 
+# shellcheck source=bench/ports.sh
 source "$(dirname "$0")/ports.sh"
 port=$(free_udp_port)
 password=BENCH

@@ -35,6 +35,7 @@ stop() {
     done
 }
 trap 'stop; rm -rf "$work"' EXIT
+# shellcheck source=bench/ports.sh
 source "$(dirname "$0")/ports.sh"
 
 "$build/tools/testserver/kestrun-testserver" --game q3 --port 0 >"$work/server.log" 2>&1 &

@@ -16,6 +16,7 @@ quakestat=$(command -v quakestat) || { echo "bench/one-server.sh needs quakestat
 work=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; }; rm -rf "$work"' EXIT
+# shellcheck source=bench/ports.sh
 source "$(dirname "$0")/ports.sh"
 pace=0
 

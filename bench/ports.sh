@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the benchmark scripts: the UDP ports on 127.0.0.1 of the servers they start. The games'
 # own ports (26000, 27500, 27910, 27960 and those next to them) are where the real-server tests and
 # anyone's game servers listen, so a bench never guesses a port: the test server and the relay bind

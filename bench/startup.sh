@@ -22,7 +22,8 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 [ -s "$work/display" ] || { echo "Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(head -1 "$work/display")
+DISPLAY=:$(head -1 "$work/display")
+export DISPLAY
 
 # Milliseconds from spawning a command until a window named $1 is mapped, into $elapsed; the process
 # stays running as $pid. Ends the script with the program's output when it exits before its window
