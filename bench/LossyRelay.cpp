@@ -7,8 +7,8 @@
 //
 // --every N loses the N-th, 2N-th, ... datagram of each direction (default: every third);
 // --rate P loses each datagram with probability P, drawn from a generator seeded with S (default
-// 1), so that a run can be repeated. Prints "ready" once listening, and on SIGINT or SIGTERM the
-// datagrams passed and lost each way.
+// 1), so that a run can be repeated. --listen 0 lets the system choose the port. Prints "ready on
+// port PORT" once listening, and on SIGINT or SIGTERM the datagrams passed and lost each way.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
         else
             usage();
     }
-    if (argc % 2 == 0 || listenPort == 0 || listenPort > 65535 || serverPort == 0 ||
-        serverPort > 65535 || rate < 0 || rate >= 1)
+    if (argc % 2 == 0 || listenPort > 65535 || serverPort == 0 || serverPort > 65535 || rate < 0 ||
+        rate >= 1)
         usage();
 
     std::signal(SIGINT, onSignal);
@@ -130,7 +130,10 @@ int main(int argc, char** argv) {
     std::map<std::pair<std::uint32_t, std::uint16_t>, int> upstreamOf; // client -> its socket
     std::map<int, Client> clientOf;                                    // its socket -> client
     std::vector<char> datagram(65536);
-    std::puts("ready");
+    sockaddr_in bound{};
+    socklen_t boundSize = sizeof bound;
+    ::getsockname(front, reinterpret_cast<sockaddr*>(&bound), &boundSize);
+    std::printf("ready on port %u\n", static_cast<unsigned>(ntohs(bound.sin_port)));
     std::fflush(stdout);
 
     while (stopping == 0) {

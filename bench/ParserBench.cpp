@@ -1,6 +1,4 @@
-// The pure parsers on the largest reply a handle can hold, per reply. parse_player_lines splits
-// its input in place, so each pass works on a fresh copy; BM_CopyOnly is that copy alone, to be
-// subtracted from BM_ParsePlayerLines.
+// The pure parsers on the largest reply a handle can hold, per reply. Both only read the reply.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -43,31 +41,16 @@ void BM_ParseInfoString(benchmark::State& state) {
     }
 }
 
-void BM_CopyOnly(benchmark::State& state) {
-    if (!reply_is_full(state))
-        return;
-    char scratch[kReplyTextLimit + 1];
-    for (auto _ : state) {
-        std::memcpy(scratch, full_reply().c_str(), sizeof scratch);
-        benchmark::DoNotOptimize(scratch);
-        benchmark::ClobberMemory();
-    }
-}
-
 void BM_ParsePlayerLines(benchmark::State& state) {
-    char scratch[kReplyTextLimit + 1];
     PlayerRecord players[64];
     if (!reply_is_full(state))
         return;
-    std::memcpy(scratch, full_reply().c_str(), sizeof scratch);
-    if (parse_player_lines(scratch, 3, players) != kMaxPlayers) {
+    if (parse_player_lines(full_reply(), 3, players) != kMaxPlayers) {
         state.SkipWithError("the reply does not fill the player table");
         return;
     }
     for (auto _ : state) {
-        std::memcpy(scratch, full_reply().c_str(), sizeof scratch);
-        benchmark::DoNotOptimize(scratch);
-        int count = parse_player_lines(scratch, 3, players);
+        int count = parse_player_lines(full_reply(), 3, players);
         benchmark::DoNotOptimize(count);
         benchmark::ClobberMemory();
     }
@@ -101,7 +84,6 @@ void BM_AssembleReply(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_ParseInfoString)->Repetitions(10)->ReportAggregatesOnly(true);
-BENCHMARK(BM_CopyOnly)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ParsePlayerLines)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AssembleReply)->Repetitions(10)->ReportAggregatesOnly(true);
 

@@ -1,6 +1,8 @@
 // What one "Get Public Stats" costs in the window, next to the library's one status query alone
 // against the same server in the same run: the difference is the window's own share (the trips to
-// the worker thread and back, list refill, names, sort, label, history).
+// the worker thread and back, list refill, names, sort, label, history). The session would keep
+// the requests within ioquake3's rate limit (eight at once, then one every 1.1 s), and measure
+// that: it forgets them before each refresh, which costs it nothing to speak of.
 // Run: kestrun-window-bench -median 9 -platform offscreen
 #include <string>
 
@@ -52,7 +54,7 @@ private slots:
 
     void getPublicStats() {
         QBENCHMARK {
-            QCOMPARE(fw::Wait(dlg_->OnGetPublicStats()), 0);
+            Refresh();
         }
         QCOMPARE(dlg_->m_playerList->model()->rowCount(), 64);
         QCOMPARE(dlg_->m_keyList->model()->rowCount(), 31);
@@ -68,7 +70,7 @@ private slots:
         bool flip = false;
         QBENCHMARK {
             server_.setConfig((flip = !flip) ? moved : still);
-            QCOMPARE(fw::Wait(dlg_->OnGetPublicStats()), 0);
+            Refresh();
         }
         server_.setConfig(still);
     }
@@ -78,7 +80,7 @@ private slots:
     void getPublicStatsAndDraw() {
         dlg_->resize(1280, 1600);
         QBENCHMARK {
-            QCOMPARE(fw::Wait(dlg_->OnGetPublicStats()), 0);
+            Refresh();
             dlg_->m_playerList->viewport()->repaint();
             dlg_->m_keyList->viewport()->repaint();
         }
@@ -93,6 +95,11 @@ private slots:
     }
 
 private:
+    void Refresh() {
+        dlg_->m_session.ForgetPacing();
+        QCOMPARE(fw::Wait(dlg_->OnGetPublicStats()), 0);
+    }
+
     ts::TestServer server_{BigServer()};
     QTemporaryDir dir_;
     MemorySecretStore secrets_;

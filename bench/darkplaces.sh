@@ -10,9 +10,12 @@ repetitions=${2:-9}
 server=/usr/games/nexuiz-server
 [ -x "$server" ] || { echo "bench/darkplaces.sh needs the Debian package nexuiz-server" >&2; exit 1; }
 home=$(mktemp -d)
+pid=
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
 
-port=$((30000 + RANDOM % 30000)) # a port in use shows as a server that never answers
+# shellcheck source=bench/ports.sh
+source "$(dirname "$0")/ports.sh"
+port=$(free_udp_port)
 password=BENCH
 mkdir -p "$home/.nexuiz/data"
 cat >"$home/.nexuiz/data/bench.cfg" <<CFG

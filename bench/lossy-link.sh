@@ -35,21 +35,19 @@ stop() {
     done
 }
 trap 'stop; rm -rf "$work"' EXIT
-port=$((20000 + RANDOM % 10000)) # below the ephemeral ports
-front=$((port + 1))
+# shellcheck source=bench/ports.sh
+source "$(dirname "$0")/ports.sh"
 
-"$build/tools/testserver/kestrun-testserver" --game q3 --port "$port" >"$work/server.log" 2>&1 &
+"$build/tools/testserver/kestrun-testserver" --game q3 --port 0 >"$work/server.log" 2>&1 &
 server_pid=$!
+port=$(testserver_port "$work/server.log" "$server_pid")
 for _ in $(seq 60); do
     "$query" --type q3 "127.0.0.1:$port" status >/dev/null 2>&1 && break
     sleep 0.2
 done
-"$relay" --listen "$front" --to "$port" "${loss[@]}" >"$work/relay.log" 2>&1 &
+"$relay" --listen 0 --to "$port" "${loss[@]}" >"$work/relay.log" 2>&1 &
 relay_pid=$!
-for _ in $(seq 50); do
-    grep -q ready "$work/relay.log" 2>/dev/null && break
-    sleep 0.1
-done
+front=$(relay_port "$work/relay.log" "$relay_pid")
 
 elapsed=0
 run() {

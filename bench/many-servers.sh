@@ -15,10 +15,11 @@ work=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; }; rm -rf "$work"' EXIT
 
-# A range below the ephemeral ports (32768 and up), away from the games' own; another when one of
-# its ports is taken.
+# A range below the ephemeral ports (32768 and up), away from the games' own (26000 to 27999 holds
+# them all); another when the test server finds one of its ports taken.
 for first in 30000 20000 12000 40000; do
     last=$((first + count - 1))
+    ((last < 26000 || first > 27999)) || continue
     "$testserver" --game q3 --ports "$first-$last" >"$work/server.log" 2>&1 &
     pid=$!
     for _ in $(seq 100); do

@@ -16,11 +16,13 @@ quakestat=$(command -v quakestat) || { echo "bench/one-server.sh needs quakestat
 work=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; }; rm -rf "$work"' EXIT
-port=$((20000 + RANDOM % 10000)) # below the ephemeral ports
+# shellcheck source=bench/ports.sh
+source "$(dirname "$0")/ports.sh"
 pace=0
 
 case $game in
 qw)
+    port=$(free_udp_port)
     map="$build/tests/real-servers/box.bsp"
     [ -x /usr/games/mvdsv ] && [ -f /usr/lib/quakeworld/ktx/qwprogs.so ] && [ -f "$map" ] ||
         { echo "qw needs Debian's mvdsv and ktx, and $map (build kestrun_box_map)" >&2; exit 1; }
@@ -38,6 +40,7 @@ qw)
     ;;
 q3)
     [ -x /usr/games/openarena-server ] || { echo "q3 needs Debian's openarena-server" >&2; exit 1; }
+    port=$(free_udp_port)
     mkdir -p "$work/baseoa"
     printf 'set sv_hostname "Kestrun bench"\nmap oa_dm1\n' >"$work/baseoa/bench.cfg"
     /usr/games/openarena-server +set fs_homepath "$work" +set dedicated 1 +set net_enabled 1 \
@@ -48,8 +51,9 @@ q3)
     type=q3 qtype=-q3s pace=1.1
     ;;
 test)
-    "$build/tools/testserver/kestrun-testserver" --game q3 --port "$port" >"$work/server.log" 2>&1 &
+    "$build/tools/testserver/kestrun-testserver" --game q3 --port 0 >"$work/server.log" 2>&1 &
     pid=$!
+    port=$(testserver_port "$work/server.log" "$pid")
     type=q3 qtype=-q3s
     ;;
 *)

@@ -8,26 +8,47 @@ set -euo pipefail
 build=${1:-build}
 runs=${2:-15}
 work=$(mktemp -d)
-trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+pid='' xvfb=''
+trap 'kill $pid $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # A copy of the program in a folder of its own, so that no settings file is beside it.
 cp "$build/gui/Kestrun" "$work/Kestrun"
-display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb takes a display number no other server holds, and writes it once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
-sleep 1
-export DISPLAY=$display
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.05
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+DISPLAY=:$(head -1 "$work/display")
+export DISPLAY
 
-# Milliseconds from spawning a command until a window named $2 is mapped, into $elapsed; the process
-# stays running as $pid.
+# Milliseconds from spawning a command until a window named $1 is mapped, into $elapsed; the process
+# stays running as $pid. Ends the script with the program's output when it exits before its window
+# shows, or none shows within 30 s.
 time_to_window() {
-    local name=$1 start end
+    local name=$1 start end status=0
     shift
     start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 &
+    "$@" >"$work/program.log" 2>&1 &
     pid=$!
     # xdotool's own --sync looks only every half second; this looks every few milliseconds.
-    until xdotool search --onlyvisible --name "$name" >/dev/null 2>&1; do sleep 0.002; done
+    until xdotool search --onlyvisible --name "$name" >/dev/null 2>&1; do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid" || status=$?
+            pid=''
+            echo "$1 ended (exit status $status) before its window showed:" >&2
+            tail -20 "$work/program.log" >&2
+            exit 1
+        fi
+        if (($(date +%s%N) - start > 30000000000)); then
+            echo "$1 showed no window named '$name' within 30 s" >&2
+            exit 1
+        fi
+        sleep 0.002
+    done
     end=$(date +%s%N)
     elapsed=$(((end - start) / 1000000))
 }
@@ -39,13 +60,13 @@ for ((i = 0; i < runs; ++i)); do
     time_to_window '^Kestrun 1.02$' "$work/Kestrun"
     kestrun+=("$elapsed")
     rss+=("$(awk '/VmRSS/ { print $2 }' "/proc/$pid/status")")
-    kill "$pid"; wait "$pid" 2>/dev/null || true
+    kill "$pid"; wait "$pid" 2>/dev/null || true; pid=''
     time_to_window '^Bare dialog$' "$build/bench/kestrun-bare-dialog"
     bare+=("$elapsed")
-    kill "$pid"; wait "$pid" 2>/dev/null || true
+    kill "$pid"; wait "$pid" 2>/dev/null || true; pid=''
     time_to_window '^Bare dialog$' "$build/bench/kestrun-bare-dialog" --with-button
     button+=("$elapsed")
-    kill "$pid"; wait "$pid" 2>/dev/null || true
+    kill "$pid"; wait "$pid" 2>/dev/null || true; pid=''
 done
 k=$(printf '%s\n' "${kestrun[@]}" | median)
 b=$(printf '%s\n' "${bare[@]}" | median)

@@ -45,6 +45,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrun)
 set(CPACK_PACKAGE_VENDOR "The Kestrun developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# The generators that show a licence take it from here; the .deb carries it in its copyright file.
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/COPYING)
 set(CPACK_PACKAGE_CONTACT "${KESTRUN_PACKAGE_MAINTAINER}")
 # Empty, so that each package's description begins with its own summary line: CPack would put the
 # project's one summary before each of them.

@@ -101,6 +101,9 @@ public:
     // so that it breaks no rate limit and leaves the operator's next command its room
     // (core::RequestPacing::beforeTick). Read on the window's thread while no step runs.
     std::chrono::milliseconds BeforeTick(int requests) const;
+    // Forgets the requests sent, so that the next one waits for no rate limit: for a benchmark of
+    // the window's own share of a refresh. Between steps only.
+    void ForgetPacing() { pacing_ = {}; }
 
     // Why the last step got no reply, in one line for the status line: "Cannot resolve
     // no.such.host", "No reply from 127.0.0.1:27961 within 2 s". Read on the window's thread

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 
 namespace kestrun {
 namespace {
@@ -44,6 +45,19 @@ bool read_number(std::string_view token, std::int32_t& value) {
     if (at == token.size() || !(is_digit(token[at]) || (token[at] == '.' && at + 1 < token.size() &&
                                                         is_digit(token[at + 1]))))
         return false;
+    // Nearly every score and ping is a plain integer: read digit by digit, it costs a fraction of
+    // from_chars' floating-point path, which two numbers a line made most of a table's parsing.
+    std::int64_t magnitude = 0;
+    std::size_t digit = at;
+    for (; digit < token.size() && is_digit(token[digit]); ++digit) {
+        if (magnitude <= INT_MAX) // past the int range already: saturates below
+            magnitude = magnitude * 10 + (token[digit] - '0');
+    }
+    if (digit == token.size()) {
+        value = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(negative ? -magnitude : magnitude, INT_MIN, INT_MAX));
+        return true;
+    }
     double number = 0;
     const char* end = token.data() + token.size();
     auto [stop, error] = std::from_chars(token.data() + at, end, number);

@@ -137,6 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {-7, 1, 2, "0123456789012345678901234567890"}},
         LineCase{"99999999999 -99999999999 \"big\"", 3, true, {-7, INT_MAX, INT_MIN, "big"}},
+        LineCase{"2147483647 -2147483648 \"edge\"", 3, true, {-7, INT_MAX, INT_MIN, "edge"}},
+        LineCase{"2147483648 -2147483649 \"past\"", 3, true, {-7, INT_MAX, INT_MIN, "past"}},
+        LineCase{"-0 000000000000000000000012 \"zeros\"", 3, true, {-7, 0, 12, "zeros"}},
         LineCase{"1 2 \"\"", 3, false, {-7, -7, -7, "stale"}}, // an empty name would end tables
         LineCase{"1 x \"n\"", 2, false, {-7, -7, -7, "stale"}},
         LineCase{"garbage", 3, false, {-7, -7, -7, "stale"}},
