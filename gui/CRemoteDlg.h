@@ -293,7 +293,7 @@ private:
     ServerIdentity m_passwordServer; // whom the password in its field is for; empty: not known
     ServerIdentity m_commandServer;  // whom the command in its field is for; empty: not known
     std::deque<WaitingCommand> m_waitingCommands; // given while an exchange ran, oldest first
-    ServerIdentity m_chosenServer;   // the whole server last chosen from a list, not typed
+    ServerIdentity m_chosenServer; // the whole server last chosen from a list, not typed
     // The status line's word about watching a server, and the server it speaks of.
     QByteArray m_watchStatus;
     ServerIdentity m_watchStatusServer;

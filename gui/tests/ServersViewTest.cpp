@@ -1,5 +1,7 @@
 // The Servers tab: every watched server at once, watched without the window waiting, opened in the
 // main view, and an alert when one goes down, comes back, fills or empties.
+#include <memory>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
@@ -267,20 +269,21 @@ void ServersViewTest::enterOpensTheServerInTheMainViewWithItsPassword() {
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
 }
 
-// The desktop hears the same word as the Servers tab shows: refused, not silent.
+// The desktop hears the same word as the Servers tab shows: refused, not silent. A server must
+// have been up to go down, so it answers first and then its port closes.
 void ServersViewTest::aRefusedServerIsSaidToRefuse() {
-    std::uint16_t closedPort = 0;
-    {
-        ts::TestServer gone(ts::demoConfig(ts::Game::Quake3));
-        closedPort = gone.port();
-    }
-    const QByteArray address = "127.0.0.1:" + QByteArray::number(closedPort);
+    auto server = std::make_unique<ts::TestServer>(ts::demoConfig(ts::Game::Quake3));
+    const QByteArray address = "127.0.0.1:" + QByteArray::number(server->port());
     WindowFixture window;
     window.app.m_watch.servers = {{address + ":Q3", QStringLiteral("Gone"), {}, {}}};
     window.app.m_watch.interval = 1;
     window.Open();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return window.Column(IDC_SERVERS_LIST, Column::StateColumn).contains("up"); },
+        kRoundLimitMs));
     QSignalSpy alerts(window.dlg, &CRemoteDlg::WatchAlert);
-    QVERIFY(QTest::qWaitFor([&] { return !alerts.isEmpty(); }, kRoundLimitMs));
+    server.reset();
+    QVERIFY(QTest::qWaitFor([&] { return !alerts.isEmpty(); }, 3 * kRoundLimitMs));
     QCOMPARE(alerts.front().at(0).value<kestrun::core::Alert>(), kestrun::core::Alert::WentDown);
     const QString body = alerts.front().at(2).toString();
     QVERIFY2(body.startsWith(QString::fromLatin1(address) +

@@ -252,11 +252,11 @@ int watch(const Options& options, const std::vector<kestrun::core::ServerAddress
             WatchedState state = watchedState(result);
             const std::vector<std::string_view> changed = changes(before[i], state);
             if (!changed.empty())
-                write(stdout, options.json ? renderWatchJson(result, changed,
-                                                             std::chrono::system_clock::now())
-                                           : renderWatchText(result, changed,
-                                                             std::chrono::system_clock::now(),
-                                                             options.raw));
+                write(stdout,
+                      options.json
+                          ? renderWatchJson(result, changed, std::chrono::system_clock::now())
+                          : renderWatchText(result, changed, std::chrono::system_clock::now(),
+                                            options.raw));
             before[i] = std::move(state);
             answered[i] = result.ok ? 1 : 0;
         });

@@ -500,9 +500,8 @@ TEST(ManyServers, WatchAsksEachServerOnItsOwnTurnsPastASilentOne) {
     silent.setFaults(quiet);
     TestServer changing(config);
     auto child = std::async(std::launch::async, [&] {
-        return query(
-            {"watch", "--json", "--interval", "1", "--count", "2", at(silent, "q3"),
-             at(changing, "q3")});
+        return query({"watch", "--json", "--interval", "1", "--count", "2", at(silent, "q3"),
+                      at(changing, "q3")});
     });
     ASSERT_TRUE(changing.waitForRequests(1, 5s));
     Config moved = config;
