@@ -36,10 +36,11 @@ QByteArray CutNotice() {
            " bytes and is cut there]";
 }
 
-// A server that drops a wrong password without a word leaves silence as the only sign of it.
-QByteArray NoRconReply(core::GameType type) {
+// A server that drops a wrong password without a word leaves silence as the only sign of it; a
+// refusal or a request that never went out has another cause.
+QByteArray NoRconReply(core::GameType type, bool silence) {
     QByteArray message = "Server did not respond.";
-    if (core::silentOnWrongPassword(type))
+    if (silence && core::silentOnWrongPassword(type))
         message += ' ' + fw::Bytes(core::displayName(type)) +
                    " servers do not answer a wrong rcon password: check it.";
     return message;
@@ -122,7 +123,7 @@ fw::Task<void> CRemoteDlg::SendNow(WaitingCommand given) {
     if (!reply.answered) {
         // Those behind it would most likely meet the same silence, each with its own box.
         DropWaitingCommands("a command before it got no reply");
-        ReportError(NoRconReply(m_session.Type()), m_session.WhyNoReply());
+        ReportError(NoRconReply(m_session.Type(), m_session.MetSilence()), m_session.WhyNoReply());
         co_return;
     }
     ShowConsoleReply(command, reply.text, reply.cut);
@@ -260,7 +261,7 @@ fw::Task<int> CRemoteDlg::OnGetConsoleVars(bool everyRefresh) {
 
     ServerSession::Variables variables = co_await m_session.ListConsoleVariables();
     if (!variables) {
-        ReportError(NoRconReply(m_session.Type()), m_session.WhyNoReply());
+        ReportError(NoRconReply(m_session.Type(), m_session.MetSilence()), m_session.WhyNoReply());
         co_return -1;
     }
     // The server's own words, where its reply to any command goes; the list keeps what it showed.

@@ -119,6 +119,12 @@ int ServerSession::ApplyNow(const Settings& settings) {
     return resolved;
 }
 
+bool ServerSession::MetSilence() {
+    return core::whyNotAsked(View(applied_.address), applied_.port, addressError_,
+                             server_.get_last_error())
+        .empty();
+}
+
 QByteArray ServerSession::WhyNoReply() {
     const QByteArray& address = applied_.address;
     const std::string why =

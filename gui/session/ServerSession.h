@@ -109,6 +109,9 @@ public:
     // no.such.host", "No reply from 127.0.0.1:27961 within 2 s". Read on the window's thread
     // after a step that failed.
     QByteArray WhyNoReply();
+    // Whether the last failed exchange met plain silence, not a refusal or an address or send
+    // that failed.
+    bool MetSilence();
 
     // The window has closed: a step that finishes from now on ends its handler there.
     void Stop() { worker_.Stop(); }

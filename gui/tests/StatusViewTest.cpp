@@ -506,6 +506,11 @@ void StatusViewTest::aFailureSaysItsCauseInTheStatusLine_data() {
         << "Server did not respond. DarkPlaces servers do not answer a wrong rcon password: "
            "check it."
         << QByteArray("No reply from 127.0.0.1:PORT within 1 s");
+    // Only silence hints at the password: a refusal says where the fault is.
+    QTest::newRow("a command to a refused DarkPlaces port")
+        << QByteArray("ADDRESS:CLOSED:DP:secret") << QByteArray("127.0.0.1") << QByteArray(IDC_SEND)
+        << "Server did not respond."
+        << QByteArray("127.0.0.1:CLOSED refused the request (nothing listens on that port)");
 }
 
 // The box keeps its described text; the status line says what failed and where, from the moment

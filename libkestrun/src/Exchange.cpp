@@ -95,9 +95,11 @@ bool accepts(Kind kind, const char* datagram, std::size_t size, int type) {
     case Kind::Challenge:
         return !kestrun::challenge_of(std::string_view(datagram, size)).empty();
     case Kind::Rcon:
-        // An empty datagram says nothing, and a challenge that comes late (after the signed
-        // command went out) is no output.
-        return size > 0 && kestrun::challenge_of(std::string_view(datagram, size)).empty();
+        // An empty datagram says nothing, a challenge that comes late (after the signed command
+        // went out) is no output, and neither is the second copy of a status reply that the
+        // resend of a slow status request brought.
+        return size > 0 && kestrun::challenge_of(std::string_view(datagram, size)).empty() &&
+               !kestrun::is_status_reply(datagram, size, type);
     }
     return false;
 }

@@ -563,4 +563,22 @@ TEST_F(Exchange, LateRconTailIsNotTakenForTheNextStatusReply) {
     EXPECT_STREQ(handle.players[0].name, "^1Red\x1b\xe9");
 }
 
+// The mirror of the case above: a server that answers after the resend sends its status twice,
+// and the second copy, coming during the next rcon, is no output of that command.
+TEST_F(Exchange, LateStatusCopyIsNotTakenForTheNextRconReply) {
+    for (ts::Game game : {ts::Game::QuakeWorld, ts::Game::Quake2, ts::Game::Quake3}) {
+        SCOPED_TRACE(static_cast<int>(game));
+        start(game);
+        ts::Faults slow;
+        slow.delay = 600ms; // past the resend at half the 1-second wait
+        server->setFaults(slow);
+        ASSERT_NE(handle.get_status(), nullptr);
+        const std::string reply = text(handle.rcon("echo hi"));
+        EXPECT_EQ(reply.find("sv_hostname"), std::string::npos) << testing::PrintToString(reply);
+        EXPECT_NE(reply.find("Unknown command \"echo\""), std::string::npos)
+            << testing::PrintToString(reply);
+        EXPECT_EQ(server->requests().size(), 3u);
+    }
+}
+
 } // namespace
