@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor under Kestrun's start-up: a bare Qt dialog of the main window's size, started the same
 // way, with nothing else in it. With --with-button it holds one push button, so that it also pays
 // what any dialog with a text control pays once: the style and the font database.

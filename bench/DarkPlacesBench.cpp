@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real DarkPlaces server, refreshed, asked for "status" over secure rcon and for its console
 // variables: in the window, with the longest stall of its event loop during each, through the
 // library alone, and through kestrun-query as a process. Between two requests it waits out the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the auto-detection takes to name each game: core::detectGameType on a fresh handle with
 // the program's 2-second reply time-out, against an in-process test server of that game.
 #include <chrono>

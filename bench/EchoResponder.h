@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The least a server can do: answer every datagram on 127.0.0.1 with the same prebuilt bytes,
 // from a thread that blocks in recvfrom. Round trips against it are the floor under a refresh.
 #pragma once

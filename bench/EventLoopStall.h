@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The longest time a window's event loop stands still while a handler runs: the longest gap
 // between two ticks of a 1-ms timer, from the call until the handler has ended.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestrun-lossy-relay: a UDP relay on loopback that loses datagrams, for measuring how clients
 // fare on a lossy link. Each client (address and port) gets a socket of its own towards the
 // server, so that the server's replies find their way back; each direction loses its datagrams

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pure parsers on the largest reply a handle can hold, per reply. Both only read the reply.
 #include <cstring>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Quake 3: Arena server the benchmarks measure against: a full house as a busy public server
 // shows it, so that every refresh carries a realistic amount of text.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one refresh of the status view costs (get_status: one status query fills both tables),
 // next to the bare UDP round trip of the same sizes that no client can beat.
 #include <arpa/inet.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the window's event loop stands still while an exchange waits for a server that never
 // answers: the longest gap between two ticks of a 1-ms timer, from the click until the handler
 // has ended (its message box included, answered at once), for a refresh, an auto-detection and an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the window's event loop stands still while it watches many servers: the longest gap
 // between two ticks of a 1-ms timer, second by second, while the Servers tab shows SERVERS watched
 // servers asked every 2 seconds (the shortest interval), one in ten of them silent, so that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one "Get Public Stats" costs in the window, next to the library's one status query alone
 // against the same server in the same run: the difference is the window's own share (the trips to
 // the worker thread and back, list refill, names, sort, label, history). The session would keep

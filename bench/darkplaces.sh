@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts Debian's nexuiz-server (DarkPlaces) headless on 127.0.0.1 with three bots, at its shipped
 # rcon_secure 1, and runs kestrun-darkplaces-bench against it: one refresh and a secure rcon
 # "status" in the window (with its worst event-loop stall), through the library and through

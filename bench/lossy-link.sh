@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Refreshes over a lossy link: the Quake 3 test server behind kestrun-lossy-relay, which loses
 # datagrams each way, asked RUNS times in turn by `kestrun-query --type q3 HOST:PORT status` (one
 # server through CQServer), `kestrun-query status HOST:PORT:q3` (the many-server form, through a

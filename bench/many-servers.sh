@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A thousand Quake 3 servers on 127.0.0.1 (one kestrun-testserver --ports process), asked for their
 # status by `kestrun-query --servers FILE status` and by `quakestat -f FILE` in turns, each run a
 # fresh process timed from start to exit. Checks that every server answered in every run of both,

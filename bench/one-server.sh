@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One server's status from the command line: `kestrun-query --type T HOST:PORT status` next to
 # `quakestat -Ts HOST:PORT`, in pairs (which goes first alternates), each run a fresh process
 # timed from start to exit. Prints both medians and their ratio.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Auto-update every second and a console command every 1.5 s against a real OpenArena server
 # (ioquake3: ten requests at once from an address, then one a second), for a minute unless told
 # otherwise. The real-servers window test runs the same case for 20 seconds; this runs it as long

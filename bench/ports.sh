@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Sourced by the benchmark scripts: the UDP ports on 127.0.0.1 of the servers they start. The games'
 # own ports (26000, 27500, 27910, 27960 and those next to them) are where the real-server tests and

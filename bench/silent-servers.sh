@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Many Quake 3 servers on 127.0.0.1, a third of them silent (bound UDP sockets that never answer,
 # so that no refusal tells kestrun-query at once), asked by `kestrun-query --servers FILE status`:
 # once with the silent ones listed first, once with the list shuffled. Each run is a fresh process

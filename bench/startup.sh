@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up to the first shown window: Kestrun with an empty history next to a bare Qt dialog,
 # each started as a fresh process under one Xvfb display, timed from the start of the process to
 # the moment its window is mapped. Prints each run's milliseconds, the medians and their ratio, and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the runtime component of the build tree BUILD into STAGE and checks that `kestrun` and
 # its manual page lead to Kestrun's.
 file(REMOVE_RECURSE "${STAGE}")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A test that fails when a source file strays from the house style in .clang-format.
 find_program(KESTRUN_CLANG_FORMAT NAMES clang-format clang-format-14)
 if(KESTRUN_CLANG_FORMAT)

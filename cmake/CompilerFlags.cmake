@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Warnings for every target of the project; errors in the test command and CI.
 if(MSVC)
     add_compile_options(/W4)

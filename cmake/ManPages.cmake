@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # kestrun_add_man_page(TEMPLATE SECTION COMPONENT): a manual page written in man(7) with
 # @PROJECT_VERSION@ in its title line, filled in, compressed as Debian's policy asks (gzip -9n: no
 # name and no time stamp, so that two builds give the same bytes) and installed where man(1) looks.

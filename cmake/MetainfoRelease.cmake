@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DMETAINFO=FILE -DVERSION=X.Y.Z -P MetainfoRelease.cmake: fails unless the newest release
 # the AppStream metainfo lists (the first one) is the project's version, so that a version bump
 # cannot leave software centres showing the one before.

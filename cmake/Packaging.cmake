@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Debian packages, made by CPack's DEB generator from the install rules' components:
 #   runtime      -> kestrun          Kestrun (also as kestrun), kestrun-query, libkestrun.so.1; the
 #                                    desktop entry, icons, metainfo, manual pages, bash completion

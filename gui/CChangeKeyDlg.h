@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Change server key": asks for a new value of one server key or console variable. Its caller
 // gives it the key and the value, and reads them back from it when it has closed.
 #pragma once

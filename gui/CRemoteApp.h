@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application: start-up, the histories kept for the whole run, the settings file, shut-down.
 #pragma once
 

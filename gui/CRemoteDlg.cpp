@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: construction, the wiring of its controls, initialisation, closing, error
 // reports, the default button and what an exchange disables.
 #include "CRemoteDlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kestrun's main window: the server's keys and players, the remote console, the server history.
 // The implementation is split by concern: CRemoteDlg.cpp (the window), CRemoteDlgServer.cpp
 // (server selection and connection settings), CRemoteDlgStatus.cpp (the status view),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Auto-update: the status query repeated every N seconds while the box is checked.
 #include "CRemoteDlg.h"
 

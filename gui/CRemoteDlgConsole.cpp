@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The remote console: console commands, their replies, the command history and the console
 // variables.
 #include "CRemoteDlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on the desktop: where it was, how its splitters and its lists' columns were set, and
 // its help.
 #include "CRemoteDlg.h"

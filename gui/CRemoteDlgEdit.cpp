@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Server key editing and player kick: clicks in the two lists turned into console commands, for
 // the server the list was filled from and no other.
 #include "CRemoteDlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Server selection and connection settings: the history entries, the type buttons and ports, the
 // set-up of the server handle before every query, and what belongs to which server.
 #include "CRemoteDlg.h"

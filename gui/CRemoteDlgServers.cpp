@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Servers tab: the watched servers, their rounds, their alerts, and the list's editing.
 #include "CRemoteDlg.h"
 

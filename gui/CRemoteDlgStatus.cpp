@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status view: players and keys of the server, the players label, and the players' sort.
 #include "CRemoteDlg.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's help, docs/help.md built into the program: what each part of the window does, the
 // keys, where settings and passwords live, written for the people who use Kestrun.
 #pragma once

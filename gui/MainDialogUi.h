@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's controls in their layouts: the server row, the type row and the options row at
 // the top, the keys and the players side by side, the remote console under them (the user drags
 // the splitters between them), all on the "Server" tab; the watched servers on the "Servers" tab;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kestrun: watch and administer a QuakeWorld, Quake 2 or Quake 3: Arena server.
 #include <QApplication>
 

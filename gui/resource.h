@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The names of the window's controls, by which its code and its tests find them
 // (QObject::objectName), under the symbols the window's description gives them; and the
 // identifiers of the program's other resources.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Tries Kestrun without a game server: starts the bundled test server as a Quake 3: Arena server on
 # 127.0.0.1:27960 with a few players, keys and console variables, then Kestrun. Needs a display.
 # The test server stops when Kestrun ends.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages that building and testing Kestrun need, and only those that are
 # missing, so that running it again costs nothing. Uses sudo when not run as root.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Kestrun's Debian packages from a Release build in build-pkg/, installed under /usr:
 #   kestrun          Kestrun, kestrun-query and libkestrun.so.1, the desktop entry, metainfo,
 #                    manual pages, bash completion

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Kestrun and starts it. Installs what it needs first. Needs a display.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the README's screenshots: Kestrun under Xvfb against the bundled test server, driven with
 # xdotool from the keyboard as a user would (Tab reaches every control in the window's order, so
 # no click depends on where a control stands). Needs xvfb, xdotool and imagemagick; the dark shot

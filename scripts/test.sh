@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything and runs every test, exactly as CI does:
 #   1. the whole project with warnings as errors, and its tests;
 #   2. the library, the test server and their tests with AddressSanitizer + UndefinedBehaviorSanitizer;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command inside a private D-Bus session with an unlocked GNOME Keyring of its own, in a
 # throw-away home folder, so that the secret-store tests never see the user's keyring:
 #   scripts/with-keyring.sh COMMAND [ARGUMENT...]

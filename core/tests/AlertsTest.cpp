@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alert rules: which round raises which alert, and what each switch silences.
 #include "kestrun/core/Alerts.h"
 

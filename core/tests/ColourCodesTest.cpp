@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour codes read as each game reads them.
 #include "kestrun/core/ColourCodes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a "cvarlist" listing into console variables.
 #include "kestrun/core/ConsoleVariables.h"
 

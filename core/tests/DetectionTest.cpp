@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Type detection against the project's test server on 127.0.0.1: both probes at once, and the
 // answering reply fills the tables.
 #include "kestrun/core/Detection.h"

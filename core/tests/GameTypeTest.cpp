@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each game's facts, and reading them back from the texts that name a game.
 #include "kestrun/core/GameType.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ports and HOST[:PORT] as an operator types them.
 #include "kestrun/core/HostPort.h"
 

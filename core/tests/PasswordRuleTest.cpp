@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which rcon passwords can reach a server whole.
 #include "kestrun/core/PasswordRule.h"
 

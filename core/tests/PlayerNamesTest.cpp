@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Player names made displayable for each game.
 #include "kestrun/core/PlayerNames.h"
 

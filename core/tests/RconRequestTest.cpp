@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The longest command that a handle sends whole, checked against what the test server receives.
 #include "kestrun/core/RconRequest.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Taking a reply's protocol head off only where it is there.
 #include "kestrun/core/ReplyHead.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long to wait before a request to a server so that neither a DarkPlaces flood block nor
 // ioquake3's leaky bucket drops it, and how long an automatic refresh waits besides.
 #include "kestrun/core/RequestPacing.h"

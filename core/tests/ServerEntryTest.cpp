@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text form of a remembered server: how a typed or remembered entry splits into fields, and
 // how the settings file and the secret store share it.
 #include "kestrun/core/ServerEntry.h"

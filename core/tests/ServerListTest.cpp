@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Servers as an operator writes them: on a command line, a line of a file, a watched entry.
 #include "kestrun/core/ServerList.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a view of many servers shows of each game's status reply.
 #include "kestrun/core/ServerSummary.h"
 

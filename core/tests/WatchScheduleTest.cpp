@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whose turn it is among the watched servers.
 #include "kestrun/core/WatchSchedule.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A word to the desktop when a watched server goes down, comes back, fills up or empties, through
 // the freedesktop Notifications service on the session bus. Make one for the program's life and
 // hand it each alert kestrun::core::afterRound raises:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kestrun's icon in the desktop's tray: its tooltip sums up the watched servers ("7 up, 1 down"),
 // the icon itself wears a red badge while any of them is down, and a click on it, or its menu's
 // "Open Kestrun", brings the window back to the front; the menu's "Quit" ends the program. Make

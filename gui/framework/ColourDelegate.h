@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws a list's cells with the games' colour codes in colour, and shows a cell's whole text as a
 // tooltip when its column cuts it. It draws from the model's bytes (ListRoles::ShownBytes), read
 // by the model's dialect (ListRoles::ColourDialect); the plain text (Qt::DisplayRole) gives the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts with the games' colour codes as the window draws them: in runs of one colour each, every
 // colour made readable on the background it is drawn on, whatever the desktop's palette.
 #pragma once

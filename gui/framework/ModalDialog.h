@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A dialog run modally, with a hook through which tests answer it as a user would.
 #pragma once
 

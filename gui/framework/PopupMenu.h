@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pop-up menu at a point of the screen, run modally until an item is chosen or it is dismissed.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SIGTERM, SIGINT and SIGHUP (a logout, Ctrl+C, a closed terminal) as a Qt signal on the
 // window's thread, so that the program ends through its normal closing save instead of dying
 // with unsaved changes. The handler only writes a byte to a pipe, which is all a signal handler

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts inside the program are 8-bit byte strings, as servers send them; they become QString only
 // at the widget boundary, one byte to one Latin-1 character, so every byte survives the trip to the
 // screen and back (a kick target, a key value sent back to the server).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wait cursor as a nesting count: while any operation waits, the pointer shows that the
 // program is busy, as an arrow with an hourglass, since the window still takes input.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One worker thread on which a window's blocking calls run, one at a time, in the order they were
 // started. `co_await worker.Run(work)` runs work() there and continues the awaiting coroutine on
 // the worker object's own thread (the window's) with work()'s result, through a queued call, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A history as the window keeps its servers and commands: newest first, at most a fixed number of
 // entries, and an entry used again comes back to the top instead of filling the list. As a list
 // model it is what the address and command boxes show; a server entry shows without its password.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Narrows the key list to the keys or console variables whose name or value holds the filter text,
 // case ignored, as they read (without colour codes). A note about the list always stays.
 #pragma once

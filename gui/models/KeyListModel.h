@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Server Infos" list: the server's keys from its last status reply, or its console variables
 // from "cvarlist" in their place. The model knows which of the two it holds, which server they
 // came from, and keeps each key and value as the server sent them, so that an edited value goes

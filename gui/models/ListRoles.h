@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The roles the window's list models answer beyond Qt's own.
 #pragma once
 

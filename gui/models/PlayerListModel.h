@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The players list: one row per player line of the server's last status reply, with the name as
 // the game draws it (cleaned for its game, colour codes kept), the points and the ping. The model
 // knows which server its rows came from, and each row the player line it stands for, which is

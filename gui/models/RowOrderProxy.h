@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sorts a list by a comparison of its source rows: negative when the first goes first. The
 // comparison reads the model's typed values (numbers, names without codes), never shown text; a
 // sort keeps rows that compare equal in their source order, and the order holds while the rows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A table model whose rows are replaced in place: only the cells whose texts changed are reported
 // changed, column by column, and only the difference in the number of rows is inserted or removed
 // at the end. A view keeps its scroll position, selection and column widths across a refresh and

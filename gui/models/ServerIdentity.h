@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which server something belongs to: a list's rows, a password, an exchange. The window compares
 // what its controls name with it, so that nothing reaches a server it was not meant for.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Servers view's order and filter: sorted by the typed values of the column clicked (numbers
 // as numbers, silent servers after answering ones), and showing only the rows that contain the
 // filter text in some column and belong to the group chosen.

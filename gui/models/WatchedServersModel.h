@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Servers view's rows: one a watched server, with what its last round told (its own name as it
 // draws it, map, players and limit, ping, whether it answers and since when not) and when that
 // last changed. The rows follow the watch list's order; a sort or filter is the proxies' job, by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The string table, the menu, the usage hints and the icon.
 #include "resources/Resources.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's resources besides its windows' layouts: its menu, its string table and its icon.
 #pragma once
 

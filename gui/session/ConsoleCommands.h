@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console commands the window composes itself, as each game takes them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's server, without widgets: the one CQServer handle, the server and command histories,
 // and the operations on the handle. Every network step (name resolution, detection, status, rcon)
 // runs on one worker thread, one at a time; co_await what the step functions return, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watching many servers at once: each watched server is asked for its status on its own turn
 // (kestrun::core::WatchSchedule), the servers whose turn has come together in one
 // kestrun::StatusSweep on a thread of their own, so the window never waits for the network and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: an INI file read and written the way the Windows private-profile functions
 // do it, so that a file written by the Windows version of Kestrun reads the same here.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the desktop's password manager shows of Kestrun's entries. QtKeychain labels every item it
 // files with its service name alone, so a keyring holding ten servers' passwords would show ten
 // items called "Kestrun"; the labels are set afterwards over the Secret Service's own interface.

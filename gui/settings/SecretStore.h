@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the rcon passwords of remembered servers are kept, away from the settings file: the
 // per-user secret store of the desktop, or memory for the tests.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What Kestrun remembers between runs: the server and command histories, the auto-update
 // interval, the watched servers and which alerts to show, kept in the settings file, with the
 // servers' rcon passwords in the secret store. At start-up LoadSettings(file, secrets) gives it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the settings file is read from and written to. Linux programs keep a user's settings under
 // the user's home, in $XDG_CONFIG_HOME/kestrun/Kestrun.ini (~/.config/kestrun/Kestrun.ini when the
 // variable is unset or empty), since the folder a program is installed in is not the user's to

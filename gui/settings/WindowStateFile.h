@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the main window was, how its splitters and its lists' columns were set, kept in the
 // settings file's options section beside the auto-update interval. The Windows version of Kestrun
 // reads only the keys it knows, so these do not disturb it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's whole run: settings read at start, the window, settings written at the end.
 #include <QAbstractButton>
 #include <QAction>

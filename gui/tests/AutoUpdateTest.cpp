@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Auto-update: the check box, the interval and its arrows, the timer, and ticks that fail, fall
 // into an open message box, or come while another server is named.
 #include <QCheckBox>

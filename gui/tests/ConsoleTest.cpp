@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The remote console against a real (test) server: sending, replies in the console, the command
 // history, "rcon Status" and the console-variable listing.
 #include <algorithm>

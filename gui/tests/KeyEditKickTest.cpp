@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing a server key from the server infos list and kicking a player from the players list,
 // against a real (test) server.
 #include <functional>

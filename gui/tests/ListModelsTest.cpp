@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The models behind the window's lists, without a window: typed sorting, the filter, rows changed
 // in place, the histories.
 #include <QSignalSpy>

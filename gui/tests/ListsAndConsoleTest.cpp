@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the lists and the console show what servers send: colour codes drawn in colour and readable
 // on light and dark palettes, cut cells whole in a tooltip, the key column fitted, the sort
 // arrow, and a console to read and copy from.

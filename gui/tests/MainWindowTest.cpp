@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as the user first sees it: its controls in their rows, readable whatever the
 // style, named for a screen reader and reached by Tab in reading order; how it closes, where Enter
 // and Escape go, and that typing goes on while an exchange waits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window never waits on the network: one status request per refresh, the event loop running
 // through every exchange, and no second exchange while one runs.
 #include <chrono>

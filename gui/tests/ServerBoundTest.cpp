@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window shows and sends belongs to one server: the lists empty as soon as the controls
 // name another server, a key edit or a kick reaches only the server its list came from, and a
 // password goes only to the server it was typed or remembered for.

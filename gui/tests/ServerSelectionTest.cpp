@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing the server: history entries, typed entries, ports, types, detection and the history.
 #include <chrono>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The watcher alone: each server's outcome comes as soon as it is known, and its next turn counts
 // from then, however long another server of its round stays silent.
 #include <QSignalSpy>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Servers tab: every watched server at once, watched without the window waiting, opened in the
 // main view, and an alert when one goes down, comes back, fills or empties.
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program ended by a signal, as a logout (SIGTERM), Ctrl+C (SIGINT) or a closed terminal
 // (SIGHUP) ends it: it goes through its closing save and exits normally.
 #include <QDir>

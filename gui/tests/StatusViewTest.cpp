@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Get Public Stats": players and keys of a real (test) server, names, sort, label, history.
 #include <chrono>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The remote console's pane: server output to read, select, find and copy, never to type into. New
 // output is appended in a fixed-pitch font with the games' colour codes in colour; once it holds
 // more lines than its limit, the oldest lines go and nothing else is drawn again. Long lines wrap

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's find bar, under the console: Ctrl+F shows it with the focus in its field, Enter
 // and F3 find the next place, Shift+Enter and Shift+F3 the one before, Escape hides it again.
 // It says so when the text is nowhere in the console.

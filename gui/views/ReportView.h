@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A list in report style over a model: rows of cells in columns, with colour codes drawn by the
 // colour delegate. The keyboard reaches what the mouse does: Enter on a row is its double click,
 // the Menu key and Shift+F10 its right click (customContextMenuRequested at the row).

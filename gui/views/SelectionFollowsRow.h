@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A list's selection stays with what it selected while the model replaces its rows in place: it
 // follows the entry to the row it moves to, and ends when the entry goes, instead of passing to
 // whichever entry took the row's place (a second click would act on someone else).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Servers tab: every watched server in one list, with a filter by text and by group, and the
 // commands that edit the list. The panel only shows and asks; the window owns the list and acts
 // on the signals.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A text field with arrows beside it that step its number. The arrows, the Up and Down keys and
 // the wheel report each step and leave the text alone: the window's handler reads the number and
 // writes the new text, so that any text can stand in the field, as typed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A broken invariant must stop the fuzzer with a message saying which one, so the crash file it
 // leaves behind is easy to triage.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary text to the info-string parser and holds the key table to its contract, and to
 // a plain std::string model of the info-string grammar, line and pairs.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary replies to the player-line parser. Input: one byte that picks the server type,
 // then the reply text. The table must hold, in order, exactly the lines behind the info string
 // that read as players with a name (each line cut out by a std::string model), with every byte

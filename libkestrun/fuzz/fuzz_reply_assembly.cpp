@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary datagram trains to ReplyAssembly and compares the text with a std::string
 // model of the same rules, inside a buffer fenced by canaries.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which of a host name's addresses a server is asked at.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The handle: construction, copying and the setters and getters.
 #include "kestrun/CQServer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The network exchange: one request datagram out, the reply datagrams gathered into the handle.
 #include "kestrun/CQServer.h"
 

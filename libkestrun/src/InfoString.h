@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key table: the info string of a status reply as CQServer::keys holds it.
 #pragma once
 

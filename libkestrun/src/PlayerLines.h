@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player table: the player lines of a status reply as CQServer::players holds them.
 #pragma once
 

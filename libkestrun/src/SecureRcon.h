@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DarkPlaces' secure rcon: the password never travels, only an HMAC-MD4 of the command keyed
 // with it, salted either with a challenge the server handed out or with the time of day.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The few socket calls the handle needs, the same on BSD sockets and Winsock. Only the library's
 // own sources include this: it brings in the platform's socket headers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cursors of the complete view (next_status_pair, next_status_player), which a handle and a
 // sweep hand out alike.
 #pragma once

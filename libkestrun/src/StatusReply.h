@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A status reply read in place: which game's layout it has, its info string's pairs and its
 // player lines. Nothing is copied or changed; every piece is a view into the reply.
 #pragma once

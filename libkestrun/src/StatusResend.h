@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When a status request goes out again within one wait: the handle and the sweep keep the same
 // rule. Only status requests are sent again: they ask for a snapshot, while an rcon command may
 // not be run twice.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Many status requests through one socket per address family, each reply matched to its server by
 // the address and port it came from.
 #include "kestrun/StatusSweep.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The handle's view of its last reply: the two tables and the complete, non-allocating view.
 #include "kestrun/CQServer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bounded copies into the fixed text fields of the handle.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which of a name's addresses is asked, on resolver answers built by hand: a machine's own
 // resolver may list only one family for every name.
 #include "AddressChoice.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // No query or parse path of the library may touch the heap. This test binary replaces malloc and
 // friends (glibc lets a program interpose them) and counts the calls made by the test thread only,
 // so the test server's own thread does not disturb the count.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compares the demangled names of the symbols that LIBRARY defines and exports with EXPECTED.
 execute_process(COMMAND ${NM} -D -C --defined-only ${LIBRARY}
                 OUTPUT_VARIABLE listing RESULT_VARIABLE failed)

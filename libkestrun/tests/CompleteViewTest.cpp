@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The complete view of the last status reply: every pair and every player line, whole.
 #include "kestrun/CQServer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DarkPlaces (type 4): Quake 3 style status, and secure rcon that never sends the password.
 #include "kestrun/CQServer.h"
 

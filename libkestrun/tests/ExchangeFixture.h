@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One handle aimed at the project's test server on 127.0.0.1, shared by the exchange tests.
 #pragma once
 

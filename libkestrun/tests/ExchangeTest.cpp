@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exchange over real UDP against the project's test server on 127.0.0.1.
 #include "kestrun/CQServer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Construction, setters, getters and copying of a handle.
 #include "kestrun/CQServer.h"
 

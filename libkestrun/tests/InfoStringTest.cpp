@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The info-string parser and key lookup, without a socket.
 #include "InfoString.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // IPv6: a handle aimed at ::1 talks over a socket of that family, and only to that endpoint.
 #include "kestrun/CQServer.h"
 #include "kestrun/StatusSweep.h"

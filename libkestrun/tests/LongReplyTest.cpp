@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long replies: gathered whole into the handle up to its capacity, and never read for longer
 // than the reply timeout.
 #include "kestrun/CQServer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Status replies as odd or hostile servers send them, read alike by a handle and by a sweep: a
 // zero byte costs only the name or value it is in, a second copy of the reply adds nobody, and
 // CRLF line ends read as LF.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the datagrams of a reply are joined, without a socket.
 #include "ReplyAssembly.h"
 

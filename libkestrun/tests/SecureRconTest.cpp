@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DarkPlaces' secure rcon requests, without a socket.
 #include "SecureRcon.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A status reply read in place: its heads, the info string's pairs and the player lines whole.
 #include "StatusReply.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Many servers through one sweep: every reply finds its server by where it came from, silence
 // is asked again and then given up, and no server's reply is counted twice.
 #include "kestrun/StatusSweep.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built kestrun-query, run as a child process against real dedicated servers: OpenArena
 // (ioquake3) over IPv4 and IPv6, mvdsv with ktx, and Nexuiz's server (DarkPlaces).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Nexuiz's dedicated server (DarkPlaces) by raw exchanges, no library: the facts that the test
 // server mirrors, each checked against the real server and, where the bytes can be compared,
 // against the test server too.

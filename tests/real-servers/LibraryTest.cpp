@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libkestrun against real dedicated servers: OpenArena (ioquake3) over IPv4 and IPv6, mvdsv with
 // ktx, and Nexuiz's server (DarkPlaces) at its shipped rcon_secure 1.
 #include <gtest/gtest.h>

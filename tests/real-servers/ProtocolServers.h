@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The servers of RealServerProtocolTest, started once before its first test and stopped after its
 // last: Nexuiz (DarkPlaces) on 127.0.0.1 and ::1, and OpenArena on ::1 alone.
 #pragma once

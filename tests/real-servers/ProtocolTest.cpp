@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OpenArena answering on ::1 alone, and the main() that starts the servers of this program.
 #include <gtest/gtest.h>
 

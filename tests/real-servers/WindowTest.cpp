@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window against real dedicated servers: OpenArena (ioquake3) over IPv4 and IPv6, mvdsv with
 // ktx and Nexuiz's server (DarkPlaces), driven through its buttons, its change-key dialog and its
 // pop-up menu as an operator would.

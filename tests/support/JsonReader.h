@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading kestrun-query's JSON back in tests, through nlohmann-json. Member order is kept, since
 // the output's order is part of what the tests check.
 #pragma once

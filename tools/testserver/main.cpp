@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestrun-testserver: serves a demo game server on a loopback address until SIGINT or SIGTERM.
 #include "kestrun/testserver/PortRangeServer.h"
 #include "kestrun/testserver/TestServer.h"

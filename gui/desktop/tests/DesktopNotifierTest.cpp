@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Notifications as the desktop's service receives them, on a bus daemon of the test's own with a
 // stand-in service in this process; and the notifier without a service or without a bus.
 #include "DesktopNotifier.h"

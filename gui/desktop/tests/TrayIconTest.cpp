@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray icon's summary and how it brings the window back; offscreen, where no tray is.
 #include "TrayIcon.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Against a real GNOME Keyring: run through scripts/with-keyring.sh, which gives the test a
 // private D-Bus session and keyring of its own.
 #include "SecretLabels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The secret store when the session bus takes the connection and never says a word, as a locked
 // keyring waiting on an unlock prompt that nobody answers: every call ends at the bound. A process
 // of its own, as the jobs left waiting hold up every later one in it.

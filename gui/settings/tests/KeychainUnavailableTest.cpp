@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The secret store without a session bus: every call fails at once with a reason.
 #include "SecretStore.h"
 

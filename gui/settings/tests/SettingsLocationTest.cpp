@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the settings live: under the user's home unless a writable file sits beside the program,
 // and a read-only one beside it seeds the user's file once.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The watch list's edits: one entry a server however it is spelt, and imports from the history
 // and from a plain list of servers.
 #include "WatchList.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a failed comparison shows a watched server: QTest finds this by argument-dependent lookup.
 #pragma once
 

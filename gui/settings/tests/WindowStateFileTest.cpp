@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's place and its lists' column widths in the settings file's options section.
 #include "WindowStateFile.h"
 

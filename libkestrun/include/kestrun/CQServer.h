@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libkestrun: one QuakeWorld, Quake 2, Quake 3: Arena or DarkPlaces server reached over UDP (IPv4
 // or IPv6).
 //

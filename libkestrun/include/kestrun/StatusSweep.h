@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libkestrun: many servers asked for their status at once.
 //
 // A CQServer handle owns a socket and 330 KB of buffers for one server and waits for each reply in

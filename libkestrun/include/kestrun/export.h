@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Symbol visibility of libkestrun: only CQServer leaves the shared library.
 #pragma once
 

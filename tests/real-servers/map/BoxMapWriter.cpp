@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestrun-boxmap OUTPUT: writes box.bsp, the QuakeWorld map of the real-server tests. mvdsv
 // refuses to run without a map, and the game's own maps are not free, so the tests bring their
 // own: a closed room in the Quake BSP format, version 29, with spawn points and nothing to draw.

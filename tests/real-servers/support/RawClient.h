@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A UDP socket of a test's own on 127.0.0.1 or ::1, for exchanges with a real server that no
 // library takes part in. DarkPlaces binds a challenge to the port that asked for it, so a test
 // keeps one of these for a challenge and the command signed with it.

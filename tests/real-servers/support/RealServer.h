@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real dedicated game servers that nobody here wrote, started on 127.0.0.1 (or ::1) by the tests
 // themselves: OpenArena (ioquake3) speaks the Quake 3: Arena protocol, mvdsv with the ktx game
 // module the QuakeWorld one, Nexuiz's server the DarkPlaces one. Each runs in a temporary folder

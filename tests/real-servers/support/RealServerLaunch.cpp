@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each game's folder, configuration and command line for RealServer::Launch.
 #include "RealServer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real servers of a GoogleTest program: started once before its first test and stopped after
 // its last, whatever happened in between.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main() of the GoogleTest programs: both real servers start once for the whole program.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A desktop's look for as long as a test needs it: a dark theme's palette, a style sheet.
 #pragma once
 

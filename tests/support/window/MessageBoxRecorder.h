@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answers every message box that opens while it lives, and records what the user saw.
 #pragma once
 

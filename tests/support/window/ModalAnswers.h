@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answers the window's modal dialogs and pop-up menus from inside their own event loops, for as
 // long as they live, as a user would: the test's function runs once the dialog or menu is open.
 #pragma once

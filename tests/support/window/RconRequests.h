@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the console commands among the requests a test server received, whichever way a game
 // sends them: plain "rcon PASSWORD COMMAND" or DarkPlaces' signed "srcon" after a getchallenge.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real main window, started as the program starts it, around a settings file in a temporary
 // folder and an in-memory secret store; message boxes are answered and recorded. Controls are
 // found by their object names (resource.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JSON text for server bytes: each byte is read as one Latin-1 character, so any byte string
 // becomes valid UTF-8 JSON and comes back whole.
 #pragma once

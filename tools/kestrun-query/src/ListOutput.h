@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What kestrun-query prints for a list of servers: each server's listing or failure, JSON Lines,
 // and watch's lines for what changed (the table and the Prometheus text format have their own
 // files).

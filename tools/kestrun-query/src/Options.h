@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of kestrun-query, parsed without touching the network or the environment.
 #pragma once
 

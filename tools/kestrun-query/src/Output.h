@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What kestrun-query prints: the status tables and rcon replies, as text or as JSON.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the rcon password comes from: never the command line.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Prometheus text format of a list of servers, for node_exporter's text-file collector.
 #pragma once
 

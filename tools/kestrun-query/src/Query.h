@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The queries kestrun-query makes, through libkestrun's CQServer as the window program does.
 #pragma once
 

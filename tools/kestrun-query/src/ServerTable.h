@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status of many servers as a table, one line a server.
 #pragma once
 

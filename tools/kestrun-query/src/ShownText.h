@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Server text made readable: as the game draws it, and as Prometheus label values must be.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Server bytes and echoed arguments on a terminal.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestrun-query: status and rcon of Quake-family servers from the command line.
 #include <algorithm>
 #include <cctype>

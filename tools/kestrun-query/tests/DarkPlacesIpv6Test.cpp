@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built kestrun-query against in-process DarkPlaces test servers, and against test
 // servers on ::1.
 #include <gtest/gtest.h>

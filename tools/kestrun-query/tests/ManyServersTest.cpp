@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built kestrun-query asking many test servers on 127.0.0.1 at once: status of a list, JSON
 // Lines, the Prometheus text format, and watch.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Results of one server for the writers' tests: one that answered, one that did not.
 #pragma once
 

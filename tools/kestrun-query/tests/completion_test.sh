@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The bash completion of kestrun-query, run as bash runs it: the command line split into
 # COMP_WORDS at blanks and at COMP_WORDBREAKS, the function that `complete -p` names called, and
 # COMPREPLY compared with what should be offered. The options and their values are checked against

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The manual page of kestrun-query against `kestrun-query --help`: every option the help names is
 # in the page, the page names no option the program does not have, and groff reads the page
 # without a warning (when groff is installed).

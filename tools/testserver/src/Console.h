@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rcon console: checks the password and runs the command against the configuration the way
 // each game's console would, returning the console output.
 #pragma once

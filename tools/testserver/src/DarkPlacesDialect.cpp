@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DarkPlaces' formats, as Nexuiz's dedicated server (DarkPlaces 20180908) sends them.
 #include "Dialects.h"
 

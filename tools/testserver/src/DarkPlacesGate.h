@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a DarkPlaces server answers, and what it remembers between requests to decide: the
 // challenges it handed out and when it last answered each address.
 #pragma once

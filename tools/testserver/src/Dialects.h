@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Byte and text formats of the games that the public header does not expose.
 #pragma once
 

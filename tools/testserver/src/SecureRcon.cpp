@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DarkPlaces' secure rcon: the signature and the request that carries it.
 #include "kestrun/testserver/TestServer.h"
 

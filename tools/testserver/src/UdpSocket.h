@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A UDP socket bound to one local address, IPv4 or IPv6, that never blocks on send and blocks on
 // receive only when asked.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kestrun-testserver executable: its usage errors, and serving until SIGTERM.
 #include "Support.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console of a DarkPlaces server over rcon: what each command prints, and what it changes.
 #include "Support.h"
 

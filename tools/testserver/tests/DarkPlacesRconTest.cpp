@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DarkPlaces' rcon: plain, time-signed and challenge-signed requests at each rcon_secure level,
 // the silence that answers every refusal, the reply datagrams and the console's commands.
 #include "Support.h"

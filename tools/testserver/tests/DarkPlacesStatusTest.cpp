@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DarkPlaces' queries: the reply bytes, the challenge, and the flood limits that drop queries.
 #include "Support.h"
 

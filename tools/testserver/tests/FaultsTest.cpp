@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Misbehaviour on request: silence, foreign and late datagrams, delays and scripted replies.
 #include "Support.h"
 

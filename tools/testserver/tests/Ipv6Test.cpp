@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server on ::1: every dialect, its faults and scripts, exactly as on 127.0.0.1.
 #include "Support.h"
 

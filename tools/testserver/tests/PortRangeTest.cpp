@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Many ports served at once: each one a server of its own, all from one thread.
 #include "Support.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // rcon: how replies are split, password refusals, and the console commands.
 #include "Support.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server object itself: recording, binding and stopping.
 #include "Support.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status reply of each game, byte for byte, and which requests each game ignores.
 #include "Support.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A plain UDP client socket on a loopback address (IPv4 or IPv6) for talking to the test server.
 #pragma once
 

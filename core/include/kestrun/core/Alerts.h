@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When a watched server deserves a word to the desktop: it went down, came back, became full or
 // became empty. Keep one ServerCondition per watched server, starting from the default (nothing
 // known yet), and after each round of asking it:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one order in which Kestrun sorts names: the platform's case-blind _stricmp.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour codes in names and texts, as the games draw them: "^1Rail^7God" is "RailGod" in red and
 // white. Quake 3 (ioquake3's rule): '^' and a letter or digit, mapped to eight colours by the
 // digit's low three bits. DarkPlaces: '^' and a digit of ten colours, "^xRGB" with three hex

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reply to "cvarlist" read as the console variables it lists.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Telling what game a server plays by asking it.
 #pragma once
 

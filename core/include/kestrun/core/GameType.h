@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kinds of game server Kestrun knows, and everything that is said about each of them in one
 // place: its names, its code in the settings file, its default port. libkestrun's int codes
 // appear only where a CQServer is talked to.

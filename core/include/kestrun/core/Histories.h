@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How much Kestrun remembers between runs.
 #pragma once
 

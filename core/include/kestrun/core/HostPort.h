@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a server is: a host and a port, as an operator types them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which rcon passwords and commands can reach a server at all.
 #pragma once
 

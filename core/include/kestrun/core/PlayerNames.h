@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Player names made displayable: QuakeWorld's high-bit and control characters turned into their
 // plain look, Quake 3's ESC escapes taken out.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Why asking one server could not even wait for an answer, in a sentence that names the server:
 // the window's status line and kestrun-query's message say the same.
 #pragma once

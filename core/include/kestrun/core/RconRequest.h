@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long a console command can be and still reach a server whole. A CQServer handle builds its
 // request in an 8192-byte buffer and cuts what does not fit, so a longer command would go out as
 // another one; the programs refuse it instead.

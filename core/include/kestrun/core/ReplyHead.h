@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protocol head in front of a reply's text: the four 0xFF bytes and the game's tag. It is
 // taken off only where the reply really begins with it, so a reply that does not (a cut one, a
 // stranger's) loses none of its text.

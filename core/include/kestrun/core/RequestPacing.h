@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeping requests to a server within the rate its engine allows, so that none is dropped.
 //
 // A DarkPlaces server drops without a word a getstatus or getinfo that comes within a second of

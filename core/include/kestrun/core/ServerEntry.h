@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text form of one remembered server: "address:port:type:password".
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lists of servers to ask: "address[:port[:type]]" one a line, as an operator writes them in a
 // file or on the command line, and as the window keeps its watched servers.
 #pragma once

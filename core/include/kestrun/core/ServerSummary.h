@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a view of many servers shows of one status reply: the server's own name, its map, how
 // many play and how many may, whichever game's keys carry them.
 #pragma once

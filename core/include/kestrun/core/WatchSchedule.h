@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When each watched server is asked next. Every server has its own turn: the first at once, the
 // next an interval after its answer; one that stops answering is asked less and less often, up to
 // kMaxBackOff; and no server is asked sooner after its last request than its engine tolerates:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestrun::testserver: one game served on every port of a range, each port a server of its own,
 // for trying a client on a thousand servers without a thousand processes or threads.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestrun::testserver: a scriptable QuakeWorld, Quake 2, Quake 3: Arena or DarkPlaces dedicated
 // server on a loopback address (IPv4 or IPv6) for tests, benchmarks and demos. It answers status
 // and rcon requests byte for byte like the real games, records every datagram it receives and can
