@@ -37,6 +37,7 @@
 #include "views/SelectionFollowsRow.h"
 #include "views/ServersPanel.h"
 #include "views/StepField.h"
+#include "watch/WatchedServers.h"
 
 CRemoteDlg::Exchange::Exchange(CRemoteDlg& dlg) : dlg_(&dlg) {
     fw::BeginWaitCursor();
@@ -69,6 +70,7 @@ CRemoteDlg::CRemoteDlg(QWidget* parent)
     setWindowTitle(QStringLiteral("Kestrun 1.02"));
     setWindowIcon(m_hIcon);
     m_ui.Build(this);
+    m_watched = new WatchedServers(this);
 
     m_console = m_ui.console;
     m_commandBox = m_ui.rconCommand;
@@ -218,12 +220,9 @@ bool CRemoteDlg::OnInitDialog() {
         CheckTypeButton(kestrun::core::GameType::Unknown);
     }
 
-    m_watchList = WatchList(app->m_watch.servers);
-    m_alertSwitches = app->m_watch.alerts;
-    m_ui.serversPanel->SetAlertSwitches(m_alertSwitches);
-    m_watcher.SetInterval(app->m_watch.interval);
-    m_ui.serversPanel->SetInterval(m_watcher.Interval());
-    ApplyWatchList();
+    m_watched->Start(app->m_watch, m_hIcon);
+    m_ui.serversPanel->SetAlertSwitches(m_watched->Alerts());
+    m_ui.serversPanel->SetInterval(m_watched->Interval());
 
     m_session.commands.Load(app->m_commands, kestrun::core::kCommandHistorySize);
     // The list holds the history; the field waits for a command, not an old one for some server.
@@ -331,9 +330,7 @@ void CRemoteDlg::HandBackHistories() {
         app->m_commands[i] = commands[i];
     long seconds = std::clamp(AutoUpdateSeconds(), 0L, long(INT_MAX));
     app->m_autoUpdateTime = static_cast<int>(seconds);
-    app->m_watch.servers = m_watchList.Servers();
-    app->m_watch.alerts = m_alertSwitches;
-    app->m_watch.interval = m_watcher.Interval();
+    app->m_watch = m_watched->Settings();
 }
 
 void CRemoteDlg::SaveSoon() {

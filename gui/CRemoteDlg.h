@@ -22,24 +22,19 @@
 #include <QTime>
 
 #include "MainDialogUi.h"
-#include "WatchList.h"
 #include "framework/Task.h"
-#include "kestrun/core/Alerts.h"
 #include "kestrun/core/GameType.h"
 #include "models/KeyFilterProxy.h"
 #include "models/KeyListModel.h"
 #include "models/PlayerListModel.h"
 #include "models/RowOrderProxy.h"
 #include "models/ServerIdentity.h"
-#include "models/WatchedServersModel.h"
 #include "session/ServerSession.h"
-#include "session/ServerWatcher.h"
 
-class DesktopNotifier;
 class HelpDialog;
-class TrayIcon;
 class QComboBox;
 class QTimer;
+class WatchedServers;
 struct WindowState;
 
 // The window's only timer: the periodic status query.
@@ -132,7 +127,8 @@ public:
     void OnSetFocusRconCommand();
     QPushButton* DefaultButton() const;
 
-    // The Servers tab: the watched servers.
+    // The Servers tab: the watched servers (m_watched) as its controls and the main view edit and
+    // open them.
     void OnWatchServer();
     void OnOpenWatched(const QByteArray& entry);
     void OnRemoveWatched(const QByteArray& entry);
@@ -140,10 +136,6 @@ public:
     void OnGroupWatched(const QByteArray& entry);
     void OnImportHistory();
     void OnImportFile();
-    void ImportWatchFile(const QString& path); // what OnImportFile does with the file chosen
-    void OnWatchedPolled(const WatchedStatus& status);
-    const WatchList& Watched() const { return m_watchList; }
-    ServerWatcher& Watcher() { return m_watcher; }
 
     // The window on the desktop: its place, splitters and columns, its help, its keys.
     void RestoreWindowState(const WindowState& state);
@@ -183,19 +175,6 @@ public:
     KeyFilterProxy m_keyFilter;
     PlayerListModel m_playerModel;
     RowOrderProxy m_playerOrder;
-    // The watched servers, what their last rounds told, and the rounds.
-    WatchList m_watchList;
-    WatchedServersModel m_watchedModel;
-    ServerWatcher m_watcher;
-    kestrun::core::AlertSwitches m_alertSwitches;
-    DesktopNotifier* m_notifier = nullptr;
-    TrayIcon* m_tray = nullptr;
-
-signals:
-    // A watched server's round raised an alert: for the desktop's notifications.
-    void WatchAlert(kestrun::core::Alert alert, const QString& summary, const QString& body);
-    // "7 up, 1 down" after every round and every change of the list.
-    void WatchSummaryChanged(const QString& summary, int up, int down);
 
 protected:
     virtual bool OnInitDialog();
@@ -242,12 +221,8 @@ private:
 
     void ConnectMessageMap();
     void ConnectServersTab();
-    void ApplyWatchList();
-    void ShowWatchSummary();
     QByteArray NamedStoredForm() const;
     QByteArray WatchedPassword(const QByteArray& entry) const;
-    std::optional<QString> AskText(const QString& title, const QString& label, const QString& text,
-                                   const QStringList& choices = {});
     void SetStatus(const QByteArray& text);
     // A status line about the server the controls name, which goes when they name another.
     void ShowWatchStatus(const QByteArray& text);
@@ -282,6 +257,8 @@ private:
     void SetDefaultButton(QPushButton* button);
 
     MainDialogUi m_ui;
+    // The watched servers, what their last rounds told, the rounds and their alerts.
+    WatchedServers* m_watched;
     QTimer* m_autoUpdateTimer;
     // A tick that has to wait for the server's rate limit comes back by this one-shot timer.
     QTimer* m_deferredTick;

@@ -24,6 +24,7 @@
 #include "kestrun/core/ServerEntry.h"
 #include "models/ListRoles.h"
 #include "views/StepField.h"
+#include "watch/WatchedServers.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ fw::Task<bool> CRemoteDlg::SetupServer() {
     ForgetOtherServer(m_appliedServer);
     // A watched server asked from here waits its next round, so that both together stay within
     // the rate its engine allows.
-    m_watcher.AskedElsewhere(settings.address, settings.port);
+    m_watched->AskedElsewhere(settings.address, settings.port);
     co_await m_session.Apply(settings); // a failed lookup shows as no reply to the query
     if (settings.type != GameType::Unknown)
         co_return true;

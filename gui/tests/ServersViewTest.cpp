@@ -27,6 +27,8 @@
 #include "kestrun/testserver/TestServer.h"
 #include "models/WatchedServersModel.h"
 #include "resource.h"
+#include "session/ServerWatcher.h"
+#include "watch/WatchedServers.h"
 
 namespace ts = kestrun::testserver;
 using Column = WatchedServersModel::Column;
@@ -282,7 +284,7 @@ void ServersViewTest::aRefusedServerIsSaidToRefuse() {
     QVERIFY(QTest::qWaitFor(
         [&] { return window.Column(IDC_SERVERS_LIST, Column::StateColumn).contains("up"); },
         kRoundLimitMs));
-    QSignalSpy alerts(window.dlg, &CRemoteDlg::WatchAlert);
+    QSignalSpy alerts(window.Watched(), &WatchedServers::Alerted);
     server.reset();
     QVERIFY(QTest::qWaitFor([&] { return !alerts.isEmpty(); }, 3 * kRoundLimitMs));
     QCOMPARE(alerts.front().at(0).value<kestrun::core::Alert>(), kestrun::core::Alert::WentDown);
@@ -300,8 +302,8 @@ void ServersViewTest::alertsTellDownBackFullAndEmpty() {
     window.app.m_watch.servers = {{Entry(server, "Q3"), {}, {}, {}}};
     window.app.m_watch.interval = 2;
     window.Open();
-    window.dlg->Watcher().SetRoundTimeout(300);
-    QSignalSpy alerts(window.dlg, &CRemoteDlg::WatchAlert);
+    window.Watcher().SetRoundTimeout(300);
+    QSignalSpy alerts(window.Watched(), &WatchedServers::Alerted);
     QVERIFY(EveryRowAsked(window));
     QCOMPARE(alerts.size(), 0); // the first round tells, it does not alert
 
@@ -326,7 +328,7 @@ void ServersViewTest::alertsTellDownBackFullAndEmpty() {
                 .startsWith("no reply since "));
 
     server.setFaults(ts::Faults{});
-    window.dlg->Watcher().AskSoon(Entry(server, "Q3")); // no need to wait out the back-off
+    window.Watcher().AskSoon(Entry(server, "Q3")); // no need to wait out the back-off
     QVERIFY(waitFor(kestrun::core::Alert::CameBack));
     QCOMPARE(alerts.back().at(1).toString(), QStringLiteral("Server back: flaky"));
 
@@ -350,12 +352,12 @@ void ServersViewTest::aServerNeverSeenUpIsNotAnsweringNotDown() {
     window.app.m_watch.servers = {{Entry(server, "Q3"), {}, {}, {}}};
     window.app.m_watch.interval = 2;
     window.Open();
-    window.dlg->Watcher().SetRoundTimeout(300);
-    QSignalSpy alerts(window.dlg, &CRemoteDlg::WatchAlert);
-    QSignalSpy polled(&window.dlg->Watcher(), &ServerWatcher::Polled);
+    window.Watcher().SetRoundTimeout(300);
+    QSignalSpy alerts(window.Watched(), &WatchedServers::Alerted);
+    QSignalSpy polled(&window.Watcher(), &ServerWatcher::Polled);
     const QByteArray entry = Entry(server, "Q3");
     for (int round = 0; round < 3; ++round) {
-        window.dlg->Watcher().AskSoon(entry);
+        window.Watcher().AskSoon(entry);
         const qsizetype before = polled.size();
         QVERIFY(QTest::qWaitFor([&] { return polled.size() > before; }, kRoundLimitMs));
     }
@@ -364,7 +366,7 @@ void ServersViewTest::aServerNeverSeenUpIsNotAnsweringNotDown() {
     QCOMPARE(alerts.size(), 0);
 
     server.setFaults(ts::Faults{});
-    window.dlg->Watcher().AskSoon(entry);
+    window.Watcher().AskSoon(entry);
     QVERIFY(QTest::qWaitFor(
         [&] { return window.Column(IDC_SERVERS_LIST, Column::StateColumn).value(0) == "up"; },
         kRoundLimitMs));
@@ -402,7 +404,7 @@ void ServersViewTest::editsReachTheListAndTheSettings() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("# mine\n127.0.0.1:27961:Q3\nnot a server:x\n10.0.0.1:27500:QW\n");
     file.close();
-    window.dlg->ImportWatchFile(file.fileName());
+    window.Watched()->ImportFile(file.fileName());
     QCOMPARE(window.Rows(IDC_SERVERS_LIST), 3);
     QVERIFY(window.Text(IDC_STATUS).startsWith("1 added, 1 already watched; line 3: "));
 
@@ -560,7 +562,7 @@ void ServersViewTest::renameStartsFromTheShownName() {
 
     QCOMPARE(seen.toLatin1(), offered);
     QCOMPARE(window.Column(IDC_SERVERS_LIST, Column::NameColumn).value(0), shown);
-    QCOMPARE(window.dlg->Watched().Servers().value(0).name, stored);
+    QCOMPARE(window.Watched()->List().Servers().value(0).name, stored);
 }
 
 void ServersViewTest::aNotificationClickOpensItsServer_data() {
@@ -579,11 +581,12 @@ void ServersViewTest::aNotificationClickOpensItsServer() {
     window.Open({"10.0.0.1:27500:QW:pw"});
     if (!watched) {
         window.boxes.answer = QStringLiteral("Remove");
-        window.dlg->OnRemoveWatched(Entry(server, "Q3"));
+        window.Watched()->Remove(Entry(server, "Q3"));
     }
     window.dlg->showMinimized();
 
-    emit window.dlg->m_notifier->OpenRequested("127.0.0.1:" + QString::number(server.port()));
+    emit window.Watched()->findChild<DesktopNotifier*>()->OpenRequested(
+        "127.0.0.1:" + QString::number(server.port()));
     window.WaitIdle();
 
     QVERIFY(window.dlg->isVisible());
@@ -598,7 +601,7 @@ void ServersViewTest::theTraysQuitEndsTheProgram() {
     window.Open();
     QSignalSpy finished(window.dlg, &QDialog::finished);
 
-    emit window.dlg->m_tray->Quit();
+    emit window.Watched()->findChild<TrayIcon*>()->Quit();
 
     QVERIFY(!window.dlg->isVisible());
     QCOMPARE(finished.size(), 1);
@@ -648,7 +651,7 @@ void ServersViewTest::aChangeIsSavedSoonWithoutClosing() {
         window.Click(IDC_WATCH_SERVER);
     } else if (change == "remove") {
         window.boxes.answer = QStringLiteral("Remove");
-        window.dlg->OnRemoveWatched(Entry(server, "Q3"));
+        window.Watched()->Remove(Entry(server, "Q3"));
     } else if (change == "refresh") {
         window.SetText(IDC_SERVER_ADDRESS, Entry(server, "Q3"));
         window.Click(IDC_GET_STATS);

@@ -30,8 +30,7 @@ Widget* Named(Widget* widget, const char* objectName, const QString& accessibleN
 
 } // namespace
 
-ServersPanel::ServersPanel(QWidget* parent)
-    : QWidget(parent), filter_(new WatchedServersFilter(this)) {
+ServersPanel::ServersPanel(QWidget* parent) : QWidget(parent) {
     Named(this, IDC_SERVERS_PANEL, QStringLiteral("Servers"));
 
     text_ = Named(new QLineEdit(this), IDC_SERVERS_FILTER, QStringLiteral("Filter servers"));
@@ -55,9 +54,6 @@ ServersPanel::ServersPanel(QWidget* parent)
     filterRow->addWidget(interval_);
 
     list_ = Named(new ReportView(this), IDC_SERVERS_LIST, QStringLiteral("Watched servers"));
-    list_->setModel(filter_);
-    list_->setSortingEnabled(true);
-    list_->sortByColumn(WatchedServersModel::NameColumn, Qt::AscendingOrder);
     list_->header()->setSectionResizeMode(QHeaderView::Interactive);
 
     remove_ = Named(new QPushButton(QStringLiteral("&Remove"), this), IDC_SERVERS_REMOVE);
@@ -107,9 +103,6 @@ ServersPanel::ServersPanel(QWidget* parent)
     layout->addLayout(buttonRow);
     layout->addLayout(alertRow);
 
-    connect(text_, &QLineEdit::textChanged, filter_, &QSortFilterProxyModel::setFilterFixedString);
-    connect(group_, &QComboBox::currentIndexChanged, this,
-            [this] { filter_->SetGroup(group_->currentData().toString()); });
     auto entryAt = [this](const QModelIndex& index) {
         return index.data(ListRoles::Entry).toByteArray();
     };
@@ -125,10 +118,6 @@ ServersPanel::ServersPanel(QWidget* parent)
     connect(importHistory_, &QPushButton::clicked, this, &ServersPanel::ImportHistoryRequested);
     connect(importFile_, &QPushButton::clicked, this, &ServersPanel::ImportFileRequested);
     connect(interval_, &QSpinBox::valueChanged, this, &ServersPanel::IntervalChanged);
-    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &ServersPanel::UpdateButtons);
-    connect(filter_, &QAbstractItemModel::modelReset, this, &ServersPanel::UpdateButtons);
-    connect(filter_, &QAbstractItemModel::rowsRemoved, this, &ServersPanel::UpdateButtons);
     UpdateButtons();
 
     setTabOrder(text_, group_);
@@ -145,8 +134,21 @@ ServersPanel::ServersPanel(QWidget* parent)
     setTabOrder(alertFull_, alertEmpty_);
 }
 
-void ServersPanel::SetModel(WatchedServersModel* model) {
-    filter_->setSourceModel(model);
+void ServersPanel::SetModel(WatchedServersModel* model, WatchedServersFilter* filter) {
+    filter_ = filter;
+    list_->setModel(filter_);
+    list_->setSortingEnabled(true);
+    list_->sortByColumn(WatchedServersModel::NameColumn, Qt::AscendingOrder);
+    filter_->setFilterFixedString(text_->text());
+    filter_->SetGroup(group_->currentData().toString());
+    connect(text_, &QLineEdit::textChanged, filter_, &QSortFilterProxyModel::setFilterFixedString);
+    connect(group_, &QComboBox::currentIndexChanged, this,
+            [this] { filter_->SetGroup(group_->currentData().toString()); });
+    // The view's selection model comes with its model.
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &ServersPanel::UpdateButtons);
+    connect(filter_, &QAbstractItemModel::modelReset, this, &ServersPanel::UpdateButtons);
+    connect(filter_, &QAbstractItemModel::rowsRemoved, this, &ServersPanel::UpdateButtons);
     SelectionFollowsRow(list_, model);
     // Room for what each column holds at its longest in common use, in characters.
     const int widths[WatchedServersModel::ColumnCount] = {27, 20, 18, 12, 9, 11, 21, 10, 12};
@@ -172,7 +174,8 @@ void ServersPanel::SetGroups(const QStringList& groups) {
     }
     const int again = wasAll ? 0 : group_->findData(chosen);
     group_->setCurrentIndex(again < 0 ? 0 : again);
-    filter_->SetGroup(group_->currentData().toString());
+    if (filter_ != nullptr)
+        filter_->SetGroup(group_->currentData().toString());
 }
 
 void ServersPanel::SetInterval(int seconds) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Servers tab: every watched server in one list, with a filter by text and by group, and the
-// commands that edit the list. The panel only shows and asks; the window owns the list and acts
-// on the signals.
+// commands that edit the list. The panel only shows and asks; the watched servers (WatchedServers)
+// own the list, its model and filter, and the window hands them the signals.
 #pragma once
 
 #include <QByteArray>
@@ -24,7 +24,8 @@ class ServersPanel : public QWidget {
     Q_OBJECT
 public:
     explicit ServersPanel(QWidget* parent = nullptr);
-    void SetModel(WatchedServersModel* model);
+    // The rows to show, through the filter that the panel's text and group fields set.
+    void SetModel(WatchedServersModel* model, WatchedServersFilter* filter);
 
     ReportView* List() const { return list_; }
     WatchedServersFilter* Filter() const { return filter_; }
@@ -53,7 +54,7 @@ signals:
 private:
     void UpdateButtons();
 
-    WatchedServersFilter* filter_;
+    WatchedServersFilter* filter_ = nullptr;
     QLineEdit* text_;
     QComboBox* group_;
     QSpinBox* interval_;

@@ -12,8 +12,10 @@
 
 #include "framework/Text.h"
 #include "models/ListRoles.h"
+#include "session/ServerWatcher.h"
 #include "views/Console.h"
 #include "views/StepField.h"
+#include "watch/WatchedServers.h"
 
 namespace {
 
@@ -57,6 +59,17 @@ QWidget* WindowFixture::Widget(const char* name) const {
         QTest::qFail(qPrintable(QStringLiteral("no control named ") + QLatin1String(name)),
                      __FILE__, __LINE__);
     return widget;
+}
+
+WatchedServers* WindowFixture::Watched() const {
+    auto* watched = dlg->findChild<WatchedServers*>(QLatin1String(WatchedServers::kObjectName));
+    if (!watched)
+        QTest::qFail("the window has no watched servers", __FILE__, __LINE__);
+    return watched;
+}
+
+ServerWatcher& WindowFixture::Watcher() const {
+    return *Watched()->findChild<ServerWatcher*>();
 }
 
 void WindowFixture::Click(const char* name) const {

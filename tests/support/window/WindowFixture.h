@@ -21,6 +21,8 @@
 #include "resource.h"
 
 class QAbstractItemView;
+class ServerWatcher;
+class WatchedServers;
 
 // How long a test waits for a handler at most: longer than any exchange's time-outs together.
 inline constexpr int kHandlerLimitMs = 20000;
@@ -68,6 +70,11 @@ struct WindowFixture {
     W* Find(const char* name) const {
         return qobject_cast<W*>(Widget(name));
     }
+
+    // The watched servers the window attaches to its Servers tab, found by their object name, and
+    // the watcher that runs their rounds.
+    WatchedServers* Watched() const;
+    ServerWatcher& Watcher() const;
 
     // Clicks a button as the program would, then waits until what it started has ended.
     void Click(const char* name) const;
