@@ -22,6 +22,7 @@
 #include <QTime>
 
 #include "MainDialogUi.h"
+#include "SettingsFile.h"
 #include "WatchList.h"
 #include "framework/Task.h"
 #include "kestrun/core/Alerts.h"
@@ -40,7 +41,7 @@ class HelpDialog;
 class TrayIcon;
 class QComboBox;
 class QTimer;
-struct WindowState;
+class CRemoteApp;
 
 // The window's only timer: the periodic status query.
 inline constexpr int AUTO_UPDATE_TIMER = 1;
@@ -267,8 +268,11 @@ private:
     QByteArray RconRefusal(const QByteArray& command,
                            kestrun::core::GameType type = kestrun::core::GameType::Unknown) const;
     void ShowKeyListHeading();
-    // The histories and the interval go back to the application, however the window ends.
-    void HandBackHistories();
+    // The settings as the window has them now: what it shows over what it last took or gave.
+    Settings CurrentSettings() const;
+    // The settings go back to the application, however the window ends and at each save; the
+    // application, or none when this is not its main window.
+    CRemoteApp* HandBackSettings();
     // A change to keep: the whole settings are saved once the changes have paused a moment, so
     // that a logout or a crash loses at most that moment, and a burst of changes writes once.
     void SaveSoon();
@@ -287,6 +291,9 @@ private:
     QTimer* m_deferredTick;
     QTimer* m_saveSoon; // one-shot: restarted by each change, saves when it runs out
     bool m_saving = false;
+    // What the application handed over, then what went back: a history entry past the list's end
+    // goes back as it came.
+    Settings m_settings;
     int m_exchanges = 0;
     bool m_cvarsAllowed = true; // by the last type chosen
     bool m_closing = false;
