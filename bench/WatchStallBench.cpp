@@ -40,16 +40,18 @@ int main(int argc, char* argv[]) {
     QTemporaryDir dir;
     MemorySecretStore secrets;
     CRemoteApp app(dir.filePath(QStringLiteral("Kestrun.INI")), secrets);
+    Settings settings;
     ts::Faults silent;
     silent.silent = true;
     for (int i = 0; i < count; ++i) {
         servers.push_back(std::make_unique<ts::TestServer>(ts::demoConfig(ts::Game::Quake3)));
         if (i % 10 == 9)
             servers.back()->setFaults(silent);
-        app.m_watch.servers.append(
+        settings.watch.servers.append(
             {"127.0.0.1:" + QByteArray::number(servers.back()->port()) + ":Q3", {}, {}, {}});
     }
-    app.m_watch.interval = 2;
+    settings.watch.interval = 2;
+    app.SetSettings(settings);
     CRemoteDlg* dlg = app.CreateMainWindow();
     dlg->Initialize();
     dlg->resize(1200, 800);

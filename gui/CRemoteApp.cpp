@@ -103,13 +103,7 @@ CRemoteDlg* CRemoteApp::CreateMainWindow() {
 void CRemoteApp::LoadSettings() {
     ProfileFile file(m_location.readFrom);
     LoadResult loaded = ::LoadSettings(file, m_secrets);
-    for (int i = 0; i < kestrun::core::kServerHistorySize; ++i)
-        m_servers[i] = loaded.histories.servers[i];
-    for (int i = 0; i < kestrun::core::kCommandHistorySize; ++i)
-        m_commands[i] = loaded.histories.commands[i];
-    m_autoUpdateTime = loaded.histories.autoUpdateTime;
-    m_watch = loaded.watch;
-    m_windowState = LoadWindowState(file);
+    m_settings = std::move(loaded.settings);
     if (!loaded.secretStoreError.isEmpty()) {
         WarnOfSecretStore("remembered servers come without their passwords: " +
                           loaded.secretStoreError);
@@ -129,17 +123,11 @@ void CRemoteApp::WarnOfSecretStore(const QString& line) {
 }
 
 bool CRemoteApp::SaveSettings() {
-    Histories histories;
-    for (int i = 0; i < kestrun::core::kServerHistorySize; ++i)
-        histories.servers[i] = m_servers[i];
-    for (int i = 0; i < kestrun::core::kCommandHistorySize; ++i)
-        histories.commands[i] = m_commands[i];
-    histories.autoUpdateTime = m_autoUpdateTime;
     // Until the first save has made the file to write, the lines to keep are those read.
     ProfileFile file(QFileInfo::exists(m_location.writeTo) ? m_location.writeTo
                                                            : m_location.readFrom,
                      m_location.writeTo);
-    SaveResult saved = ::SaveSettings(file, m_secrets, histories, m_watch, m_windowState);
+    SaveResult saved = ::SaveSettings(file, m_secrets, m_settings);
     if (!saved.secretStoreError.isEmpty())
         WarnOfSecretStore("the passwords of remembered servers were not saved: " +
                           saved.secretStoreError);

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The application: start-up, the histories kept for the whole run, the settings file, shut-down.
+// The application: start-up, the settings kept for the whole run as one value, the settings file,
+// shut-down.
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include <QByteArray>
 #include <QObject>
@@ -10,8 +12,6 @@
 
 #include "SettingsFile.h"
 #include "SettingsLocation.h"
-#include "WindowStateFile.h"
-#include "kestrun/core/Histories.h"
 
 class CRemoteDlg;
 class SecretStore;
@@ -33,19 +33,17 @@ public:
     // program ends when it returns.
     bool InitInstance();
 
-    // The steps of InitInstance, for tests that drive the window themselves.
+    // The steps of InitInstance, for tests that drive the window themselves: the settings are
+    // read into the run's value, which the main window takes when it opens and hands back, when
+    // it closes and with each save, and which SaveSettings writes.
     void LoadSettings();
     bool SaveSettings(); // false when a write to the settings file failed
+    const Settings& GetSettings() const { return m_settings; }
+    void SetSettings(Settings settings) { m_settings = std::move(settings); }
     CRemoteDlg* CreateMainWindow();
     CRemoteDlg* MainWindow() const { return m_pMainWnd.get(); }
     // Where the settings are saved.
     const QString& SettingsPath() const { return m_location.writeTo; }
-
-    QByteArray m_servers[kestrun::core::kServerHistorySize];
-    QByteArray m_commands[kestrun::core::kCommandHistorySize];
-    int m_autoUpdateTime = 0;
-    WindowState m_windowState; // the main window hands its own back on every way out
-    WatchSettings m_watch;     // the watched servers and the alerts, handed back likewise
 
 private:
     // The one line on standard error about the secret store: the first trouble of a run is told,
@@ -53,6 +51,7 @@ private:
     void WarnOfSecretStore(const QString& line);
     void CloseOnSignal();
 
+    Settings m_settings;
     SettingsLocation m_location;
     SecretStore& m_secrets;
     bool m_secretStoreWarned = false;

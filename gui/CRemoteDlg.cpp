@@ -209,8 +209,10 @@ bool CRemoteDlg::OnInitDialog() {
     m_playerList->setColumnWidth(PlayerListModel::NameColumn, digit * 26);
     m_playerList->setColumnWidth(PlayerListModel::PointsColumn, digit * 8);
 
-    CRemoteApp* app = AfxGetApp();
-    m_session.servers.Load(app->m_servers, kestrun::core::kServerHistorySize);
+    m_settings = AfxGetApp()->GetSettings();
+    const Settings& settings = m_settings;
+    m_session.servers.Load(settings.histories.servers.data(),
+                           int(settings.histories.servers.size()));
     m_addressBox->setCurrentIndex(-1);
     if (!m_session.servers.Entries().isEmpty()) {
         LoadServerEntry(m_session.servers.Entries()[0]);
@@ -220,15 +222,16 @@ bool CRemoteDlg::OnInitDialog() {
         CheckTypeButton(kestrun::core::GameType::Unknown);
     }
 
-    m_watched->Start(app->m_watch, m_hIcon);
+    m_watched->Start(settings.watch, m_hIcon);
     m_ui.serversPanel->SetAlertSwitches(m_watched->Alerts());
     m_ui.serversPanel->SetInterval(m_watched->Interval());
 
-    m_session.commands.Load(app->m_commands, kestrun::core::kCommandHistorySize);
+    m_session.commands.Load(settings.histories.commands.data(),
+                            int(settings.histories.commands.size()));
     // The list holds the history; the field waits for a command, not an old one for some server.
     m_commandBox->setCurrentIndex(-1);
 
-    m_ui.autoUpdateSeconds->Edit()->setText(QString::number(app->m_autoUpdateTime));
+    m_ui.autoUpdateSeconds->Edit()->setText(QString::number(settings.histories.autoUpdateTime));
 
     SetStatus("Ready.");
     m_ui.playersLabel->setText(QStringLiteral("Players Infos:"));
@@ -267,7 +270,7 @@ bool CRemoteDlg::OnInitDialog() {
     if (const QScreen* shown = screen())
         roomy = roomy.boundedTo(shown->availableGeometry().size() * 9 / 10);
     resize(sizeHint().expandedTo(roomy));
-    RestoreWindowState(app->m_windowState);
+    RestoreWindowState(settings.window);
     return true;
 }
 
@@ -276,14 +279,12 @@ void CRemoteDlg::OnClose() {
     done(QDialog::Accepted);
 }
 
-// However the window ends, the histories, the interval and its place go back to be saved.
+// However the window ends, the settings go back to be saved.
 void CRemoteDlg::done(int result) {
     // Nothing goes out once the window has gone, however long a command has waited.
     m_waitingCommands.clear();
     m_saveSoon->stop(); // the closing save follows, with everything
-    HandBackHistories();
-    if (CRemoteApp* app = AfxGetApp(); app && app->MainWindow() == this)
-        app->m_windowState = CurrentWindowState();
+    HandBackSettings();
     QDialog::done(result);
 }
 
@@ -318,19 +319,29 @@ void CRemoteDlg::reject() {
     // Only Escape asks for this; see keyPressEvent.
 }
 
-void CRemoteDlg::HandBackHistories() {
+Settings CRemoteDlg::CurrentSettings() const {
+    Settings settings = m_settings;
+    // Item i goes into entry i; the entries past the list's end stay.
+    auto overlay = [](const QList<QByteArray>& items, auto& entries) {
+        std::copy_n(items.cbegin(), std::min(items.size(), qsizetype(entries.size())),
+                    entries.begin());
+    };
+    overlay(m_session.servers.Entries(), settings.histories.servers);
+    overlay(m_session.commands.Entries(), settings.histories.commands);
+    settings.histories.autoUpdateTime =
+        static_cast<int>(std::clamp(AutoUpdateSeconds(), 0L, long(INT_MAX)));
+    settings.watch = m_watched->Settings();
+    settings.window = CurrentWindowState();
+    return settings;
+}
+
+CRemoteApp* CRemoteDlg::HandBackSettings() {
     CRemoteApp* app = AfxGetApp();
-    if (app == nullptr)
-        return;
-    const QList<QByteArray>& servers = m_session.servers.Entries();
-    for (int i = 0; i < kestrun::core::kServerHistorySize && i < servers.size(); ++i)
-        app->m_servers[i] = servers[i];
-    const QList<QByteArray>& commands = m_session.commands.Entries();
-    for (int i = 0; i < kestrun::core::kCommandHistorySize && i < commands.size(); ++i)
-        app->m_commands[i] = commands[i];
-    long seconds = std::clamp(AutoUpdateSeconds(), 0L, long(INT_MAX));
-    app->m_autoUpdateTime = static_cast<int>(seconds);
-    app->m_watch = m_watched->Settings();
+    if (app == nullptr || app->MainWindow() != this)
+        return nullptr;
+    m_settings = CurrentSettings();
+    app->SetSettings(m_settings);
+    return app;
 }
 
 void CRemoteDlg::SaveSoon() {
@@ -339,18 +350,14 @@ void CRemoteDlg::SaveSoon() {
 }
 
 void CRemoteDlg::SaveNow() {
-    CRemoteApp* app = AfxGetApp();
-    if (app == nullptr)
-        return;
     // The secret store may wait in an event loop, where another change may fall due: it waits.
     if (m_saving) {
         m_saveSoon->start();
         return;
     }
     m_saving = true;
-    HandBackHistories();
-    app->m_windowState = CurrentWindowState();
-    app->SaveSettings();
+    if (CRemoteApp* app = HandBackSettings())
+        app->SaveSettings();
     m_saving = false;
 }
 

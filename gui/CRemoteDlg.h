@@ -22,6 +22,7 @@
 #include <QTime>
 
 #include "MainDialogUi.h"
+#include "SettingsFile.h"
 #include "framework/Task.h"
 #include "kestrun/core/GameType.h"
 #include "models/KeyFilterProxy.h"
@@ -34,6 +35,7 @@
 class HelpDialog;
 class QComboBox;
 class QTimer;
+class CRemoteApp;
 class WatchedServers;
 struct WindowState;
 
@@ -242,8 +244,11 @@ private:
     QByteArray RconRefusal(const QByteArray& command,
                            kestrun::core::GameType type = kestrun::core::GameType::Unknown) const;
     void ShowKeyListHeading();
-    // The histories and the interval go back to the application, however the window ends.
-    void HandBackHistories();
+    // The settings as the window has them now: what it shows over what it last took or gave.
+    Settings CurrentSettings() const;
+    // The settings go back to the application, however the window ends and at each save; the
+    // application, or none when this is not its main window.
+    CRemoteApp* HandBackSettings();
     // A change to keep: the whole settings are saved once the changes have paused a moment, so
     // that a logout or a crash loses at most that moment, and a burst of changes writes once.
     void SaveSoon();
@@ -264,6 +269,9 @@ private:
     QTimer* m_deferredTick;
     QTimer* m_saveSoon; // one-shot: restarted by each change, saves when it runs out
     bool m_saving = false;
+    // What the application handed over, then what went back: a history entry past the list's end
+    // goes back as it came.
+    Settings m_settings;
     int m_exchanges = 0;
     bool m_cvarsAllowed = true; // by the last type chosen
     bool m_closing = false;

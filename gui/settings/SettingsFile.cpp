@@ -124,7 +124,8 @@ QList<QByteArray> ServerNames(const ProfileFile& file) {
 
 LoadResult LoadSettings(const ProfileFile& file, SecretStore& secrets) {
     LoadResult result;
-    Histories& histories = result.histories;
+    Histories& histories = result.settings.histories;
+    WatchSettings& watch = result.settings.watch;
 
     std::array<QByteArray, core::kServerHistorySize> lines;
     QList<QByteArray> wanted;
@@ -158,21 +159,21 @@ LoadResult LoadSettings(const ProfileFile& file, SecretStore& secrets) {
     }
     for (WatchedServer& server : watched)
         server.password = passwords.value(server.entry);
-    result.watch.servers = watched;
+    watch.servers = watched;
 
     for (size_t i = 0; i < histories.commands.size(); ++i)
         histories.commands[i] = file.GetString(kCommands, QByteArray::number(qulonglong(i)));
     histories.autoUpdateTime = file.GetInt(kOptions, kAutoUpdateTime, 15);
     for (const AlertKey& alert : kAlertKeys)
-        result.watch.alerts.*alert.on = file.GetInt(kOptions, alert.key, 1) != 0;
-    result.watch.interval = file.GetInt(kOptions, kWatchInterval, result.watch.interval);
+        watch.alerts.*alert.on = file.GetInt(kOptions, alert.key, 1) != 0;
+    watch.interval = file.GetInt(kOptions, kWatchInterval, watch.interval);
+    result.settings.window = LoadWindowState(file);
     return result;
 }
 
-namespace {
-
-SaveResult Save(ProfileFile& file, SecretStore& secrets, const Histories& histories,
-                const WatchSettings* watch, const WindowState* window) {
+SaveResult SaveSettings(ProfileFile& file, SecretStore& secrets, const Settings& settings) {
+    const Histories& histories = settings.histories;
+    const WatchSettings& watch = settings.watch;
     SaveResult result;
     const QList<QByteArray> before = ServerNames(file);
 
@@ -196,25 +197,20 @@ SaveResult Save(ProfileFile& file, SecretStore& secrets, const Histories& histor
     }
     // A section or key the file lacks goes to its end: in this order, a new file reads as the
     // window does, its servers first and the window's own keys last.
-    if (watch) {
-        ProfileFile::KeyValues lines;
-        for (const WatchedServer& server : watch->servers)
-            lines.append({QByteArray::number(lines.size()), WatchedLine(server)});
-        // An empty list replaces a list the file has, and adds no section to a file without one.
-        file.ReplaceSection(kWatched, lines);
-    }
+    ProfileFile::KeyValues lines;
+    for (const WatchedServer& server : watch.servers)
+        lines.append({QByteArray::number(lines.size()), WatchedLine(server)});
+    // An empty list replaces a list the file has, and adds no section to a file without one.
+    file.ReplaceSection(kWatched, lines);
     file.WriteInt(kOptions, kAutoUpdateTime, histories.autoUpdateTime);
-    if (watch) {
-        for (const AlertKey& alert : kAlertKeys) {
-            bool on = watch->alerts.*alert.on;
-            if (!on || file.HasKey(kOptions, alert.key))
-                file.WriteInt(kOptions, alert.key, on ? 1 : 0);
-        }
-        if (watch->interval != WatchSettings{}.interval || file.HasKey(kOptions, kWatchInterval))
-            file.WriteInt(kOptions, kWatchInterval, watch->interval);
+    for (const AlertKey& alert : kAlertKeys) {
+        bool on = watch.alerts.*alert.on;
+        if (!on || file.HasKey(kOptions, alert.key))
+            file.WriteInt(kOptions, alert.key, on ? 1 : 0);
     }
-    if (window)
-        SaveWindowState(file, *window);
+    if (watch.interval != WatchSettings{}.interval || file.HasKey(kOptions, kWatchInterval))
+        file.WriteInt(kOptions, kWatchInterval, watch.interval);
+    SaveWindowState(file, settings.window);
 
     // The store follows the file only once the file has landed, so it never gains the password
     // of a line the file did not get, nor loses that of a line the file keeps.
@@ -236,20 +232,4 @@ SaveResult Save(ProfileFile& file, SecretStore& secrets, const Histories& histor
     if (!changes.isEmpty() && !secrets.WriteAll(changes))
         result.secretStoreError = secrets.LastError();
     return result;
-}
-
-} // namespace
-
-SaveResult SaveSettings(ProfileFile& file, SecretStore& secrets, const Histories& histories) {
-    return Save(file, secrets, histories, nullptr, nullptr);
-}
-
-SaveResult SaveSettings(ProfileFile& file, SecretStore& secrets, const Histories& histories,
-                        const WatchSettings& watch) {
-    return Save(file, secrets, histories, &watch, nullptr);
-}
-
-SaveResult SaveSettings(ProfileFile& file, SecretStore& secrets, const Histories& histories,
-                        const WatchSettings& watch, const WindowState& window) {
-    return Save(file, secrets, histories, &watch, &window);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The servers the user watches, beyond the history of ten: each by its entry's stored form
 // ("address:port:type", as a history entry is kept in the settings file), with a name and a group
-// of the user's choosing. LoadSettings hands the list over in LoadResult::watch.servers and
+// of the user's choosing. LoadSettings hands the list over in its Settings::watch.servers and
 // SaveSettings takes it back; in between, edit it through a WatchList:
 //
 //     WatchList list(loaded.watch.servers);

@@ -485,16 +485,18 @@ void AppLifecycleTest::sectionsAndOptionsComeInTheirOrder() {
     if (!before.isEmpty())
         WriteFile(app.SettingsPath(), before);
     app.LoadSettings();
+    Settings settings = app.GetSettings();
     if (everything) {
-        app.m_servers[0] = "a:1:QW:pw";
-        app.m_servers[1] = "b:2:Q2:";
-        app.m_commands[0] = "status";
-        app.m_watch.servers = {{"a:1:QW", QStringLiteral("Mine"), {}, {}}};
-        app.m_watch.alerts.wentDown = false;
-        app.m_watch.interval = 20;
+        settings.histories.servers[0] = "a:1:QW:pw";
+        settings.histories.servers[1] = "b:2:Q2:";
+        settings.histories.commands[0] = "status";
+        settings.watch.servers = {{"a:1:QW", QStringLiteral("Mine"), {}, {}}};
+        settings.watch.alerts.wentDown = false;
+        settings.watch.interval = 20;
     }
-    app.m_windowState = {QRect(1, 2, 300, 200), false,      {100, 50},
-                         {80, 40, 40},          {200, 200}, {300, 100}};
+    settings.window = {QRect(1, 2, 300, 200), false,      {100, 50},
+                       {80, 40, 40},          {200, 200}, {300, 100}};
+    app.SetSettings(settings);
     QVERIFY(app.SaveSettings());
     QCOMPARE(Layout(ReadFile(app.SettingsPath())), layout);
 }

@@ -265,7 +265,7 @@ void ListsAndConsoleTest::keyColumnFitsItsLongestKeyOnTheFirstFillOnly() {
     ts::TestServer server(config);
     WindowFixture window;
     if (restoredWidth > 0)
-        window.app.m_windowState.serverInfosColumns = {restoredWidth, 200};
+        window.settings.window.serverInfosColumns = {restoredWidth, 200};
     OpenAndRefresh(window, server, ts::Game::Quake3);
     ReportView* keys = window.dlg->m_keyList;
     if (restoredWidth > 0) {
@@ -299,7 +299,7 @@ void ListsAndConsoleTest::keyColumnWidensToConsoleVariablesNames() {
     ts::TestServer server(config);
     WindowFixture window;
     if (restoredWidth > 0)
-        window.app.m_windowState.serverInfosColumns = {restoredWidth, 200};
+        window.settings.window.serverInfosColumns = {restoredWidth, 200};
     OpenAndRefresh(window, server, ts::Game::Quake3);
     ReportView* keys = window.dlg->m_keyList;
     keys->window()->resize(1000, 700);

@@ -508,11 +508,11 @@ void MainWindowTest::everyWayOutHandsTheHistoriesBack() {
         QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
     }
     QVERIFY(!window.dlg->isVisible());
-    QCOMPARE(window.app.m_servers[0], QByteArray("new:27960:Q3:pw"));
-    QCOMPARE(window.app.m_servers[9], QByteArray("i:9:Q3:")); // j fell out
-    QCOMPARE(window.app.m_commands[0], QByteArray("map q3dm6"));
-    QCOMPARE(window.app.m_commands[1], QByteArray("status"));
-    QCOMPARE(window.app.m_autoUpdateTime, 30);
+    QCOMPARE(window.app.GetSettings().histories.servers[0], QByteArray("new:27960:Q3:pw"));
+    QCOMPARE(window.app.GetSettings().histories.servers[9], QByteArray("i:9:Q3:")); // j fell out
+    QCOMPARE(window.app.GetSettings().histories.commands[0], QByteArray("map q3dm6"));
+    QCOMPARE(window.app.GetSettings().histories.commands[1], QByteArray("status"));
+    QCOMPARE(window.app.GetSettings().histories.autoUpdateTime, 30);
 }
 
 // Escape closes the list, the menu, the dialog or the find bar it was pressed in, one at a time,

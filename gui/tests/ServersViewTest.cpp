@@ -111,7 +111,7 @@ void ServersViewTest::everyGameIsWatchedAtOnceAndTellsItsState() {
         closedPort = gone.port();
     }
     WindowFixture window;
-    window.app.m_watch.servers = {
+    window.settings.watch.servers = {
         {Entry(qw, "QW"), {}, {}, {}},
         {Entry(q2, "Q2"), {}, {}, {}},
         {Entry(q3, "Q3"), {}, {}, {}},
@@ -176,7 +176,7 @@ void ServersViewTest::aServerThatCannotBeAskedSaysWhy() {
     ts::TestServer answering(ts::demoConfig(ts::Game::QuakeWorld));
     entry.replace("PORT", QByteArray::number(target.port()));
     WindowFixture window;
-    window.app.m_watch.servers = {{entry, {}, {}, {}}, {Entry(answering, "QW"), {}, {}, {}}};
+    window.settings.watch.servers = {{entry, {}, {}, {}}, {Entry(answering, "QW"), {}, {}, {}}};
     window.Open();
 
     QVERIFY(EveryRowAsked(window));
@@ -194,9 +194,9 @@ void ServersViewTest::theListSortsAndFiltersByTextAndGroup() {
     ts::TestServer manyServer(many);
     ts::TestServer q2(Named(ts::Game::Quake2, "middle"));
     WindowFixture window;
-    window.app.m_watch.servers = {{Entry(fewServer, "Q3"), {}, QStringLiteral("CTF"), {}},
-                                  {Entry(manyServer, "Q3"), {}, {}, {}},
-                                  {Entry(q2, "Q2"), {}, QStringLiteral("CTF"), {}}};
+    window.settings.watch.servers = {{Entry(fewServer, "Q3"), {}, QStringLiteral("CTF"), {}},
+                                     {Entry(manyServer, "Q3"), {}, {}, {}},
+                                     {Entry(q2, "Q2"), {}, QStringLiteral("CTF"), {}}};
     window.Open();
     QVERIFY(EveryRowAsked(window));
 
@@ -242,8 +242,8 @@ void ServersViewTest::watchThisServerAddsTheNamedServerOnce() {
 
     // The list goes back to the program with the window, for the settings file.
     window.dlg->close();
-    QCOMPARE(window.app.m_watch.servers.size(), 1);
-    QCOMPARE(window.app.m_watch.servers[0].entry, Entry(server, "Q3"));
+    QCOMPARE(window.app.GetSettings().watch.servers.size(), 1);
+    QCOMPARE(window.app.GetSettings().watch.servers[0].entry, Entry(server, "Q3"));
 }
 
 // Enter on a row fills address, port, type and the password the history has for it, queries it
@@ -252,7 +252,7 @@ void ServersViewTest::enterOpensTheServerInTheMainViewWithItsPassword() {
     ts::TestServer other(Named(ts::Game::Quake2, "other"));
     ts::TestServer wanted(Named(ts::Game::QuakeWorld, "wanted"));
     WindowFixture window;
-    window.app.m_watch.servers = {{Entry(wanted, "QW"), {}, {}, {}}};
+    window.settings.watch.servers = {{Entry(wanted, "QW"), {}, {}, {}}};
     window.Open({Entry(other, "Q2") + ":otherpass", Entry(wanted, "QW") + ":qwpass"});
     QVERIFY(EveryRowAsked(window));
     window.Find<QTabWidget>(IDC_MAIN_TABS)->setCurrentIndex(1);
@@ -278,8 +278,8 @@ void ServersViewTest::aRefusedServerIsSaidToRefuse() {
     auto server = std::make_unique<ts::TestServer>(ts::demoConfig(ts::Game::Quake3));
     const QByteArray address = "127.0.0.1:" + QByteArray::number(server->port());
     WindowFixture window;
-    window.app.m_watch.servers = {{address + ":Q3", QStringLiteral("Gone"), {}, {}}};
-    window.app.m_watch.interval = 1;
+    window.settings.watch.servers = {{address + ":Q3", QStringLiteral("Gone"), {}, {}}};
+    window.settings.watch.interval = 1;
     window.Open();
     QVERIFY(QTest::qWaitFor(
         [&] { return window.Column(IDC_SERVERS_LIST, Column::StateColumn).contains("up"); },
@@ -299,8 +299,8 @@ void ServersViewTest::alertsTellDownBackFullAndEmpty() {
     ts::Config config = Named(ts::Game::Quake3, "flaky");
     ts::TestServer server(config);
     WindowFixture window;
-    window.app.m_watch.servers = {{Entry(server, "Q3"), {}, {}, {}}};
-    window.app.m_watch.interval = 2;
+    window.settings.watch.servers = {{Entry(server, "Q3"), {}, {}, {}}};
+    window.settings.watch.interval = 2;
     window.Open();
     window.Watcher().SetRoundTimeout(300);
     QSignalSpy alerts(window.Watched(), &WatchedServers::Alerted);
@@ -349,8 +349,8 @@ void ServersViewTest::aServerNeverSeenUpIsNotAnsweringNotDown() {
     silent.silent = true;
     server.setFaults(silent);
     WindowFixture window;
-    window.app.m_watch.servers = {{Entry(server, "Q3"), {}, {}, {}}};
-    window.app.m_watch.interval = 2;
+    window.settings.watch.servers = {{Entry(server, "Q3"), {}, {}, {}}};
+    window.settings.watch.interval = 2;
     window.Open();
     window.Watcher().SetRoundTimeout(300);
     QSignalSpy alerts(window.Watched(), &WatchedServers::Alerted);
@@ -377,7 +377,7 @@ void ServersViewTest::editsReachTheListAndTheSettings() {
     ts::TestServer a(Named(ts::Game::Quake3, "a"));
     ts::TestServer b(Named(ts::Game::Quake3, "b"));
     WindowFixture window;
-    window.app.m_watch.servers = {{Entry(a, "Q3"), {}, {}, {}}, {Entry(b, "Q3"), {}, {}, {}}};
+    window.settings.watch.servers = {{Entry(a, "Q3"), {}, {}, {}}, {Entry(b, "Q3"), {}, {}, {}}};
     window.Open({"10.0.0.1:27500:QW:pw"});
     QVERIFY(EveryRowAsked(window));
     auto* list = window.Find<QTreeView>(IDC_SERVERS_LIST);
@@ -413,14 +413,14 @@ void ServersViewTest::editsReachTheListAndTheSettings() {
     window.Find<QAbstractButton>(IDC_ALERT_FULL)->click();
 
     window.dlg->close();
-    QVERIFY(!window.app.m_watch.alerts.becameFull);
-    QVERIFY(window.app.m_watch.alerts.wentDown);
+    QVERIFY(!window.app.GetSettings().watch.alerts.becameFull);
+    QVERIFY(window.app.GetSettings().watch.alerts.wentDown);
     QList<QByteArray> entries;
-    for (const WatchedServer& server : window.app.m_watch.servers)
+    for (const WatchedServer& server : window.app.GetSettings().watch.servers)
         entries << server.entry;
     QCOMPARE(entries,
              (QList<QByteArray>{Entry(a, "Q3"), "10.0.0.1:27500:QW", "127.0.0.1:27961:Q3"}));
-    QCOMPARE(window.app.m_watch.servers[0].name, QStringLiteral("Alpha"));
+    QCOMPARE(window.app.GetSettings().watch.servers[0].name, QStringLiteral("Alpha"));
 }
 
 void ServersViewTest::removeAsksFirstAndLeavesNothingSelected_data() {
@@ -439,7 +439,7 @@ void ServersViewTest::removeAsksFirstAndLeavesNothingSelected() {
     ts::TestServer b(Named(ts::Game::Quake3, "b"));
     ts::TestServer c(Named(ts::Game::Quake3, "c"));
     WindowFixture window;
-    window.app.m_watch.servers = {
+    window.settings.watch.servers = {
         {Entry(a, "Q3"), {}, {}, {}}, {Entry(b, "Q3"), {}, {}, {}}, {Entry(c, "Q3"), {}, {}, {}}};
     window.Open();
     QVERIFY(EveryRowAsked(window));
@@ -504,7 +504,7 @@ void ServersViewTest::theWatchingLineGoesWithItsServer() {
     QFETCH(QByteArray, said);
     WindowFixture window;
     if (alreadyWatched)
-        window.app.m_watch.servers = {{"127.0.0.1:26001:DP", {}, {}, {}}};
+        window.settings.watch.servers = {{"127.0.0.1:26001:DP", {}, {}, {}}};
     window.Open({"127.0.0.1:26001:DP", "127.0.0.1:27960:Q3"});
     window.Click(IDC_WATCH_SERVER);
     QCOMPARE(window.Text(IDC_STATUS), said);
@@ -544,7 +544,7 @@ void ServersViewTest::renameStartsFromTheShownName() {
     QFETCH(QString, stored);
     ts::TestServer server(Named(ts::Game::Quake3, "own one"));
     WindowFixture window;
-    window.app.m_watch.servers = {{Entry(server, "Q3"), given, {}, {}}};
+    window.settings.watch.servers = {{Entry(server, "Q3"), given, {}, {}}};
     window.Open();
     QVERIFY(EveryRowAsked(window));
     auto* list = window.Find<QTreeView>(IDC_SERVERS_LIST);
@@ -577,7 +577,7 @@ void ServersViewTest::aNotificationClickOpensItsServer() {
     QFETCH(int, tab);
     ts::TestServer server(Named(ts::Game::Quake3, "clicked"));
     WindowFixture window;
-    window.app.m_watch.servers = {{Entry(server, "Q3"), {}, {}, {}}};
+    window.settings.watch.servers = {{Entry(server, "Q3"), {}, {}, {}}};
     window.Open({"10.0.0.1:27500:QW:pw"});
     if (!watched) {
         window.boxes.answer = QStringLiteral("Remove");
@@ -632,7 +632,7 @@ void ServersViewTest::aChangeIsSavedSoonWithoutClosing() {
     holds.replace("%e", Entry(server, "Q3"));
     lacks.replace("%e", Entry(server, "Q3"));
     WindowFixture window;
-    window.app.m_watch.servers = {{Entry(server, "Q3"), {}, {}, {}}};
+    window.settings.watch.servers = {{Entry(server, "Q3"), {}, {}, {}}};
     window.Open({"10.0.0.1:27500:QW:pw"});
     const QString path = window.app.SettingsPath();
     auto* list = window.Find<QTreeView>(IDC_SERVERS_LIST);

@@ -503,13 +503,13 @@ void RealServerWindowTest::theServersTabWatchesEveryGameAtOnce() {
     WindowFixture window;
     for (Game game : {Game::OpenArena, Game::QuakeWorld, Game::DarkPlaces}) {
         Server(game).Pace(1);
-        window.app.m_watch.servers.append(
+        window.settings.watch.servers.append(
             {"127.0.0.1:" + QByteArray::number(Server(game).port()) + ":" + TypeCode(game),
              {},
              {},
              {}});
     }
-    window.app.m_watch.servers.append(
+    window.settings.watch.servers.append(
         {"127.0.0.1:" + QByteArray::number(q2.port()) + ":Q2", {}, {}, {}});
     window.Open();
     QVERIFY(QTest::qWaitFor(

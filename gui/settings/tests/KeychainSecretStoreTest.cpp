@@ -203,19 +203,20 @@ void KeychainSecretStoreTest::labelledForPeople() {
     const QByteArray name = entry.left(entry.lastIndexOf(':'));
     QTemporaryDir dir;
     ProfileFile file(dir.filePath(QStringLiteral("Kestrun.INI")));
-    Histories histories;
+    Settings settings;
+    Histories& histories = settings.histories;
     histories.servers[0] = entry;
     KeychainSecretStore store(QStringLiteral("Kestrun"), std::chrono::seconds(5),
                               RconPasswordLabel);
 
-    QCOMPARE(SaveSettings(file, store, histories).secretStoreError, QString());
+    QCOMPARE(SaveSettings(file, store, settings).secretStoreError, QString());
     Found found = Search(name);
     QCOMPARE(found.secrets, QByteArrayList{"pw"});
     QCOMPARE(found.labels, QByteArrayList{label});
 
     histories.servers[0] = name + ":new pw";
     ProfileFile again(file.Path());
-    QCOMPARE(SaveSettings(again, store, histories).secretStoreError, QString());
+    QCOMPARE(SaveSettings(again, store, settings).secretStoreError, QString());
     found = Search(name);
     QCOMPARE(found.secrets, QByteArrayList{"new pw"});
     QCOMPARE(found.labels, QByteArrayList{label});
@@ -263,14 +264,15 @@ void KeychainSecretStoreTest::legacyEntryIsReadAndReplaced() {
 void KeychainSecretStoreTest::settingsRoundTrip() {
     QTemporaryDir dir;
     ProfileFile file(dir.filePath(QStringLiteral("Kestrun.INI")));
-    Histories histories;
+    Settings settings;
+    Histories& histories = settings.histories;
     histories.servers[0] = "round.example.net:27960:Q3:rcon pass";
     histories.servers[1] = "trip.example.net:27500:QW:";
     histories.servers[2] = "[::1]:26000:DP:six"; // brackets keep the address's colons apart
     histories.commands[0] = "status";
     KeychainSecretStore saving;
 
-    SaveResult saved = SaveSettings(file, saving, histories);
+    SaveResult saved = SaveSettings(file, saving, settings);
 
     QVERIFY(saved.settingsWritten);
     QCOMPARE(saved.secretStoreError, QString());
@@ -282,13 +284,13 @@ void KeychainSecretStoreTest::settingsRoundTrip() {
     LoadResult loaded = LoadSettings(file, loading);
 
     QCOMPARE(loaded.secretStoreError, QString());
-    QCOMPARE(loaded.histories.servers, histories.servers);
+    QCOMPARE(loaded.settings.histories.servers, histories.servers);
     QCOMPARE(Search("[::1]:26000:DP").secrets, QByteArrayList{"six"});
 
     // The server moves to another port: the password of the old entry leaves the keyring.
     histories.servers[0] = "round.example.net:27961:Q3:rcon pass";
     ProfileFile again(file.Path());
-    QCOMPARE(SaveSettings(again, saving, histories).secretStoreError, QString());
+    QCOMPARE(SaveSettings(again, saving, settings).secretStoreError, QString());
     QCOMPARE(Search("round.example.net:27960:Q3").secrets, QByteArrayList());
     QCOMPARE(Search("round.example.net:27961:Q3").secrets, QByteArrayList{"rcon pass"});
 }

@@ -73,13 +73,13 @@ void SettingsFileTest::firstRunWritesOnlyTheInterval() {
 
     LoadResult loaded = LoadSettings(file, store);
 
-    QCOMPARE(loaded.histories.servers, decltype(Histories::servers){});
-    QCOMPARE(loaded.histories.commands, decltype(Histories::commands){});
-    QCOMPARE(loaded.histories.autoUpdateTime, 15);
+    QCOMPARE(loaded.settings.histories.servers, decltype(Histories::servers){});
+    QCOMPARE(loaded.settings.histories.commands, decltype(Histories::commands){});
+    QCOMPARE(loaded.settings.histories.autoUpdateTime, 15);
     QCOMPARE(loaded.secretStoreError, QString());
     QVERIFY(store.readAlls.isEmpty()); // no server, no reason to wake the secret service
 
-    SaveResult saved = SaveSettings(file, store, loaded.histories);
+    SaveResult saved = SaveSettings(file, store, loaded.settings);
 
     QVERIFY(saved.settingsWritten);
     QCOMPARE(saved.secretStoreError, QString());
@@ -113,7 +113,7 @@ void SettingsFileTest::gapInTheHistories() {
 
     LoadResult loaded = LoadSettings(file, store);
 
-    const Histories& h = loaded.histories;
+    const Histories& h = loaded.settings.histories;
     QCOMPARE(h.servers[0], QByteArray("a.example.net:27500:QW:pa"));
     QCOMPARE(h.servers[2], QByteArray("c.example.net:27960:Q3:"));
     QCOMPARE(h.servers[3], QByteArray());
@@ -126,7 +126,7 @@ void SettingsFileTest::gapInTheHistories() {
     QCOMPARE(store.readAlls.size(), 1);
     QCOMPARE(store.readAlls.front().size(), 9);
 
-    SaveResult saved = SaveSettings(file, store, h);
+    SaveResult saved = SaveSettings(file, store, loaded.settings);
 
     QVERIFY(saved.settingsWritten);
     QCOMPARE(ReadBytes(m_path), QByteArray("[servers]\r\n"
@@ -165,11 +165,12 @@ void SettingsFileTest::interval() {
     QVERIFY(WriteBytes(m_path, data));
     MemorySecretStore store;
 
-    QCOMPARE(LoadSettings(ProfileFile(m_path), store).histories.autoUpdateTime, expected);
+    QCOMPARE(LoadSettings(ProfileFile(m_path), store).settings.histories.autoUpdateTime, expected);
 }
 
 void SettingsFileTest::passwordsComeBackWithTheirEntries() {
-    Histories histories;
+    Settings settings;
+    Histories& histories = settings.histories;
     histories.servers[0] = "a.example.net:27500:QW:pass word:with colon";
     histories.servers[1] = "b.example.net:27910:Q2:";
     histories.servers[2] = "c.example.net:27960:Q3:\xe9t\xe9";
@@ -179,7 +180,7 @@ void SettingsFileTest::passwordsComeBackWithTheirEntries() {
     MemorySecretStore store;
     QVERIFY(store.Write("b.example.net:27910:Q2", "stale"));
 
-    SaveResult saved = SaveSettings(file, store, histories);
+    SaveResult saved = SaveSettings(file, store, settings);
 
     QVERIFY(saved.settingsWritten);
     QCOMPARE(saved.secretStoreError, QString());
@@ -198,9 +199,9 @@ void SettingsFileTest::passwordsComeBackWithTheirEntries() {
 
     LoadResult loaded = LoadSettings(file, store);
 
-    QCOMPARE(loaded.histories.servers, histories.servers);
-    QCOMPARE(loaded.histories.commands, histories.commands);
-    QCOMPARE(loaded.histories.autoUpdateTime, 7);
+    QCOMPARE(loaded.settings.histories.servers, histories.servers);
+    QCOMPARE(loaded.settings.histories.commands, histories.commands);
+    QCOMPARE(loaded.settings.histories.autoUpdateTime, 7);
     QCOMPARE(loaded.secretStoreError, QString());
 }
 
@@ -213,15 +214,16 @@ void SettingsFileTest::passwordOfAnOlderVersionMovesToTheStore() {
 
     LoadResult loaded = LoadSettings(file, store);
 
-    QCOMPARE(loaded.histories.servers[0], QByteArray("a:1:QW:oldpw"));
-    QCOMPARE(loaded.histories.servers[1], QByteArray("b:2:Q2:bpw"));
+    QCOMPARE(loaded.settings.histories.servers[0], QByteArray("a:1:QW:oldpw"));
+    QCOMPARE(loaded.settings.histories.servers[1], QByteArray("b:2:Q2:bpw"));
 
-    QVERIFY(SaveSettings(file, store, loaded.histories).settingsWritten);
+    QVERIFY(SaveSettings(file, store, loaded.settings).settingsWritten);
 
     QCOMPARE(ReadBytes(m_path),
              QByteArray("[servers]\n0=a:1:QW\n1=b:2:Q2\n\n[options]\nauto_update_time=15\n"));
     QCOMPARE(store.Entries(), (Entries{{"a:1:QW", "oldpw"}, {"b:2:Q2", "bpw"}}));
-    QCOMPARE(LoadSettings(file, store).histories.servers, loaded.histories.servers);
+    QCOMPARE(LoadSettings(file, store).settings.histories.servers,
+             loaded.settings.histories.servers);
 }
 
 // A server that leaves the file takes its password out of the store; one that is still in it,
@@ -278,18 +280,20 @@ void SettingsFileTest::passwordsLeaveWithTheirServers() {
     MemorySecretStore store;
     for (auto it = held.cbegin(); it != held.cend(); ++it)
         QVERIFY(store.Write(it.key(), it.value()));
-    Histories histories;
+    Settings settings;
+    Histories& histories = settings.histories;
     for (qsizetype i = 0; i < servers.size(); ++i)
         histories.servers[size_t(i)] = servers[i];
     ProfileFile file(m_path);
 
-    SaveResult saved = SaveSettings(file, store, histories);
+    SaveResult saved = SaveSettings(file, store, settings);
 
     QVERIFY(saved.settingsWritten);
     QCOMPARE(saved.secretStoreError, QString());
     QCOMPARE(store.Entries(), filed);
     // Every server the file holds still comes back with its password.
-    for (const QByteArray& entry : LoadSettings(ProfileFile(m_path), store).histories.servers)
+    for (const QByteArray& entry :
+         LoadSettings(ProfileFile(m_path), store).settings.histories.servers)
         QVERIFY2(entry.isEmpty() || !entry.endsWith(':'), entry.constData());
 }
 
@@ -328,7 +332,8 @@ void SettingsFileTest::failedSaveChangesNothing() {
     MemorySecretStore store;
     for (auto it = held.cbegin(); it != held.cend(); ++it)
         QVERIFY(store.Write(it.key(), it.value()));
-    Histories histories;
+    Settings settings;
+    Histories& histories = settings.histories;
     histories.servers[0] = "a.example.net:27960:Q3:pa";
     histories.servers[1] = "old.example.net:27500:QW:new pw";
     histories.commands[0] = "status";
@@ -341,12 +346,12 @@ void SettingsFileTest::failedSaveChangesNothing() {
 #ifdef Q_OS_UNIX
         FileSizeLimit limit(sizeLimit);
         QVERIFY(limit.IsSet());
-        saved = SaveSettings(file, store, histories);
+        saved = SaveSettings(file, store, settings);
 #else
         QSKIP("needs a file size limit");
 #endif
     } else {
-        saved = SaveSettings(file, store, histories);
+        saved = SaveSettings(file, store, settings);
     }
 
     QVERIFY(!saved.settingsWritten);
@@ -365,13 +370,13 @@ void SettingsFileTest::unavailableStore() {
 
     LoadResult loaded = LoadSettings(file, store);
 
-    QCOMPARE(loaded.histories.servers[0], QByteArray("a:1:QW:"));
-    QCOMPARE(loaded.histories.servers[1], QByteArray("b:2:Q2:legacy"));
-    QCOMPARE(loaded.histories.commands[0], QByteArray("status"));
+    QCOMPARE(loaded.settings.histories.servers[0], QByteArray("a:1:QW:"));
+    QCOMPARE(loaded.settings.histories.servers[1], QByteArray("b:2:Q2:legacy"));
+    QCOMPARE(loaded.settings.histories.commands[0], QByteArray("status"));
     QVERIFY(!loaded.secretStoreError.isEmpty());
 
-    loaded.histories.commands[1] = "say hi";
-    SaveResult saved = SaveSettings(file, store, loaded.histories);
+    loaded.settings.histories.commands[1] = "say hi";
+    SaveResult saved = SaveSettings(file, store, loaded.settings);
 
     QVERIFY(saved.settingsWritten);
     QVERIFY(!saved.secretStoreError.isEmpty());
@@ -414,12 +419,12 @@ void SettingsFileTest::watchedServersRoundTrip() {
     MemorySecretStore store;
     ProfileFile file(m_path);
 
-    SaveResult saved = SaveSettings(file, store, Histories{}, WatchSettings{servers, {}});
+    SaveResult saved = SaveSettings(file, store, Settings{{}, {servers, {}}, {}});
 
     QVERIFY(saved.settingsWritten);
     QCOMPARE(ReadBytes(m_path),
              Native("[watched]\n" + lines + "\n[options]\nauto_update_time=15\n"));
-    QCOMPARE(LoadSettings(ProfileFile(m_path), store).watch.servers, servers);
+    QCOMPARE(LoadSettings(ProfileFile(m_path), store).settings.watch.servers, servers);
 }
 
 // Lines typed by hand: what names a server is taken once, in the file's order, whatever the keys.
@@ -456,15 +461,15 @@ void SettingsFileTest::watchedLinesWrittenByHand() {
     QVERIFY(WriteBytes(m_path, "[Watched]\n" + lines + "[options]\n"));
     MemorySecretStore store;
 
-    QCOMPARE(LoadSettings(ProfileFile(m_path), store).watch.servers, servers);
+    QCOMPARE(LoadSettings(ProfileFile(m_path), store).settings.watch.servers, servers);
 }
 
 // A server keeps its password in the store while the file holds it in either list, and loses it
-// when it leaves the last one. A save without the watch list leaves it as the file has it.
+// when it leaves the last one. A save of the watch list as read leaves it as the file has it.
 void SettingsFileTest::watchedServersKeepTheirPasswords_data() {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QList<QByteArray>>("servers"); // the history's entries
-    QTest::addColumn<bool>("withWatch");
+    QTest::addColumn<bool>("withWatch");            // false: the list as read
     QTest::addColumn<QList<QByteArray>>("watched");
     QTest::addColumn<Entries>("filed");
 
@@ -472,7 +477,7 @@ void SettingsFileTest::watchedServersKeepTheirPasswords_data() {
     QTest::newRow("left the history, still watched")
         << both << QList<QByteArray>{"b:1:QW:pb"} << true << QList<QByteArray>{"a:1:QW", "w:1:QW"}
         << Entries{{"a:1:QW", "pa"}, {"b:1:QW", "pb"}, {"w:1:QW", "pw"}};
-    QTest::newRow("left the history, the watch list not saved")
+    QTest::newRow("left the history, the watch list as read")
         << both << QList<QByteArray>{"b:1:QW:pb"} << false << QList<QByteArray>{}
         << Entries{{"a:1:QW", "pa"}, {"b:1:QW", "pb"}, {"w:1:QW", "pw"}};
     QTest::newRow("left the watch list, still in the history")
@@ -494,16 +499,17 @@ void SettingsFileTest::watchedServersKeepTheirPasswords() {
     for (const auto& [name, password] :
          {std::pair<QByteArray, QByteArray>{"a:1:QW", "pa"}, {"b:1:QW", "pb"}, {"w:1:QW", "pw"}})
         QVERIFY(store.Write(name, password));
-    Histories histories;
+    Settings settings;
+    Histories& histories = settings.histories;
     for (qsizetype i = 0; i < servers.size(); ++i)
         histories.servers[size_t(i)] = servers[i];
-    WatchSettings watch;
     for (const QByteArray& entry : watched)
-        watch.servers.append({entry, {}, {}, {}});
+        settings.watch.servers.append({entry, {}, {}, {}});
     ProfileFile file(m_path);
 
-    SaveResult saved = withWatch ? SaveSettings(file, store, histories, watch)
-                                 : SaveSettings(file, store, histories);
+    if (!withWatch) // the list as the file has it
+        settings.watch = LoadSettings(file, store).settings.watch;
+    SaveResult saved = SaveSettings(file, store, settings);
 
     QVERIFY(saved.settingsWritten);
     QCOMPARE(saved.secretStoreError, QString());
@@ -511,8 +517,8 @@ void SettingsFileTest::watchedServersKeepTheirPasswords() {
     // Every server the file holds still comes back with its password.
     LoadResult loaded = LoadSettings(ProfileFile(m_path), store);
     if (!withWatch)
-        QCOMPARE(loaded.watch.servers.size(), 2);
-    for (const WatchedServer& server : loaded.watch.servers)
+        QCOMPARE(loaded.settings.watch.servers.size(), 2);
+    for (const WatchedServer& server : loaded.settings.watch.servers)
         QVERIFY2(!server.password.isEmpty(), server.entry.constData());
 }
 
@@ -529,18 +535,18 @@ void SettingsFileTest::watchedServersComeWithTheirPasswords() {
 
     LoadResult loaded = LoadSettings(ProfileFile(m_path), store);
 
-    QCOMPARE(loaded.watch.servers, (Watched{{"w:1:QW", {}, {}, "pw"},
-                                            {"a:1:QW", {}, {}, "pa"},
-                                            {"l:1:QW", {}, {}, "legacy"},
-                                            {"none:1:QW", {}, {}, {}}}));
+    QCOMPARE(loaded.settings.watch.servers, (Watched{{"w:1:QW", {}, {}, "pw"},
+                                                     {"a:1:QW", {}, {}, "pa"},
+                                                     {"l:1:QW", {}, {}, "legacy"},
+                                                     {"none:1:QW", {}, {}, {}}}));
     QCOMPARE(store.readAlls.size(), 1);
     QList<QByteArray> asked = store.readAlls.front();
     std::sort(asked.begin(), asked.end());
     QCOMPARE(asked, (QList<QByteArray>{"a:1:QW", "l:1:QW", "none:1:QW", "w:1:QW"}));
 
-    loaded.watch.servers[0].password = "changed";
+    loaded.settings.watch.servers[0].password = "changed";
     ProfileFile file(m_path);
-    QVERIFY(SaveSettings(file, store, loaded.histories, loaded.watch).settingsWritten);
+    QVERIFY(SaveSettings(file, store, loaded.settings).settingsWritten);
 
     QCOMPARE(store.Entries(), (Entries{{"a:1:QW", "pa"}, {"w:1:QW", "pw"}, {"l:1:QW", "legacy"}}));
 }
@@ -582,13 +588,13 @@ void SettingsFileTest::alertSwitches() {
     ProfileFile file(m_path);
 
     LoadResult result = LoadSettings(file, store);
-    QVERIFY(result.watch.alerts == loaded);
+    QVERIFY(result.settings.watch.alerts == loaded);
 
-    result.watch.alerts = saved;
-    QVERIFY(SaveSettings(file, store, result.histories, result.watch).settingsWritten);
+    result.settings.watch.alerts = saved;
+    QVERIFY(SaveSettings(file, store, result.settings).settingsWritten);
 
     QCOMPARE(ReadBytes(m_path), after);
-    QVERIFY(LoadSettings(ProfileFile(m_path), store).watch.alerts == saved);
+    QVERIFY(LoadSettings(ProfileFile(m_path), store).settings.watch.alerts == saved);
 }
 
 // The watch interval is 10 s unless the file says otherwise, and a file of the default gets no key.
@@ -597,14 +603,14 @@ void SettingsFileTest::watchInterval() {
     MemorySecretStore store;
     ProfileFile file(m_path);
     LoadResult result = LoadSettings(file, store);
-    QCOMPARE(result.watch.interval, 10);
-    QVERIFY(SaveSettings(file, store, result.histories, result.watch).settingsWritten);
+    QCOMPARE(result.settings.watch.interval, 10);
+    QVERIFY(SaveSettings(file, store, result.settings).settingsWritten);
     QCOMPARE(ReadBytes(m_path), QByteArray("[options]\nauto_update_time=15\n"));
 
-    result.watch.interval = 30;
-    QVERIFY(SaveSettings(file, store, result.histories, result.watch).settingsWritten);
+    result.settings.watch.interval = 30;
+    QVERIFY(SaveSettings(file, store, result.settings).settingsWritten);
     QCOMPARE(ReadBytes(m_path), QByteArray("[options]\nauto_update_time=15\nwatch_interval=30\n"));
-    QCOMPARE(LoadSettings(ProfileFile(m_path), store).watch.interval, 30);
+    QCOMPARE(LoadSettings(ProfileFile(m_path), store).settings.watch.interval, 30);
 }
 
 QTEST_GUILESS_MAIN(SettingsFileTest)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WindowFixture.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -33,11 +35,10 @@ QLineEdit* FieldOf(QWidget* widget) {
 
 void WindowFixture::Open(const QList<QByteArray>& servers, const QList<QByteArray>& commands,
                          int autoUpdateTime, unsigned replySeconds) {
-    for (int i = 0; i < servers.size(); ++i)
-        app.m_servers[i] = servers[i];
-    for (int i = 0; i < commands.size(); ++i)
-        app.m_commands[i] = commands[i];
-    app.m_autoUpdateTime = autoUpdateTime;
+    std::ranges::copy(servers, settings.histories.servers.begin());
+    std::ranges::copy(commands, settings.histories.commands.begin());
+    settings.histories.autoUpdateTime = autoUpdateTime;
+    app.SetSettings(settings);
     dlg = app.CreateMainWindow();
     dlg->m_session.SetReplyTimeout(replySeconds);
     dlg->Initialize();

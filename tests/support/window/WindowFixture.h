@@ -55,8 +55,8 @@ T Await(fw::Task<T> task) {
 QList<QByteArray> ListColumn(const QAbstractItemView* list, int column);
 
 struct WindowFixture {
-    // Opens the window on these histories; the handle waits `replySeconds` for a reply (the
-    // program's 2 seconds would only slow down the cases where nobody answers).
+    // Opens the window on `settings` with these histories; the handle waits `replySeconds` for a
+    // reply (the program's 2 seconds would only slow down the cases where nobody answers).
     void Open(const QList<QByteArray>& servers = {}, const QList<QByteArray>& commands = {},
               int autoUpdateTime = 15, unsigned replySeconds = 1);
 
@@ -106,6 +106,9 @@ struct WindowFixture {
     QTemporaryDir dir;
     MemorySecretStore secrets;
     CRemoteApp app{dir.filePath(QStringLiteral("Kestrun.INI")), secrets};
+    // What Open hands to the application for the window to take; what the window hands back is
+    // app.GetSettings().
+    Settings settings;
     MessageBoxRecorder boxes;
     CRemoteDlg* dlg = nullptr;
 };
