@@ -23,7 +23,7 @@
 
 #include "MainDialogUi.h"
 #include "WatchList.h"
-#include "framework/Task.h"
+#include "base/Task.h"
 #include "kestrun/core/Alerts.h"
 #include "kestrun/core/GameType.h"
 #include "models/KeyFilterProxy.h"

@@ -19,8 +19,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "resource.h"
 #include "resources/Resources.h"
+#include "resources/resource.h"
 #include "views/Console.h"
 #include "views/FindBar.h"
 #include "views/ReportView.h"

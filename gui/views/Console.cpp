@@ -8,7 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "framework/Text.h"
+#include "base/Text.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QTreeView>
 
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "models/ListRoles.h"
 #include "views/Console.h"
 #include "views/StepField.h"
