@@ -10,8 +10,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include "framework/Task.h"
-#include "framework/Worker.h"
+#include "base/Task.h"
+#include "base/Worker.h"
 
 struct Stall {
     double worstMs = 0; // the longest gap between two ticks

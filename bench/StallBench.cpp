@@ -18,8 +18,8 @@
 #include "CRemoteDlg.h"
 #include "EventLoopStall.h"
 #include "SecretStore.h"
+#include "base/Worker.h"
 #include "framework/MessageBox.h"
-#include "framework/Worker.h"
 #include "kestrun/testserver/TestServer.h"
 
 namespace ts = kestrun::testserver;

@@ -14,7 +14,7 @@
 #include "CRemoteApp.h"
 #include "CRemoteDlg.h"
 #include "SecretStore.h"
-#include "framework/Worker.h"
+#include "base/Worker.h"
 #include "kestrun/testserver/TestServer.h"
 #include "views/ReportView.h"
 

@@ -8,9 +8,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "base/Text.h"
 #include "framework/ModalDialog.h"
-#include "framework/Text.h"
-#include "resource.h"
+#include "resources/resource.h"
 
 CChangeKeyDlg::CChangeKeyDlg(QByteArray keyName, QByteArray value, QWidget* parent)
     : QDialog(parent), m_strNewValue(std::move(value)), m_strKeyName(std::move(keyName)),

@@ -13,8 +13,8 @@
 #include "SettingsFile.h"
 #include "framework/MessageBox.h"
 #include "framework/ShutdownSignals.h"
-#include "resource.h"
 #include "resources/Resources.h"
+#include "resources/resource.h"
 
 #ifdef _WIN32
 #include <winsock2.h>

@@ -22,15 +22,15 @@
 #include <QTimer>
 
 #include "CRemoteApp.h"
+#include "base/Text.h"
+#include "base/Worker.h"
 #include "framework/AnnouncedLabel.h"
 #include "framework/MessageBox.h"
 #include "framework/ModalDialog.h"
-#include "framework/Text.h"
 #include "framework/WaitCursor.h"
-#include "framework/Worker.h"
 #include "kestrun/core/Histories.h"
-#include "resource.h"
 #include "resources/Resources.h"
+#include "resources/resource.h"
 #include "views/Console.h"
 #include "views/FindBar.h"
 #include "views/ReportView.h"

@@ -23,7 +23,7 @@
 
 #include "MainDialogUi.h"
 #include "SettingsFile.h"
-#include "framework/Task.h"
+#include "base/Task.h"
 #include "kestrun/core/GameType.h"
 #include "models/KeyFilterProxy.h"
 #include "models/KeyListModel.h"

@@ -10,7 +10,7 @@
 #include <QCheckBox>
 #include <QTimer>
 
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "kestrun/core/GameType.h"
 #include "views/StepField.h"
 

@@ -16,8 +16,8 @@
 #include <QSignalBlocker>
 #include <QTime>
 
-#include "framework/Text.h"
-#include "framework/Worker.h"
+#include "base/Text.h"
+#include "base/Worker.h"
 #include "kestrun/core/ConsoleVariables.h"
 #include "kestrun/core/Histories.h"
 #include "kestrun/core/HostPort.h"

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "kestrun/core/HostPort.h"
 #include "kestrun/core/ServerEntry.h"
 #include "views/ServersPanel.h"

@@ -7,9 +7,9 @@
 #include <QLocale>
 #include <QTime>
 
+#include "base/Text.h"
+#include "base/Worker.h"
 #include "framework/AnnouncedLabel.h"
-#include "framework/Text.h"
-#include "framework/Worker.h"
 #include "kestrun/core/ColourCodes.h"
 #include "kestrun/core/PlayerNames.h"
 #include "views/ReportView.h"

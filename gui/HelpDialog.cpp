@@ -14,7 +14,7 @@ const QString kHelp = QStringLiteral(":/kestrun/help/help.md");
 
 HelpDialog::HelpDialog(QWidget* parent) : QDialog(parent), m_browser(new QTextBrowser(this)) {
     setWindowFlags(Qt::Window); // beside the main window, not over it
-    setWindowTitle(tr("Kestrun Help"));
+    setWindowTitle(QStringLiteral("Kestrun Help"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);

@@ -19,8 +19,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "resource.h"
 #include "resources/Resources.h"
+#include "resources/resource.h"
 #include "views/Console.h"
 #include "views/FindBar.h"
 #include "views/ReportView.h"
@@ -76,29 +76,32 @@ QFont ConsoleFont() {
 void MainDialogUi::Build(QDialog* window) {
     // The menus: every command the buttons offer, and those that only keys reached before.
     menuBar = new QMenuBar(window);
-    QMenu* serverMenu = menuBar->addMenu(QObject::tr("&Server"));
-    getStatsAction = Named(serverMenu->addAction(QObject::tr("&Get Public Stats")), ID_GET_STATS);
+    QMenu* serverMenu = menuBar->addMenu(QStringLiteral("&Server"));
+    getStatsAction =
+        Named(serverMenu->addAction(QStringLiteral("&Get Public Stats")), ID_GET_STATS);
     getStatsAction->setShortcut(QKeySequence(Qt::Key_F5));
-    rconStatusAction = Named(serverMenu->addAction(QObject::tr("rcon &Status")), ID_RCON_STATUS);
+    rconStatusAction = Named(serverMenu->addAction(QStringLiteral("rcon &Status")), ID_RCON_STATUS);
     getCvarsAction =
-        Named(serverMenu->addAction(QObject::tr("Get &Console Variables")), ID_GET_CVARS);
+        Named(serverMenu->addAction(QStringLiteral("Get &Console Variables")), ID_GET_CVARS);
     serverMenu->addSeparator();
-    watchAction = Named(serverMenu->addAction(QObject::tr("&Watch this server")), ID_WATCH_SERVER);
+    watchAction =
+        Named(serverMenu->addAction(QStringLiteral("&Watch this server")), ID_WATCH_SERVER);
     watchAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     // Ctrl+1 and Ctrl+2: the tabs in their order, each way.
-    showServerAction = Named(serverMenu->addAction(QObject::tr("&One Server")), ID_SHOW_SERVER);
+    showServerAction = Named(serverMenu->addAction(QStringLiteral("&One Server")), ID_SHOW_SERVER);
     showServerAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
-    showServersAction = Named(serverMenu->addAction(QObject::tr("All Se&rvers")), ID_SHOW_SERVERS);
+    showServersAction =
+        Named(serverMenu->addAction(QStringLiteral("All Se&rvers")), ID_SHOW_SERVERS);
     showServersAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_2));
     serverMenu->addSeparator();
-    quitAction = Named(serverMenu->addAction(QObject::tr("&Quit")), ID_APP_EXIT);
+    quitAction = Named(serverMenu->addAction(QStringLiteral("&Quit")), ID_APP_EXIT);
     quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q)); // on every desktop, as it says
-    QMenu* consoleMenu = menuBar->addMenu(QObject::tr("&Console"));
-    findAction = Named(consoleMenu->addAction(QObject::tr("&Find...")), ID_CONSOLE_FIND);
+    QMenu* consoleMenu = menuBar->addMenu(QStringLiteral("&Console"));
+    findAction = Named(consoleMenu->addAction(QStringLiteral("&Find...")), ID_CONSOLE_FIND);
     findAction->setShortcut(QKeySequence::Find);
-    clearAction = Named(consoleMenu->addAction(QObject::tr("C&lear")), ID_CONSOLE_CLEAR);
-    QMenu* helpMenu = menuBar->addMenu(QObject::tr("&Help"));
-    helpAction = Named(helpMenu->addAction(QObject::tr("Kestrun &Help")), ID_HELP);
+    clearAction = Named(consoleMenu->addAction(QStringLiteral("C&lear")), ID_CONSOLE_CLEAR);
+    QMenu* helpMenu = menuBar->addMenu(QStringLiteral("&Help"));
+    helpAction = Named(helpMenu->addAction(QStringLiteral("Kestrun &Help")), ID_HELP);
     helpAction->setShortcut(QKeySequence::HelpContents);
 
     // The server row.

@@ -6,7 +6,7 @@
 
 #include <QHash>
 
-#include "framework/Text.h"
+#include "base/Text.h"
 
 namespace fw {
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "models/HistoryModel.h"
 
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "kestrun/core/CaseBlindOrder.h"
 #include "kestrun/core/ServerEntry.h"
 #include "models/ListRoles.h"

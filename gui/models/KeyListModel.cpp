@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "models/KeyListModel.h"
 
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "kestrun/core/PlayerNames.h"
 #include "models/ListRoles.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "models/PlayerListModel.h"
 
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "models/ListRoles.h"
 
 void PlayerListModel::Fill(const ServerIdentity& source, kestrun::core::ColourDialect dialect,
@@ -9,8 +9,8 @@ void PlayerListModel::Fill(const ServerIdentity& source, kestrun::core::ColourDi
     source_ = source;
     const bool recoloured = dialect != dialect_;
     auto differs = [&](int row, int column) {
-        const ServerSession::Player& was = rows_[row].player;
-        const ServerSession::Player& is = rows[row].player;
+        const PlayerLine& was = rows_[row].player;
+        const PlayerLine& is = rows[row].player;
         switch (column) {
         case NameColumn:
             return recoloured || rows_[row].name != rows[row].name;

@@ -8,9 +8,9 @@
 #include <QList>
 
 #include "kestrun/core/ColourCodes.h"
+#include "models/PlayerLine.h"
 #include "models/RowsInPlace.h"
 #include "models/ServerIdentity.h"
-#include "session/ServerSession.h"
 
 class PlayerListModel : public RowsInPlace {
     Q_OBJECT
@@ -18,9 +18,9 @@ public:
     enum Column { NameColumn, PointsColumn, PingColumn, ColumnCount };
 
     struct Row {
-        ServerSession::Player player; // the reply's line, name as sent
-        QByteArray name;              // as shown: cleaned for the game, colour codes kept
-        QByteArray plainName;         // as read: without the codes, what sorting by name compares
+        PlayerLine player;    // the reply's line, name as sent
+        QByteArray name;      // as shown: cleaned for the game, colour codes kept
+        QByteArray plainName; // as read: without the codes, what sorting by name compares
     };
 
     using RowsInPlace::RowsInPlace;

@@ -5,7 +5,7 @@
 
 #include <QByteArray>
 
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "kestrun/core/CaseBlindOrder.h"
 #include "kestrun/core/GameType.h"
 

@@ -6,12 +6,13 @@
 #include <cstring>
 #include <limits>
 
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "kestrun/core/ColourCodes.h"
 #include "kestrun/core/HostPort.h"
 #include "kestrun/core/PlayerNames.h"
 #include "kestrun/core/QueryFailure.h"
 #include "kestrun/core/ServerEntry.h"
+#include "kestrun/core/ServerList.h"
 #include "models/ListRoles.h"
 
 namespace core = kestrun::core;

@@ -10,10 +10,10 @@
 #include <QDateTime>
 #include <QList>
 
-#include "WatchList.h"
 #include "kestrun/core/Alerts.h"
 #include "models/RowsInPlace.h"
-#include "session/ServerWatcher.h"
+#include "models/WatchedServer.h"
+#include "models/WatchedStatus.h"
 
 class WatchedServersModel : public RowsInPlace {
     Q_OBJECT

@@ -2,7 +2,7 @@
 // The string table, the menu, the usage hints and the icon.
 #include "resources/Resources.h"
 
-#include "resource.h"
+#include "resources/resource.h"
 
 const PopupMenu kPlayerMenu{IDR_PLAYER_MENU, "Player Action", {ID_PLAYER_KICK, "Kick!"}};
 

@@ -15,7 +15,7 @@
 #include <QByteArray>
 #include <QList>
 
-#include "framework/Worker.h"
+#include "base/Worker.h"
 #include "kestrun/CQServer.h"
 #include "kestrun/core/ColourCodes.h"
 #include "kestrun/core/ConsoleVariables.h"
@@ -23,6 +23,7 @@
 #include "kestrun/core/Histories.h"
 #include "kestrun/core/RequestPacing.h"
 #include "models/HistoryModel.h"
+#include "models/PlayerLine.h"
 
 class ServerSession {
 public:
@@ -46,14 +47,8 @@ public:
     };
     using Variables = std::optional<Listing>;
 
-    // One player line of a status reply, whole.
-    struct Player {
-        int record = -1;         // the line's place among the reply's player lines
-        std::int32_t userid = 0; // QuakeWorld only: what its kick takes
-        std::int32_t score = 0;
-        std::int32_t ping = 0;
-        QByteArray name; // as sent
-    };
+    // One player line of a status reply, whole; the players list holds it as it is.
+    using Player = PlayerLine;
     struct Key {
         QByteArray key;
         QByteArray value;

@@ -19,19 +19,7 @@
 #include "kestrun/core/ServerList.h"
 #include "kestrun/core/ServerSummary.h"
 #include "kestrun/core/WatchSchedule.h"
-
-// One server's outcome of one round.
-struct WatchedStatus {
-    QByteArray entry; // the watched server's stored form, "address:port:type"
-    kestrun::StatusSweep::State state = kestrun::StatusSweep::no_reply;
-    int error = 0;      // why a send failed (errno)
-    QByteArray address; // the numeric address asked, or the name that did not resolve
-    kestrun::core::ServerSummary summary; // when answered
-    unsigned int pingMs = 0;
-    QDateTime at; // when the outcome was known
-
-    bool Answered() const { return state == kestrun::StatusSweep::answered; }
-};
+#include "models/WatchedStatus.h"
 
 class ServerWatcher : public QObject {
     Q_OBJECT

@@ -23,11 +23,11 @@
 #include "MessageBoxRecorder.h"
 #include "ModalAnswers.h"
 #include "SecretStore.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "framework/WaitCursor.h"
 #include "kestrun/testserver/TestServer.h"
 #include "models/ListRoles.h"
-#include "resource.h"
+#include "resources/resource.h"
 #include "views/ReportView.h"
 #include "views/StepField.h"
 

@@ -20,7 +20,7 @@
 #include "kestrun/testserver/TestServer.h"
 #include "models/KeyListModel.h"
 #include "models/ListRoles.h"
-#include "resource.h"
+#include "resources/resource.h"
 #include "views/Console.h"
 #include "views/ReportView.h"
 

@@ -17,9 +17,9 @@
 #include "ModalAnswers.h"
 #include "RconRequests.h"
 #include "WindowFixture.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "kestrun/testserver/TestServer.h"
-#include "resource.h"
+#include "resources/resource.h"
 #include "views/ReportView.h"
 
 namespace ts = kestrun::testserver;

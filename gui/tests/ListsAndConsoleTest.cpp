@@ -19,7 +19,7 @@
 #include "framework/ColourDelegate.h"
 #include "framework/ColourText.h"
 #include "kestrun/testserver/TestServer.h"
-#include "resource.h"
+#include "resources/resource.h"
 #include "views/Console.h"
 #include "views/ReportView.h"
 

@@ -11,7 +11,7 @@
 #include "WindowFixture.h"
 #include "framework/WaitCursor.h"
 #include "kestrun/testserver/TestServer.h"
-#include "resource.h"
+#include "resources/resource.h"
 
 namespace ts = kestrun::testserver;
 

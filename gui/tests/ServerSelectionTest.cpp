@@ -12,7 +12,7 @@
 
 #include "WindowFixture.h"
 #include "kestrun/testserver/TestServer.h"
-#include "resource.h"
+#include "resources/resource.h"
 #include "views/StepField.h"
 
 namespace ts = kestrun::testserver;

@@ -26,7 +26,7 @@
 #include "WindowFixture.h"
 #include "kestrun/testserver/TestServer.h"
 #include "models/WatchedServersModel.h"
-#include "resource.h"
+#include "resources/resource.h"
 #include "session/ServerWatcher.h"
 #include "watch/WatchedServers.h"
 

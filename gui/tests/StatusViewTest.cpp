@@ -18,7 +18,7 @@
 #include "WindowFixture.h"
 #include "framework/WaitCursor.h"
 #include "kestrun/testserver/TestServer.h"
-#include "resource.h"
+#include "resources/resource.h"
 #include "views/ReportView.h"
 
 namespace ts = kestrun::testserver;

@@ -8,7 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "framework/Text.h"
+#include "base/Text.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ void Console::keyPressEvent(QKeyEvent* event) {
 void Console::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = createStandardContextMenu(event->pos());
     menu->addSeparator();
-    QAction* clear = menu->addAction(tr("Clear"), this, &Console::Clear);
+    QAction* clear = menu->addAction(QStringLiteral("Clear"), this, &Console::Clear);
     clear->setEnabled(!IsEmpty());
     menu->exec(event->globalPos());
     delete menu;

@@ -12,25 +12,25 @@
 FindBar::FindBar(Console* console, QWidget* parent)
     : QWidget(parent), console_(console), field_(new QLineEdit(this)), result_(new QLabel(this)) {
     setObjectName(QStringLiteral("consoleFindBar"));
-    setAccessibleName(tr("Find in console"));
-    auto* label = new QLabel(tr("&Find:"), this);
+    setAccessibleName(QStringLiteral("Find in console"));
+    auto* label = new QLabel(QStringLiteral("&Find:"), this);
     label->setBuddy(field_);
     field_->setObjectName(QStringLiteral("consoleFind"));
-    field_->setAccessibleName(tr("Find in console output"));
+    field_->setAccessibleName(QStringLiteral("Find in console output"));
     auto* previous = new QToolButton(this);
     previous->setArrowType(Qt::UpArrow);
-    previous->setToolTip(tr("Previous (Shift+F3)"));
-    previous->setAccessibleName(tr("Find previous"));
+    previous->setToolTip(QStringLiteral("Previous (Shift+F3)"));
+    previous->setAccessibleName(QStringLiteral("Find previous"));
     auto* next = new QToolButton(this);
     next->setArrowType(Qt::DownArrow);
-    next->setToolTip(tr("Next (F3)"));
-    next->setAccessibleName(tr("Find next"));
+    next->setToolTip(QStringLiteral("Next (F3)"));
+    next->setAccessibleName(QStringLiteral("Find next"));
     auto* close = new QToolButton(this);
     close->setText(QStringLiteral("\u2715"));
-    close->setToolTip(tr("Close (Escape)"));
-    close->setAccessibleName(tr("Close find bar"));
+    close->setToolTip(QStringLiteral("Close (Escape)"));
+    close->setAccessibleName(QStringLiteral("Close find bar"));
     result_->setObjectName(QStringLiteral("consoleFindResult"));
-    result_->setAccessibleName(tr("Find result"));
+    result_->setAccessibleName(QStringLiteral("Find result"));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -66,7 +66,7 @@ void FindBar::Open() {
 
 void FindBar::FindNext(bool backwards) {
     const bool found = field_->text().isEmpty() || console_->Find(field_->text(), backwards);
-    result_->setText(found ? QString() : tr("Not found"));
+    result_->setText(found ? QString() : QStringLiteral("Not found"));
 }
 
 // The field keeps Enter and Escape to itself: they belong to the search, not to the window's

@@ -14,7 +14,7 @@
 #include "models/ListRoles.h"
 #include "models/WatchedServersFilter.h"
 #include "models/WatchedServersModel.h"
-#include "resource.h"
+#include "resources/resource.h"
 #include "views/ReportView.h"
 #include "views/SelectionFollowsRow.h"
 

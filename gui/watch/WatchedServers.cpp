@@ -6,11 +6,11 @@
 #include <QInputDialog>
 #include <QWidget>
 
-#include "DesktopNotifier.h"
-#include "TrayIcon.h"
+#include "base/Text.h"
+#include "desktop/DesktopNotifier.h"
+#include "desktop/TrayIcon.h"
 #include "framework/MessageBox.h"
 #include "framework/ModalDialog.h"
-#include "framework/Text.h"
 #include "session/ServerWatcher.h"
 
 namespace core = kestrun::core;

@@ -13,11 +13,11 @@
 #include <QString>
 #include <QStringList>
 
-#include "SettingsFile.h"
-#include "WatchList.h"
 #include "kestrun/core/Alerts.h"
 #include "models/WatchedServersFilter.h"
 #include "models/WatchedServersModel.h"
+#include "settings/SettingsFile.h"
+#include "settings/WatchList.h"
 
 class DesktopNotifier;
 class QIcon;

@@ -21,11 +21,11 @@
 #include "ModalAnswers.h"
 #include "RealServer.h"
 #include "WindowFixture.h"
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "kestrun/testserver/TestServer.h"
 #include "models/ListRoles.h"
 #include "models/WatchedServersModel.h"
-#include "resource.h"
+#include "resources/resource.h"
 #include "views/ReportView.h"
 
 using namespace kestrun::realservers;

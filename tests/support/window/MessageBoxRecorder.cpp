@@ -4,7 +4,7 @@
 #include "CRemoteApp.h"
 #include "CRemoteDlg.h"
 #include "framework/MessageBox.h"
-#include "resource.h"
+#include "resources/resource.h"
 
 #include <QLabel>
 

@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QTreeView>
 
-#include "framework/Text.h"
+#include "base/Text.h"
 #include "models/ListRoles.h"
 #include "session/ServerWatcher.h"
 #include "views/Console.h"

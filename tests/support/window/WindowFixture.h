@@ -17,8 +17,8 @@
 #include "CRemoteDlg.h"
 #include "MessageBoxRecorder.h"
 #include "SecretStore.h"
-#include "framework/Task.h"
-#include "resource.h"
+#include "base/Task.h"
+#include "resources/resource.h"
 
 class QAbstractItemView;
 class ServerWatcher;

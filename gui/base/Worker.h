@@ -22,7 +22,7 @@
 #include <QObject>
 #include <QThread>
 
-#include "framework/Task.h"
+#include "base/Task.h"
 
 namespace fw {
 
