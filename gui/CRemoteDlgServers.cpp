@@ -94,10 +94,9 @@ void CRemoteDlg::ShowWatchSummary() {
 // "??" for a game still to be detected.
 QByteArray CRemoteDlg::NamedStoredForm() const {
     const ServerIdentity named = NamedServer();
-    if (named.IsEmpty())
+    if (named.isEmpty())
         return {};
-    return fw::Bytes(core::bracketedHost(fw::View(named.address))) + ':' +
-           QByteArray::number(named.port) + ':' + fw::Bytes(core::settingsCode(named.type));
+    return fw::Bytes(named.storedForm());
 }
 
 void CRemoteDlg::ShowWatchStatus(const QByteArray& text) {
@@ -118,7 +117,7 @@ void CRemoteDlg::OnWatchServer() {
     }
     WatchedServer server;
     server.entry = entry;
-    if (m_passwordServer.SameServer(NamedServer()))
+    if (m_passwordServer.sameServer(NamedServer()))
         server.password = fw::FromWidget(m_ui.rconPassword->text());
     m_watchList.Add(server);
     ApplyWatchList();
