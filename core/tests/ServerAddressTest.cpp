@@ -24,7 +24,8 @@ TEST(ServerAddress, StoredFormAndPrintingReadBack) {
         {{"host.example", 27910, GameType::Quake2}, "host.example:27910:Q2", "host.example:27910"},
         {{"::1", 26000, GameType::DarkPlaces}, "[::1]:26000:DP", "[::1]:26000"},
         {{"Example.org", 1, GameType::Unknown}, "Example.org:1:??", "Example.org:1"},
-        {{"fe80::1%eth0", 65535, GameType::Unknown}, "[fe80::1%eth0]:65535:??",
+        {{"fe80::1%eth0", 65535, GameType::Unknown},
+         "[fe80::1%eth0]:65535:??",
          "[fe80::1%eth0]:65535"},
     };
     for (const Case& c : cases) {
