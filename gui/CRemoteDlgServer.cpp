@@ -181,7 +181,7 @@ fw::Task<bool> CRemoteDlg::SetupServer() {
     ForgetOtherServer(m_appliedServer);
     // A watched server asked from here waits its next round, so that both together stay within
     // the rate its engine allows.
-    m_watcher.AskedElsewhere(m_strAddress, *port);
+    m_watcher.AskedElsewhere(settings.server);
     co_await m_session.Apply(settings); // a failed lookup shows as no reply to the query
     if (settings.server.type != GameType::Unknown)
         co_return true;
