@@ -143,12 +143,12 @@ void CRemoteDlg::ConnectMessageMap() {
     // A password typed is for the server the controls name as it is typed.
     connect(m_ui.rconPassword, &QLineEdit::textEdited, this, [this] {
         ServerIdentity named = NamedServer();
-        m_passwordServer = named.IsEmpty() ? ServerIdentity{} : named;
+        m_passwordServer = named.isEmpty() ? ServerIdentity{} : named;
     });
     // So is a command.
     connect(m_commandBox->lineEdit(), &QLineEdit::textEdited, this, [this] {
         ServerIdentity named = NamedServer();
-        m_commandServer = named.IsEmpty() ? ServerIdentity{} : named;
+        m_commandServer = named.isEmpty() ? ServerIdentity{} : named;
     });
 
     connect(&m_keyModel, &KeyListModel::ContentChanged, this, &CRemoteDlg::ShowKeyListHeading);

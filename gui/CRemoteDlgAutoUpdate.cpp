@@ -91,8 +91,8 @@ fw::Task<void> CRemoteDlg::OnTimer(int id) {
     // a half-typed address. A server chosen from the history is whole, and is asked.
     if (Busy() || SomethingOpen())
         co_return;
-    if (!m_appliedServer.IsEmpty() && !StillNamed(m_appliedServer) &&
-        (m_chosenServer.IsEmpty() || !StillNamed(m_chosenServer)))
+    if (!m_appliedServer.isEmpty() && !StillNamed(m_appliedServer) &&
+        (m_chosenServer.isEmpty() || !StillNamed(m_chosenServer)))
         co_return;
     // A tick that would break the server's rate limit, or take the room of the operator's next
     // command, comes back once it would not, instead of waiting on the worker with the window

@@ -170,14 +170,14 @@ void CRemoteDlg::DropWaitingCommands(const QByteArray& why) {
 
 // A command that has waited for one server never goes to another: it stays behind, in words.
 void CRemoteDlg::ForgetOtherCommands(const ServerIdentity& named) {
-    if (!m_commandServer.IsEmpty() && !m_commandServer.SameServer(named)) {
+    if (!m_commandServer.isEmpty() && !m_commandServer.sameServer(named)) {
         m_commandBox->setCurrentIndex(-1);
         m_commandBox->clearEditText();
         m_commandServer = {};
     }
     const bool waitingElsewhere = std::any_of(
         m_waitingCommands.begin(), m_waitingCommands.end(),
-        [&](const WaitingCommand& waiting) { return !waiting.server.SameServer(named); });
+        [&](const WaitingCommand& waiting) { return !waiting.server.sameServer(named); });
     if (waitingElsewhere)
         DropWaitingCommands(kNamedElsewhere);
 }
@@ -206,8 +206,9 @@ void CRemoteDlg::ShowConsoleReply(const QByteArray& command, QByteArray text, bo
     QByteArray head;
     if (!m_console->AtLineStart())
         head += "\r\n"; // the last reply left its line open
-    QByteArray server = fw::Bytes(core::bracketedHost(fw::View(m_strAddress))) + ':' +
-                        QByteArray::number(m_session.Server().get_udp_port());
+    QByteArray server = fw::Bytes(
+        core::ServerAddress{std::string(fw::View(m_strAddress)), m_session.Server().get_udp_port()}
+            .hostPort());
     if (m_console->IsEmpty() || server != m_consoleServer) {
         head += SeparatorLine(server, m_session.Type(), QTime::currentTime());
         m_consoleServer = server;

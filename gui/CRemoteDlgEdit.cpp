@@ -38,7 +38,7 @@ fw::Task<void> CRemoteDlg::OnRClickServerInfos(int row) {
         co_return;
     // The list may have emptied while the dialog was open; an exchange begun meanwhile only makes
     // the command wait its turn.
-    if (m_keyModel.Source().IsEmpty() || !StillNamed(server))
+    if (m_keyModel.Source().isEmpty() || !StillNamed(server))
         co_return;
     if (QByteArray problem = ChangeKeyProblem(m_editValue, m_session.Type()); !problem.isEmpty()) {
         ReportError(problem);
@@ -77,7 +77,7 @@ void CRemoteDlg::OnRClickPlayers(int row, QPoint point) {
     }
     // The command arrives once the menu has gone, like any other, not from inside the click; and
     // only for the server the list still shows.
-    if (kick && StillNamed(server) && m_playerModel.Source().SameServer(server)) {
+    if (kick && StillNamed(server) && m_playerModel.Source().sameServer(server)) {
         QMetaObject::invokeMethod(
             this, [this] { static_cast<void>(OnKick()); }, Qt::QueuedConnection);
     }
@@ -86,7 +86,7 @@ void CRemoteDlg::OnRClickPlayers(int row, QPoint point) {
 fw::Task<void> CRemoteDlg::OnKick() {
     // Nothing to kick when the list has emptied: the controls name another server now.
     // An exchange begun since the menu closed only makes the kick wait its turn.
-    if (m_kickPlayer.player.record < 0 || m_playerModel.Source().IsEmpty())
+    if (m_kickPlayer.player.record < 0 || m_playerModel.Source().isEmpty())
         co_return;
 
     // A refresh while the menu was open may have moved or removed the row. The player is still

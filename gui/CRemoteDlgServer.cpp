@@ -79,7 +79,7 @@ ServerIdentity CRemoteDlg::NamedServer() const {
     core::ServerEntryFields fields = core::scanServerEntry(fw::View(text));
     ServerIdentity named;
     // A bare IPv6 address is no entry: the field's text is the address, as SetupServer takes it.
-    named.address = fields.address.empty() ? text : fw::Bytes(fields.address);
+    named.address = fields.address.empty() ? std::string(fw::View(text)) : fields.address;
     const QByteArray port =
         fields.port.empty() ? fw::FromWidget(m_ui.port->text()) : fw::Bytes(fields.port);
     named.port = core::parsePort(fw::View(port)).value_or(0);
@@ -88,7 +88,7 @@ ServerIdentity CRemoteDlg::NamedServer() const {
 }
 
 bool CRemoteDlg::StillNamed(const ServerIdentity& server) const {
-    return NamedServer().SameServer(server);
+    return NamedServer().sameServer(server);
 }
 
 void CRemoteDlg::OnServerControlsChanged() {
@@ -97,7 +97,7 @@ void CRemoteDlg::OnServerControlsChanged() {
     ForgetOtherPassword(named);
     ForgetOtherCommands(named);
     // "Watching 127.0.0.1:26001:DP." speaks of that server only.
-    if (!m_watchStatus.isEmpty() && !m_watchStatusServer.SameServer(named)) {
+    if (!m_watchStatus.isEmpty() && !m_watchStatusServer.sameServer(named)) {
         if (fw::FromWidget(m_ui.status->text()) == m_watchStatus)
             SetStatus("Ready.");
         m_watchStatus.clear();
@@ -107,12 +107,12 @@ void CRemoteDlg::OnServerControlsChanged() {
 // So that nothing of the previous server stays under the new one's name, and no key edit or kick
 // taken from a list can reach another server than the one it was filled from.
 void CRemoteDlg::ForgetOtherServer(const ServerIdentity& named) {
-    if (!m_playerModel.Source().IsEmpty() && !m_playerModel.Source().SameServer(named)) {
+    if (!m_playerModel.Source().isEmpty() && !m_playerModel.Source().sameServer(named)) {
         m_playerModel.Clear();
         m_ui.playersLabel->setText(QStringLiteral("Players Infos:"));
         m_session.ForgetStatus();
     }
-    if (!m_keyModel.Source().IsEmpty() && !m_keyModel.Source().SameServer(named)) {
+    if (!m_keyModel.Source().isEmpty() && !m_keyModel.Source().sameServer(named)) {
         m_keyModel.Clear();
         m_ui.keyFilter->clear(); // a filter typed for those keys would narrow the next server's
     }
@@ -120,7 +120,7 @@ void CRemoteDlg::ForgetOtherServer(const ServerIdentity& named) {
 
 // A password goes only to the server it was typed or remembered for.
 void CRemoteDlg::ForgetOtherPassword(const ServerIdentity& named) {
-    if (m_passwordServer.IsEmpty() || m_passwordServer.SameEndpoint(named))
+    if (m_passwordServer.isEmpty() || m_passwordServer.sameEndpoint(named))
         return;
     m_ui.rconPassword->clear();
     m_passwordServer = {};
@@ -172,21 +172,19 @@ fw::Task<bool> CRemoteDlg::SetupServer() {
         co_return FailSetup("Bad server port! A port is a number from 1 to 65535.");
 
     ServerSession::Settings settings;
-    settings.address = m_strAddress;
-    settings.port = *port;
-    settings.type = CheckedType();
+    settings.server = {std::string(fw::View(m_strAddress)), *port, CheckedType()};
     // A password typed before any server was named is for the one it now goes to.
-    if (m_passwordServer.IsEmpty() && !m_ui.rconPassword->text().isEmpty())
-        m_passwordServer = {settings.address, settings.port, settings.type};
+    if (m_passwordServer.isEmpty() && !m_ui.rconPassword->text().isEmpty())
+        m_passwordServer = settings.server;
     m_strPassword = fw::FromWidget(m_ui.rconPassword->text());
     settings.password = m_strPassword;
-    m_appliedServer = {settings.address, settings.port, settings.type};
+    m_appliedServer = settings.server;
     ForgetOtherServer(m_appliedServer);
     // A watched server asked from here waits its next round, so that both together stay within
     // the rate its engine allows.
-    m_watched->AskedElsewhere(settings.address, settings.port);
+    m_watched->AskedElsewhere(settings.server);
     co_await m_session.Apply(settings); // a failed lookup shows as no reply to the query
-    if (settings.type != GameType::Unknown)
+    if (settings.server.type != GameType::Unknown)
         co_return true;
 
     co_await AutoDetectType(); // which leaves the handle set to the game it found
@@ -213,9 +211,9 @@ fw::Task<int> CRemoteDlg::AutoDetectType() {
 
 void CRemoteDlg::RememberServer() {
     // An IPv6 address goes in brackets, which keep its colons apart from the entry's.
-    QByteArray key = fw::Bytes(core::bracketedHost(fw::View(m_strAddress))) + ':' +
-                     QByteArray::number(m_session.Server().get_udp_port()) + ':' +
-                     fw::Bytes(core::settingsCode(m_session.Type()));
+    const core::ServerAddress server{std::string(fw::View(m_strAddress)),
+                                     m_session.Server().get_udp_port(), m_session.Type()};
+    QByteArray key = fw::Bytes(server.storedForm());
     // The key ends with the type code, so this finds the server's earlier entry whatever its
     // password, and never an entry of a longer address.
     QByteArray entry = key + ':' + m_strPassword;

@@ -50,10 +50,9 @@ void CRemoteDlg::ConnectServersTab() {
 // "??" for a game still to be detected.
 QByteArray CRemoteDlg::NamedStoredForm() const {
     const ServerIdentity named = NamedServer();
-    if (named.IsEmpty())
+    if (named.isEmpty())
         return {};
-    return fw::Bytes(core::bracketedHost(fw::View(named.address))) + ':' +
-           QByteArray::number(named.port) + ':' + fw::Bytes(core::settingsCode(named.type));
+    return fw::Bytes(named.storedForm());
 }
 
 void CRemoteDlg::ShowWatchStatus(const QByteArray& text) {
@@ -68,7 +67,7 @@ void CRemoteDlg::OnWatchServer() {
         SetStatus("Name a server first: its address and port.");
         return;
     }
-    const bool ownPassword = m_passwordServer.SameServer(NamedServer());
+    const bool ownPassword = m_passwordServer.sameServer(NamedServer());
     if (!m_watched->Watch(entry,
                           ownPassword ? fw::FromWidget(m_ui.rconPassword->text()) : QByteArray())) {
         ShowWatchStatus("Already watched: " + entry);

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "kestrun/core/HostPort.h"
+#include "kestrun/core/ServerAddress.h"
 
 namespace kestrun::core {
 
@@ -22,11 +22,11 @@ std::string whyNotAsked(std::string_view host, std::uint16_t port, int addressEr
         return "Cannot resolve " + name;
     }
     if (sendError == ECONNREFUSED)
-        return bracketedHost(host) + ":" + std::to_string(port) +
+        return ServerAddress{std::string(host), port}.hostPort() +
                " refused the request (nothing listens on that port)";
     // A request that could not go out (an unreachable network, say) failed at once: no silence.
     if (sendError != 0)
-        return "Cannot send to " + bracketedHost(host) + ":" + std::to_string(port) + ": " +
+        return "Cannot send to " + ServerAddress{std::string(host), port}.hostPort() + ": " +
                std::strerror(sendError);
     return {};
 }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "kestrun/core/HostPort.h"
+
 namespace kestrun::core {
 namespace {
 
@@ -54,6 +56,10 @@ bool takeBracketedAddress(std::string_view text, std::size_t& at, std::string& a
     address = std::string(text.substr(1, close - 1));
     at = close + 1;
     return true;
+}
+
+ServerAddress ServerEntryFields::server() const {
+    return {address, parsePort(port).value_or(0), gameTypeFromSettingsCode(type)};
 }
 
 ServerEntryFields scanServerEntry(std::string_view entry) {

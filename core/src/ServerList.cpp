@@ -123,13 +123,4 @@ std::string withPasswordMasked(std::string_view text) {
     return std::string(text.substr(0, *password)) + "****";
 }
 
-std::string serverAddressText(const ServerAddress& server) {
-    std::string text = bracketedHost(server.address) + ":" + std::to_string(server.port);
-    if (server.type != GameType::Unknown) {
-        text += ':';
-        text += settingsCode(server.type);
-    }
-    return text;
-}
-
 } // namespace kestrun::core

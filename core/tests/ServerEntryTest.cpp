@@ -43,6 +43,23 @@ TEST(ServerEntry, ScanStopsAtTheFirstRuleThatFails) {
     }
 }
 
+TEST(ServerEntry, FieldsNameTheirServer) {
+    struct Case {
+        const char* entry;
+        core::ServerAddress server;
+    };
+    using core::GameType;
+    const Case cases[] = {
+        {"[::1]:26000:DP:pw", {"::1", 26000, GameType::DarkPlaces}},
+        {"host:27960:??:pw", {"host", 27960, GameType::Unknown}},
+        {"host:27960", {"host", 27960, GameType::Unknown}},
+        {"host:70000:Q3", {"host", 0, GameType::Quake3}}, // no port, but still the game typed
+        {"host", {"host", 0, GameType::Unknown}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(core::scanServerEntry(c.entry).server(), c.server) << c.entry;
+}
+
 TEST(ServerEntry, AddressesAndPasswordsAreCutAt63Characters) {
     std::string address(70, 'a');
     EXPECT_EQ(core::scanServerEntry(address + ":1:Q3:pw").address, address.substr(0, 63));

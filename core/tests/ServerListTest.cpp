@@ -145,10 +145,9 @@ TEST(ServerList, TheTextReadsBackAsTheSameServer) {
              {"::1", 26000, GameType::DarkPlaces},
              {"example.org", 27500, GameType::Unknown},
          }) {
-        const std::string text = serverAddressText(server);
+        const std::string text = server.storedForm();
         EXPECT_EQ(parseServerAddress(text).server, server) << text;
     }
-    EXPECT_EQ(serverAddressText({"::1", 26000, GameType::DarkPlaces}), "[::1]:26000:DP");
 }
 
 } // namespace

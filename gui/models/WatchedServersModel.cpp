@@ -160,8 +160,7 @@ QString WatchedServersModel::Text(const Row& row, int column) const {
     case AddressColumn:
         if (!parsed.ok)
             return fw::ToWidget(row.server.entry);
-        return fw::ToWidget(fw::Bytes(core::bracketedHost(parsed.server.address))) +
-               QLatin1Char(':') + QString::number(parsed.server.port);
+        return fw::ToWidget(fw::Bytes(parsed.server.hostPort()));
     case GameColumn: {
         core::GameType type = summary != nullptr ? summary->type : core::GameType::Unknown;
         if (type == core::GameType::Unknown && parsed.ok)

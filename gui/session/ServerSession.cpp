@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/Text.h"
 #include "kestrun/core/CaseBlindOrder.h"
 #include "kestrun/core/Detection.h"
 #include "kestrun/core/HostPort.h"
@@ -14,18 +15,6 @@
 #include "kestrun/core/ReplyHead.h"
 
 namespace core = kestrun::core;
-
-namespace {
-
-QByteArray Bytes(std::string_view text) {
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string_view View(const QByteArray& bytes) {
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
-
-} // namespace
 
 ServerSession::ServerSession() : server_(3, "127.0.0.1", 27960, "") {}
 
@@ -56,7 +45,7 @@ QByteArray ServerSession::PlayerLimit() {
         return "0";
     }
     for (const Key& key : status_.keys) {
-        if (core::compareNoCase(View(key.key), name) == 0)
+        if (core::compareNoCase(fw::View(key.key), name) == 0)
             return key.value;
     }
     return {};
@@ -72,7 +61,7 @@ void ServerSession::KeepStatus() {
         status.keys.append({QByteArray(pair.key, static_cast<qsizetype>(pair.key_length)),
                             QByteArray(pair.value, static_cast<qsizetype>(pair.value_length))});
     std::stable_sort(status.keys.begin(), status.keys.end(), [](const Key& a, const Key& b) {
-        return core::compareNoCase(View(a.key), View(b.key)) < 0;
+        return core::compareNoCase(fw::View(a.key), fw::View(b.key)) < 0;
     });
     cursor = 0;
     StatusPlayer line;
@@ -106,34 +95,33 @@ void ServerSession::PaceRcon() {
 
 int ServerSession::ApplyNow(const Settings& settings) {
     detectionReply_ = false;
-    serverKey_ = settings.address.toStdString() + ':' + std::to_string(settings.port);
+    serverKey_ = settings.server.hostPort();
     applied_ = settings;
-    int resolved = server_.set_address(settings.address.constData());
+    int resolved = server_.set_address(settings.server.address.c_str());
     addressError_ = resolved != 0 ? server_.get_last_error() : 0;
     // A failure that does not say why still means no server was found.
     if (resolved != 0 && addressError_ == 0)
         addressError_ = ENXIO;
-    server_.set_udp_port(settings.port);
+    server_.set_udp_port(settings.server.port);
     server_.set_rcon_password(settings.password.constData());
-    if (settings.type != core::GameType::Unknown)
-        server_.set_type(core::libraryCode(settings.type));
+    if (settings.server.type != core::GameType::Unknown)
+        server_.set_type(core::libraryCode(settings.server.type));
     return resolved;
 }
 
 bool ServerSession::MetSilence() {
-    return core::whyNotAsked(View(applied_.address), applied_.port, addressError_,
+    return core::whyNotAsked(applied_.server.address, applied_.server.port, addressError_,
                              server_.get_last_error())
         .empty();
 }
 
 QByteArray ServerSession::WhyNoReply() {
-    const QByteArray& address = applied_.address;
+    const core::ServerAddress& server = applied_.server;
     const std::string why =
-        core::whyNotAsked(View(address), applied_.port, addressError_, server_.get_last_error());
+        core::whyNotAsked(server.address, server.port, addressError_, server_.get_last_error());
     if (!why.empty())
-        return Bytes(why);
-    return "No reply from " + Bytes(core::bracketedHost(View(address))) + ':' +
-           QByteArray::number(applied_.port) + " within " +
+        return fw::Bytes(why);
+    return "No reply from " + fw::Bytes(server.hostPort()) + " within " +
            QByteArray::number(server_.get_timeout()) + " s";
 }
 
@@ -178,7 +166,7 @@ ServerSession::Reply ServerSession::RconNow(const QByteArray& command) {
     if (answer == nullptr || length == 0)
         return reply;
     reply.answered = true;
-    reply.text = Bytes(core::withoutPrintHead({answer, length}, Type()));
+    reply.text = fw::Bytes(core::withoutPrintHead({answer, length}, Type()));
     reply.cut = cut;
     return reply;
 }
@@ -196,6 +184,6 @@ ServerSession::Variables ServerSession::ListConsoleVariablesNow() {
     // Parsed at once: the handle's buffers serve its next exchange.
     const std::string_view text = core::withoutPrintHead({answer, length}, Type());
     if (core::isRconRefusal(text, Type()))
-        return Listing{{}, false, Bytes(text)};
+        return Listing{{}, false, fw::Bytes(text)};
     return Listing{core::parseConsoleVariables(text, Type()), cut, {}};
 }

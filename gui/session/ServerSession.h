@@ -22,16 +22,15 @@
 #include "kestrun/core/GameType.h"
 #include "kestrun/core/Histories.h"
 #include "kestrun/core/RequestPacing.h"
+#include "kestrun/core/ServerAddress.h"
 #include "models/HistoryModel.h"
 #include "models/PlayerLine.h"
 
 class ServerSession {
 public:
     struct Settings {
-        QByteArray address;
-        unsigned short port = 0;
-        QByteArray password;
-        kestrun::core::GameType type = kestrun::core::GameType::Unknown; // Unknown: leave it
+        kestrun::core::ServerAddress server; // a type Unknown leaves the handle's as it is
+        QByteArray password;                 // beside the server: no part of which server it is
     };
     struct Reply {
         bool answered = false; // a reply with at least one character came

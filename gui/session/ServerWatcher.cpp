@@ -11,7 +11,6 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include "kestrun/core/CaseBlindOrder.h"
 #include "kestrun/core/ServerList.h"
 
 namespace core = kestrun::core;
@@ -136,10 +135,9 @@ int ServerWatcher::Interval() const {
     return static_cast<int>(schedule_.interval().count());
 }
 
-void ServerWatcher::AskedElsewhere(const QByteArray& address, quint16 port) {
-    const std::string_view asked(address.constData(), static_cast<std::size_t>(address.size()));
+void ServerWatcher::AskedElsewhere(const core::ServerAddress& asked) {
     for (const auto& [entry, server] : servers_) {
-        if (server.port == port && core::compareNoCase(server.address, asked) == 0)
+        if (server.sameEndpoint(asked))
             schedule_.askedElsewhere(entry.toStdString(), Clock::now());
     }
     Arm();

@@ -33,9 +33,9 @@ public:
     void SetInterval(int seconds);
     int Interval() const;
 
-    // The window asked the server at this address and port itself: its next turn waits so that
+    // The window asked the server at this endpoint itself (any game): its next turn waits so that
     // the two requests together stay within what its engine allows.
-    void AskedElsewhere(const QByteArray& address, quint16 port);
+    void AskedElsewhere(const kestrun::core::ServerAddress& asked);
     // The operator opened this server: its back-off ends and it is asked as soon as allowed.
     void AskSoon(const QByteArray& entry);
 

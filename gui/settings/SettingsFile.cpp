@@ -9,19 +9,15 @@
 #include <utility>
 
 #include "WindowStateFile.h"
+#include "base/Text.h"
 #include "kestrun/core/ServerEntry.h"
 
 namespace {
 
 namespace core = kestrun::core;
 
-std::string_view View(const QByteArray& bytes) {
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
-
-QByteArray Bytes(const std::string& text) {
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
+using fw::Bytes;
+using fw::View;
 
 QByteArray StoredForm(const QByteArray& entry) {
     return Bytes(core::storedForm(View(entry)));

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "kestrun/core/HostPort.h"
+#include "base/Text.h"
 #include "kestrun/core/ServerEntry.h"
 #include "kestrun/core/ServerList.h"
 
@@ -14,30 +14,17 @@ namespace {
 
 namespace core = kestrun::core;
 
-std::string_view View(const QByteArray& bytes) {
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+using fw::Bytes;
+using fw::View;
+
+core::ServerAddress ServerOf(const QByteArray& entry) {
+    return core::scanServerEntry(View(entry)).server();
 }
 
-QByteArray Bytes(const std::string& text) {
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// What makes two stored forms the same server. Host names are compared without regard to case,
-// as name lookups compare them; the type field's case means nothing to a person either.
-QByteArray Identity(const QByteArray& entry) {
-    core::ServerEntryFields fields = core::scanServerEntry(View(entry));
-    std::optional<std::uint16_t> port = core::parsePort(fields.port);
-    return Bytes(fields.address).toLower() + ':' + QByteArray::number(port.value_or(0)) + ':' +
-           Bytes(fields.type).toUpper();
-}
-
-// A list file names a server to be learnt without a type; the settings code of such an entry,
-// as the window keeps it in its history, is "??", which serverAddressText leaves out.
-QByteArray EntryOf(const core::ServerAddress& server) {
-    QByteArray entry = Bytes(core::serverAddressText(server));
-    if (server.type == core::GameType::Unknown)
-        entry += ':' + Bytes(std::string(core::settingsCode(server.type)));
-    return entry;
+// What makes two stored forms the same server: the endpoint (host names compared without regard
+// to case, as name lookups compare them) and the game, "??" being one of its own here.
+bool SameWatched(const core::ServerAddress& left, const core::ServerAddress& right) {
+    return left.sameEndpoint(right) && left.type == right.type;
 }
 
 } // namespace
@@ -48,21 +35,16 @@ WatchList::WatchList(const QList<WatchedServer>& servers) {
 }
 
 qsizetype WatchList::IndexOf(const QByteArray& entry) const {
-    const QByteArray wanted = Identity(Bytes(core::storedForm(View(entry))));
+    const core::ServerAddress wanted = ServerOf(Bytes(core::storedForm(View(entry))));
     for (qsizetype i = 0; i < m_servers.size(); ++i) {
-        if (Identity(m_servers[i].entry) == wanted)
+        if (SameWatched(ServerOf(m_servers[i].entry), wanted))
             return i;
     }
     return -1;
 }
 
 bool WatchList::IsEntry(const QByteArray& entry) {
-    core::ServerEntryFields fields = core::scanServerEntry(View(entry));
-    // The scan stops short of what it cannot take (a third type letter, a password), so the
-    // fields must give the whole text back.
-    std::string whole = core::bracketedHost(fields.address) + ':' + fields.port + ':' + fields.type;
-    return !fields.address.empty() && core::isHostText(fields.address) &&
-           core::parsePort(fields.port) && fields.type.size() == 2 && View(entry) == whole;
+    return core::serverFromStoredForm(View(entry)).has_value();
 }
 
 bool WatchList::Add(WatchedServer server) {
@@ -122,7 +104,7 @@ WatchList::ImportReport WatchList::ImportText(const QByteArray& text) {
     ImportReport report;
     core::ServerListResult list = core::parseServerList(View(text));
     for (const core::ServerAddress& server : list.servers) {
-        QByteArray entry = EntryOf(server);
+        QByteArray entry = Bytes(server.storedForm());
         if (Contains(entry))
             ++report.alreadyWatched;
         else if (Add({entry, {}, {}, {}}))

@@ -16,6 +16,7 @@
 
 #include "RconRequests.h"
 #include "WindowFixture.h"
+#include "base/Text.h"
 #include "kestrun/core/CaseBlindOrder.h"
 #include "kestrun/testserver/TestServer.h"
 #include "models/KeyListModel.h"

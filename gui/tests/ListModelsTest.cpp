@@ -127,7 +127,7 @@ void ListModelsTest::aRefreshChangesRowsInPlace() {
     QCOMPARE(model.Source().port, kServer.port);
     model.Clear();
     QCOMPARE(model.rowCount(), 0);
-    QVERIFY(model.Source().IsEmpty());
+    QVERIFY(model.Source().isEmpty());
 }
 
 // Sorted by ping, a refresh with new pings sorts again; sorted by points, new pings leave the

@@ -182,8 +182,8 @@ void WatchedServers::SetAlertSwitches(const core::AlertSwitches& switches) {
     emit Changed();
 }
 
-void WatchedServers::AskedElsewhere(const QByteArray& address, quint16 port) {
-    watcher_->AskedElsewhere(address, port);
+void WatchedServers::AskedElsewhere(const ServerIdentity& asked) {
+    watcher_->AskedElsewhere(asked);
 }
 
 void WatchedServers::AskSoon(const QByteArray& entry) {

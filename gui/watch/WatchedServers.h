@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include "kestrun/core/Alerts.h"
+#include "models/ServerIdentity.h"
 #include "models/WatchedServersFilter.h"
 #include "models/WatchedServersModel.h"
 #include "settings/SettingsFile.h"
@@ -61,7 +62,7 @@ public:
     void SetAlertSwitches(const kestrun::core::AlertSwitches& switches);
 
     // The window's own requests, which the rounds keep their distance from.
-    void AskedElsewhere(const QByteArray& address, quint16 port);
+    void AskedElsewhere(const ServerIdentity& asked);
     // A server about to be opened in the main view: its back-off ends.
     void AskSoon(const QByteArray& entry);
 

@@ -7,7 +7,6 @@
 #include "Json.h"
 #include "ShownText.h"
 #include "Terminal.h"
-#include "kestrun/core/HostPort.h"
 
 namespace kestrun::query {
 namespace {
@@ -42,14 +41,10 @@ std::string_view resultType(const ServerResult& result) {
     return core::commandLineName(result.ok ? result.status.type : result.server.type);
 }
 
-std::string hostPort(const core::ServerAddress& server) {
-    return core::bracketedHost(server.address) + ":" + std::to_string(server.port);
-}
-
 std::string renderResultText(const ServerResult& result, bool raw) {
     if (result.ok)
         return renderStatusText(result.status, raw);
-    return terminalSafe(hostPort(result.server) + ": " + result.error) + "\n";
+    return terminalSafe(result.server.hostPort() + ": " + result.error) + "\n";
 }
 
 std::string renderResultJson(const ServerResult& result) {
@@ -121,7 +116,7 @@ std::string renderWatchJson(const ServerResult& result, std::span<const std::str
 
 std::string renderWatchText(const ServerResult& result, std::span<const std::string_view> changed,
                             std::chrono::system_clock::time_point time, bool raw) {
-    std::string line = utcStamp(time) + " " + hostPort(result.server) + " ";
+    std::string line = utcStamp(time) + " " + result.server.hostPort() + " ";
     line += resultType(result);
     if (result.ok) {
         const core::ServerSummary& summary = result.summary;

@@ -30,9 +30,6 @@ struct ServerResult {
 // "qw", "q2", "q3", "dp": the game that answered, or as given ("auto" when it was to be learnt).
 std::string_view resultType(const ServerResult& result);
 
-// "host:port", "[::1]:port": the server as given.
-std::string hostPort(const core::ServerAddress& server);
-
 // The listing of a server that answered, or one line for one that did not; printed one after
 // the other, with a blank line between two servers. Server text as the game draws it unless `raw`.
 std::string renderResultText(const ServerResult& result, bool raw = false);

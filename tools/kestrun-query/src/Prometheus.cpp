@@ -59,7 +59,7 @@ void appendSeries(std::string& out, const Metric& metric, const ServerResult& re
         return;
     out += metric.name;
     out += "{server=";
-    appendLabelValue(out, hostPort(result.server));
+    appendLabelValue(out, result.server.hostPort());
     out += ",game=";
     appendLabelValue(out, resultType(result));
     char value[32];

@@ -25,7 +25,7 @@ std::size_t width(std::string_view text) {
 
 Row rowOf(const ServerResult& result, bool raw) {
     Row row;
-    row[1] = hostPort(result.server);
+    row[1] = result.server.hostPort();
     row[2] = resultType(result);
     if (!result.ok) {
         row[6] = result.error;

@@ -68,7 +68,7 @@ int run(const Options& options, const std::string& password) {
     server.set_udp_port(options.port);
     server.set_rcon_password(password.c_str());
     const std::string silence =
-        "no reply from " + kestrun::core::bracketedHost(host) + ":" + std::to_string(options.port);
+        "no reply from " + kestrun::core::ServerAddress{host, options.port}.hostPort();
     // Silence, or the reason the request could not even go out.
     auto noReply = [&] {
         const std::string why = whyNotAsked(host, options.port, 0, server.get_last_error());
@@ -195,7 +195,7 @@ distinctForPrometheus(const std::vector<kestrun::core::ServerAddress>& servers) 
     std::vector<kestrun::core::ServerAddress> distinct = distinctServers(servers, repeated);
     for (const RepeatedServer& again : repeated) {
         auto listed = [](const kestrun::core::ServerAddress& server) {
-            return hostPort(server) + ":" +
+            return server.hostPort() + ":" +
                    std::string(kestrun::core::commandLineName(server.type));
         };
         write(stderr, "kestrun-query: " + terminalSafe(listed(again.repeated)) +

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "kestrun/core/ServerAddress.h"
+
 namespace kestrun::core {
 
 struct ServerEntryFields {
@@ -12,6 +14,9 @@ struct ServerEntryFields {
     std::string port;
     std::string type;
     std::string password;
+
+    // The server the fields name: a port that is no port is 0, a type left out Unknown.
+    ServerAddress server() const;
 };
 
 // Reads an entry field by field as the formatted scan "%63[^:]:%5[^:]:%2[^:]:%63s" does: each

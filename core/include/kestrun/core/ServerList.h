@@ -10,16 +10,9 @@
 #include <vector>
 
 #include "kestrun/core/GameType.h"
+#include "kestrun/core/ServerAddress.h"
 
 namespace kestrun::core {
-
-struct ServerAddress {
-    std::string address; // a host name or a numeric address, an IPv6 one without brackets
-    std::uint16_t port = 0;
-    GameType type = GameType::Unknown; // Unknown: learnt from the reply
-
-    friend bool operator==(const ServerAddress&, const ServerAddress&) = default;
-};
 
 struct ServerAddressResult {
     bool ok = false;
@@ -50,9 +43,5 @@ ServerListResult parseServerList(std::string_view text, GameType defaultType = G
 
 // The text as a message may quote it: a fourth field, a password, reads "****".
 std::string withPasswordMasked(std::string_view text);
-
-// "address:port:TYPE" with the settings file's code ("[::1]:26000:DP"); "address:port" for
-// Unknown.
-std::string serverAddressText(const ServerAddress& server);
 
 } // namespace kestrun::core
