@@ -97,7 +97,7 @@ fw::Task<void> CRemoteDlg::OnKick() {
     for (int row = 0; row < m_playerModel.Count(); ++row) {
         const ServerSession::Player& player = m_playerModel.At(row).player;
         if (byUserid ? player.userid == m_kickPlayer.player.userid
-                       : player.name == m_kickPlayer.player.name) {
+                     : player.name == m_kickPlayer.player.name) {
             present = true;
             break;
         }

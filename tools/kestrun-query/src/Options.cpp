@@ -119,8 +119,8 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
             }
             std::optional<GameType> type = core::gameTypeFromCommandLineName(*value);
             if (!type) {
-                error =
-                    "unknown game type '" + terminalSafe(*value) + "' (use " + core::commandLineNameList() + ")";
+                error = "unknown game type '" + terminalSafe(*value) + "' (use " +
+                        core::commandLineNameList() + ")";
                 return OptionResult::Failed;
             }
             options.type = *type;
