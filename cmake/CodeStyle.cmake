@@ -14,3 +14,9 @@ if(KESTRUN_CLANG_FORMAT)
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
     set_tests_properties(code_style PROPERTIES TIMEOUT 60)
 endif()
+
+# A game compared outside the game table is a fact a new game's row would miss.
+add_test(NAME game_table_only
+         COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -P
+                 ${PROJECT_SOURCE_DIR}/cmake/CheckGameComparisons.cmake)
+set_tests_properties(game_table_only PROPERTIES TIMEOUT 60)

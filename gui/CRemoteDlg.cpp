@@ -116,11 +116,8 @@ void CRemoteDlg::ConnectMessageMap() {
     connect(m_ui.getCvars, &QPushButton::clicked, this, [=, this] { start(OnGetConsoleVars()); });
     connect(m_ui.port, &StepField::Stepped, this,
             [this](int steps) { OnDeltaPosPortSpin(-steps); });
-    connect(m_ui.typeQw, &QRadioButton::clicked, this, &CRemoteDlg::OnTypeQw);
-    connect(m_ui.typeQ2, &QRadioButton::clicked, this, &CRemoteDlg::OnTypeQ2);
-    connect(m_ui.typeQ3, &QRadioButton::clicked, this, &CRemoteDlg::OnTypeQ3);
-    connect(m_ui.typeDp, &QRadioButton::clicked, this, &CRemoteDlg::OnTypeDp);
-    connect(m_ui.typeAuto, &QRadioButton::clicked, this, &CRemoteDlg::OnTypeAuto);
+    connect(m_ui.typeButtons, &QButtonGroup::idClicked, this,
+            [this](int id) { OnType(kestrun::core::GameType(id)); });
     connect(m_playerList, &QWidget::customContextMenuRequested, this,
             [this](QPoint point) { OnRClickPlayers(m_playerList->indexAt(point).row(), point); });
     connect(m_ui.autoUpdateSeconds, &StepField::Stepped, this,

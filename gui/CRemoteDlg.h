@@ -80,6 +80,7 @@ public:
     void OnTypeQ3();
     void OnTypeDp();
     void OnTypeAuto();
+    void OnType(kestrun::core::GameType type);
 
     // The status view.
     fw::Task<int> OnGetPublicStats();

@@ -97,7 +97,8 @@ fw::Task<void> CRemoteDlg::OnTimer(int id) {
     // A tick that would break the server's rate limit, or take the room of the operator's next
     // command, comes back once it would not, instead of waiting on the worker with the window
     // busy (the operator's Send greyed) or being dropped by the server as a failed refresh.
-    const bool listing = m_ui.alwaysCvars->isChecked() && m_session.Type() != GameType::QuakeWorld;
+    const bool listing =
+        m_ui.alwaysCvars->isChecked() && kestrun::core::hasConsoleVariables(m_session.Type());
     const std::chrono::milliseconds wait = m_session.BeforeTick(listing ? 2 : 1);
     if (wait.count() > 0) {
         m_deferredTick->start(static_cast<int>(std::min<long long>(wait.count(), INT_MAX)));

@@ -193,7 +193,7 @@ void CRemoteDlg::ShowConsoleNote(const QByteArray& command, const QByteArray& no
 void CRemoteDlg::ShowConsoleReply(const QByteArray& command, QByteArray text, bool cut) {
     // A QuakeWorld server's gold digits and brackets read as its names do; Quake 3 and DarkPlaces
     // colour codes are the console's to draw.
-    if (m_session.Type() == core::GameType::QuakeWorld)
+    if (core::usesQuakeCharacterTable(m_session.Type()))
         text = fw::Bytes(core::quakeWorldText(fw::View(text)));
     if (cut) {
         if (!text.isEmpty() && !text.endsWith('\n'))
@@ -235,8 +235,10 @@ fw::Task<void> CRemoteDlg::OnRconStatus() {
 
 fw::Task<int> CRemoteDlg::OnGetConsoleVars(bool everyRefresh) {
     // The button, not the detected type: an auto-detected QuakeWorld server is still asked.
-    if (m_ui.typeQw->isChecked()) {
-        ReportError("Console variables not available in QuakeWorld!");
+    if (const core::GameType checked = core::GameType(m_ui.typeButtons->checkedId());
+        !core::hasConsoleVariables(checked)) {
+        ReportError("Console variables not available in " + fw::Bytes(core::displayName(checked)) +
+                    "!");
         co_return -1;
     }
     m_strPassword = fw::FromWidget(m_ui.rconPassword->text());

@@ -92,12 +92,12 @@ fw::Task<void> CRemoteDlg::OnKick() {
     // A refresh while the menu was open may have moved or removed the row. The player is still
     // there when the list has him: by user id on QuakeWorld (names can repeat), by the name as
     // sent elsewhere (which is what those servers know him by).
-    const bool quakeWorld = m_playerModel.Source().type == kestrun::core::GameType::QuakeWorld;
+    const bool byUserid = kestrun::core::namesPlayersByUserid(m_playerModel.Source().type);
     bool present = false;
     for (int row = 0; row < m_playerModel.Count(); ++row) {
         const ServerSession::Player& player = m_playerModel.At(row).player;
-        if (quakeWorld ? player.userid == m_kickPlayer.player.userid
-                       : player.name == m_kickPlayer.player.name) {
+        if (byUserid ? player.userid == m_kickPlayer.player.userid
+                     : player.name == m_kickPlayer.player.name) {
             present = true;
             break;
         }

@@ -43,20 +43,9 @@ void SetFieldText(QLineEdit* field, const QByteArray& text) {
 }
 
 // The radio button of a game; "Auto-detect" for Unknown.
-QRadioButton* TypeButtonOf(const MainDialogUi& ui, GameType type) {
-    switch (type) {
-    case GameType::QuakeWorld:
-        return ui.typeQw;
-    case GameType::Quake2:
-        return ui.typeQ2;
-    case GameType::Quake3:
-        return ui.typeQ3;
-    case GameType::DarkPlaces:
-        return ui.typeDp;
-    case GameType::Unknown:
-        break;
-    }
-    return ui.typeAuto;
+QAbstractButton* TypeButtonOf(const MainDialogUi& ui, GameType type) {
+    QAbstractButton* button = ui.typeButtons->button(int(type));
+    return button != nullptr ? button : ui.typeButtons->button(int(GameType::Unknown));
 }
 
 } // namespace
@@ -258,23 +247,33 @@ void CRemoteDlg::ApplyTypeButton(GameType type) {
     UpdateActions();
 }
 
+// A game's button takes its default port when asked; "Auto-detect" leaves the port alone.
+void CRemoteDlg::OnType(GameType type) {
+    if (type == GameType::Unknown) {
+        m_cvarsAllowed = true;
+        UpdateActions();
+        return;
+    }
+    ApplyTypeButton(type);
+}
+
+// The buttons' handlers by their frozen names; the buttons themselves reach OnType by their id.
 void CRemoteDlg::OnTypeQw() {
-    ApplyTypeButton(GameType::QuakeWorld);
+    OnType(GameType::QuakeWorld);
 }
 
 void CRemoteDlg::OnTypeQ2() {
-    ApplyTypeButton(GameType::Quake2);
+    OnType(GameType::Quake2);
 }
 
 void CRemoteDlg::OnTypeQ3() {
-    ApplyTypeButton(GameType::Quake3);
+    OnType(GameType::Quake3);
 }
 
 void CRemoteDlg::OnTypeDp() {
-    ApplyTypeButton(GameType::DarkPlaces);
+    OnType(GameType::DarkPlaces);
 }
 
 void CRemoteDlg::OnTypeAuto() {
-    m_cvarsAllowed = true;
-    UpdateActions();
+    OnType(GameType::Unknown);
 }

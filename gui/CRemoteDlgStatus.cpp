@@ -73,7 +73,7 @@ fw::Task<int> CRemoteDlg::OnGetPublicStats() {
     const bool listVariables =
         m_ui.alwaysCvars->isChecked() ||
         (m_relistVariables && m_keyModel.Shows() == KeyListModel::Content::ConsoleVariables);
-    if (shown && listVariables && m_session.Type() != GameType::QuakeWorld) {
+    if (shown && listVariables && core::hasConsoleVariables(m_session.Type())) {
         int listed = co_await OnGetConsoleVars(true);
         variablesShown = listed == 0;
         shown = StillNamed(server); // the listing waited for the network too

@@ -2,6 +2,7 @@
 #include "MainDialogUi.h"
 
 #include <type_traits>
+#include <vector>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "kestrun/core/GameType.h"
 #include "resources/Resources.h"
 #include "resources/resource.h"
 #include "views/Console.h"
@@ -28,6 +30,8 @@
 #include "views/StepField.h"
 
 namespace {
+
+namespace core = kestrun::core;
 
 // An object name for code and tests; an accessible name for a control whose label or text does not
 // name it already.
@@ -120,19 +124,21 @@ void MainDialogUi::Build(QDialog* window) {
     serverRow->addWidget(getStats);
 
     // The type row: the five games and the default port.
-    typeQw = Named(new QRadioButton(QStringLiteral("QuakeWorld"), window), IDC_TYPE_QW);
-    typeQ2 = Named(new QRadioButton(QStringLiteral("Quake 2"), window), IDC_TYPE_Q2);
-    typeQ3 = Named(new QRadioButton(QStringLiteral("Quake 3: Arena"), window), IDC_TYPE_Q3);
-    typeAuto = Named(new QRadioButton(QStringLiteral("\"Auto-detect\""), window), IDC_TYPE_AUTO,
-                     QStringLiteral("Auto-detect"));
-    typeDp = Named(new QRadioButton(QStringLiteral("DarkPlaces"), window), IDC_TYPE_DP);
+    // One button for each row of the game table, in its order; a button's id is its game.
     typeButtons = new QButtonGroup(window);
+    for (core::GameType type : core::typeButtonOrder()) {
+        const std::string_view label = core::buttonLabel(type);
+        auto* button = new QRadioButton(QString::fromLatin1(label), window);
+        button->setObjectName(QString::fromLatin1(core::buttonName(type)));
+        if (label.starts_with('"')) // a quoted label reads badly aloud
+            button->setAccessibleName(QString::fromLatin1(label.substr(1, label.size() - 2)));
+        typeButtons->addButton(button, int(type));
+    }
     defaultPort = Named(new QCheckBox(QStringLiteral("Default port on type select"), window),
                         IDC_DEFAULT_PORT);
     auto* typeRow = new QHBoxLayout;
     typeRow->addWidget(new QLabel(QStringLiteral("Server Type:"), window));
-    for (QRadioButton* button : {typeQw, typeQ2, typeQ3, typeAuto, typeDp}) {
-        typeButtons->addButton(button);
+    for (QAbstractButton* button : typeButtons->buttons()) {
         typeRow->addWidget(button);
     }
     typeRow->addStretch(1);
@@ -270,11 +276,12 @@ void MainDialogUi::Build(QDialog* window) {
     layout->addLayout(statusRow);
 
     // Reading order: the server, its type, the options, the lists, then the console's controls.
-    QWidget* order[] = {
-        serverAddress, port,      getStats,         typeQw,      typeQ2,       typeQ3,
-        typeAuto,      typeDp,    defaultPort,      alwaysCvars, autoUpdate,   autoUpdateSeconds,
-        watchServer,   keyFilter, serverInfos,      players,     rconPassword, getCvars,
-        rconStatus,    console,   findBar->Field(), rconCommand, send};
-    for (std::size_t i = 1; i < std::size(order); ++i)
+    std::vector<QWidget*> order = {serverAddress, port, getStats};
+    for (QAbstractButton* button : typeButtons->buttons())
+        order.push_back(button);
+    order.insert(order.end(), {defaultPort, alwaysCvars, autoUpdate, autoUpdateSeconds, watchServer,
+                               keyFilter, serverInfos, players, rconPassword, getCvars, rconStatus,
+                               console, findBar->Field(), rconCommand, send});
+    for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }

@@ -50,11 +50,8 @@ struct MainDialogUi {
     QComboBox* serverAddress = nullptr;
     StepField* port = nullptr;
     QPushButton* getStats = nullptr;
-    QRadioButton* typeQw = nullptr;
-    QRadioButton* typeQ2 = nullptr;
-    QRadioButton* typeQ3 = nullptr;
-    QRadioButton* typeAuto = nullptr;
-    QRadioButton* typeDp = nullptr;
+    // The type buttons, one for each game and "Auto-detect" (Unknown), each with its game's
+    // int(GameType) as its id.
     QButtonGroup* typeButtons = nullptr;
     QCheckBox* defaultPort = nullptr;
     QCheckBox* alwaysCvars = nullptr;

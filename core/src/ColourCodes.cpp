@@ -82,25 +82,11 @@ Code codeAt(std::string_view text, std::size_t at, ColourDialect dialect) {
 
 } // namespace
 
-ColourDialect colourDialectOf(GameType type) {
-    switch (type) {
-    case GameType::Quake3:
-        return ColourDialect::Quake3;
-    case GameType::DarkPlaces:
-        return ColourDialect::DarkPlaces;
-    default:
-        return ColourDialect::None;
-    }
-}
-
 ColourDialect colourDialectOf(CQServer& server) {
-    constexpr int kDarkPlacesCode = 4; // the handle speaks DarkPlaces' own protocol
-    if (server.get_type() == kDarkPlacesCode)
-        return ColourDialect::DarkPlaces;
-    ColourDialect dialect = colourDialectOf(gameTypeFromLibraryCode(server.get_type()));
-    if (dialect == ColourDialect::Quake3 && isDarkPlacesStatus(server))
-        return ColourDialect::DarkPlaces;
-    return dialect;
+    GameType type = gameTypeFromLibraryCode(server.get_type());
+    if (keysTellApart(type))
+        type = withStatusKeys(type, isDarkPlacesStatus(server));
+    return colourDialectOf(type);
 }
 
 std::vector<ColouredRun> colouredRuns(std::string_view text, ColourDialect dialect) {

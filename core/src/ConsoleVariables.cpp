@@ -64,7 +64,8 @@ std::vector<ConsoleVariable> parseConsoleVariables(std::string_view listing, Gam
         if (line.ends_with('\r'))
             line.remove_suffix(1);
         std::optional<ConsoleVariable> variable =
-            type == GameType::DarkPlaces ? darkPlacesLine(line) : flagColumnsLine(line);
+            consoleVariableLines(type) == ConsoleVariableLines::DarkPlaces ? darkPlacesLine(line)
+                                                                           : flagColumnsLine(line);
         if (variable && !variable->name.empty())
             variables.push_back(std::move(*variable));
     }

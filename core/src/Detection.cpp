@@ -29,12 +29,9 @@ GameType detectGameType(CQServer& server) {
     if (reply == nullptr)
         return GameType::Unknown;
     const std::string_view text(reply, std::strlen(reply));
-    GameType found;
-    if (text.starts_with(kOutOfBand) &&
-        text.substr(kOutOfBand.size()).starts_with("statusResponse"))
-        found = isDarkPlacesStatus(server) ? GameType::DarkPlaces : GameType::Quake3;
-    else
-        found = statusReplyGame(text);
+    GameType found = statusReplyGame(text);
+    if (keysTellApart(found))
+        found = withStatusKeys(found, isDarkPlacesStatus(server));
     server.set_type(libraryCode(found));
     return found;
 }

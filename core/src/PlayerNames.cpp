@@ -27,10 +27,10 @@ const unsigned char QW_CHAR_TABLE[256] = {
 // clang-format on
 
 char* cleanPlayerName(char* name, GameType type) {
-    if (type == GameType::QuakeWorld) {
+    if (usesQuakeCharacterTable(type)) {
         for (unsigned char* at = reinterpret_cast<unsigned char*>(name); *at != 0; ++at)
             *at = QW_CHAR_TABLE[*at];
-    } else if (type == GameType::Quake3) {
+    } else if (namesHaveEscapes(type)) {
         constexpr char kEscape = '\x1b';
         std::size_t length = std::strlen(name);
         std::size_t read = 0;

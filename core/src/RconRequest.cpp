@@ -20,7 +20,7 @@ constexpr std::size_t kSecureFixed =
 } // namespace
 
 std::size_t longestRconCommand(GameType type, std::size_t passwordLength) {
-    if (type == GameType::DarkPlaces)
+    if (signsRcon(type))
         return kRequestRoom - kSecureFixed;
     std::size_t fixed = kPlainHead + passwordLength + 1;
     return fixed < kRequestRoom ? kRequestRoom - fixed : 0;

@@ -2,16 +2,6 @@
 #include "kestrun/core/ReplyHead.h"
 
 namespace kestrun::core {
-namespace {
-constexpr std::string_view kQuakeWorldHead = "\xff\xff\xff\xffn";
-constexpr std::string_view kPrintHead = "\xff\xff\xff\xffprint\n";
-} // namespace
-
-std::string_view printHead(GameType type) {
-    bool quakeWorldPrint = type == GameType::QuakeWorld || type == GameType::DarkPlaces;
-    return quakeWorldPrint ? kQuakeWorldHead : kPrintHead;
-}
-
 std::string_view withoutPrintHead(std::string_view reply, GameType type) {
     std::string_view head = printHead(type);
     if (reply.starts_with(head))
@@ -20,8 +10,9 @@ std::string_view withoutPrintHead(std::string_view reply, GameType type) {
 }
 
 GameType statusReplyGame(std::string_view reply) {
-    bool print = reply.size() > kOutOfBand.size() && reply[kOutOfBand.size()] == 'p';
-    return print ? GameType::Quake2 : GameType::QuakeWorld;
+    if (reply.starts_with(kOutOfBand))
+        reply.remove_prefix(kOutOfBand.size());
+    return gameOfStatusReply(reply, false);
 }
 
 } // namespace kestrun::core

@@ -54,7 +54,7 @@ RequestPacing::Clock::duration RequestPacing::beforeTick(std::string_view server
 }
 
 void RequestPacing::sent(std::string_view server, GameType type, Clock::time_point now) {
-    if (type != GameType::Quake3)
+    if (pacingRule(type) != PacingRule::IoQuake3Bucket)
         return;
     auto bucket = quake3_.find(server);
     if (bucket == quake3_.end())
@@ -68,14 +68,14 @@ void RequestPacing::sent(std::string_view server, GameType type, Clock::time_poi
 // A server that turned out to be another game keeps no block of the DarkPlaces one it was taken
 // for.
 void RequestPacing::statusAnswered(std::string_view server, GameType type, Clock::time_point now) {
-    if (type == GameType::DarkPlaces)
+    if (pacingRule(type) == PacingRule::DarkPlacesSpacing)
         statusAnswered_.insert_or_assign(std::string(server), now);
     else if (auto found = statusAnswered_.find(server); found != statusAnswered_.end())
         statusAnswered_.erase(found);
 }
 
 void RequestPacing::rconEnded(std::string_view server, GameType type, Clock::time_point now) {
-    if (type == GameType::DarkPlaces)
+    if (pacingRule(type) == PacingRule::DarkPlacesSpacing)
         rconEnded_.insert_or_assign(std::string(server), now);
 }
 

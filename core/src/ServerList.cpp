@@ -75,14 +75,13 @@ ServerAddressResult parseServerAddress(std::string_view text, GameType defaultTy
     if (typeField) {
         std::optional<GameType> named = typeNamed(*typeField);
         if (!named) {
-            result.error =
-                "unknown game type \"" + std::string(*typeField) + "\" (QW, Q2, Q3, DP or auto)";
+            result.error = "unknown game type \"" + std::string(*typeField) + "\" (" +
+                           settingsCodeList() + ")";
             return result;
         }
         type = *named;
     }
-    const std::uint16_t port =
-        type == GameType::Unknown ? defaultPort(GameType::Quake3) : defaultPort(type);
+    const std::uint16_t port = type == GameType::Unknown ? detectionPort() : defaultPort(type);
     HostPortResult parsed = parseHostPort(hostPort, port);
     if (!parsed.value) {
         result.error = parsed.error;

@@ -26,13 +26,13 @@ GameType sweptGameType(const StatusSweep& sweep, int index) {
     if (sweep.state(index) != StatusSweep::answered)
         return GameType::Unknown;
     const GameType type = gameTypeFromLibraryCode(sweep.type(index));
-    if (type != GameType::Quake3)
+    if (!keysTellApart(type))
         return type;
     int cursor = 0;
     StatusPair pair;
     while (sweep.next_status_pair(index, cursor, pair) == 0) {
         if (isDarkPlacesKey(keyOf(pair)))
-            return GameType::DarkPlaces;
+            return withStatusKeys(type, true);
     }
     return type;
 }

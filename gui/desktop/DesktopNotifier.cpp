@@ -56,7 +56,7 @@ QString DesktopNotifier::ServerTitle(const QString& displayName, const QByteArra
         return displayName;
     const std::string_view own(ownName.constData(), std::size_t(ownName.size()));
     // Server names are bytes, read one byte to one Latin-1 character as everywhere in the window.
-    QString plain = type == core::GameType::QuakeWorld
+    QString plain = core::usesQuakeCharacterTable(type)
                         ? Latin1(core::quakeWorldText(own))
                         : Latin1(core::withoutColourCodes(own, core::colourDialectOf(type)));
     plain = plain.simplified();

@@ -25,7 +25,7 @@ void KeyListModel::Show(Content content, const ServerIdentity& source, core::Col
                         QList<Pair> pairs, const QByteArray& notice) {
     const int rows = static_cast<int>(pairs.size()) + (notice.isEmpty() ? 0 : 1);
     QList<QByteArray> shownValues;
-    if (source.type == core::GameType::QuakeWorld) {
+    if (core::usesQuakeCharacterTable(source.type)) {
         shownValues.reserve(pairs.size());
         for (const Pair& pair : pairs)
             shownValues << fw::Bytes(core::quakeWorldText(fw::View(pair.value)));

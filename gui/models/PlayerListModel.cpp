@@ -65,7 +65,7 @@ QVariant PlayerListModel::data(const QModelIndex& index, int role) const {
     case ListRoles::RowKey:
         // A QuakeWorld player is his user id (names can repeat); elsewhere the name he was sent
         // by, which is what the server knows him by.
-        return source_.type == kestrun::core::GameType::QuakeWorld
+        return kestrun::core::namesPlayersByUserid(source_.type)
                    ? QByteArray::number(row.player.userid)
                    : row.player.name;
     case Qt::TextAlignmentRole:

@@ -23,14 +23,14 @@ namespace {
 // read without codes.
 QByteArray ShownName(const WatchedStatus& status) {
     const core::ServerSummary& summary = status.summary;
-    if (summary.type == core::GameType::QuakeWorld)
+    if (core::usesQuakeCharacterTable(summary.type))
         return fw::Bytes(core::quakeWorldText(summary.name));
     return fw::Bytes(summary.name);
 }
 
 QByteArray PlainName(const WatchedStatus& status) {
     const core::ServerSummary& summary = status.summary;
-    if (summary.type == core::GameType::QuakeWorld)
+    if (core::usesQuakeCharacterTable(summary.type))
         return fw::Bytes(core::quakeWorldText(summary.name));
     return fw::Bytes(core::withoutColourCodes(summary.name, core::colourDialectOf(summary.type)));
 }

@@ -8,9 +8,8 @@ using kestrun::core::GameType;
 QByteArray ChangeKeyCommand(const QByteArray& key, const QByteArray& value, GameType type) {
     if (key == "mapname")
         return "map " + value;
-    if (type == GameType::QuakeWorld)
-        return key + " \"" + value + "\"";
-    return "set " + key + " \"" + value + "\"";
+    const std::string_view set = kestrun::core::setKeyCommand(type);
+    return QByteArray(set.data(), qsizetype(set.size())) + key + " \"" + value + "\"";
 }
 
 QByteArray ChangeKeyProblem(const QByteArray& value, GameType type) {
@@ -20,7 +19,7 @@ QByteArray ChangeKeyProblem(const QByteArray& value, GameType type) {
 }
 
 QByteArray KickCommand(std::int32_t userid, const QByteArray& name, GameType type) {
-    if (type == GameType::QuakeWorld)
+    if (kestrun::core::namesPlayersByUserid(type))
         return "kick " + QByteArray::number(userid);
     return "kick \"" + name + '"';
 }

@@ -31,19 +31,9 @@ core::ColourDialect ServerSession::Colours() {
 }
 
 QByteArray ServerSession::PlayerLimit() {
-    const char* name = nullptr;
-    switch (Type()) {
-    case core::GameType::QuakeWorld:
-    case core::GameType::Quake2:
-        name = "maxclients";
-        break;
-    case core::GameType::Quake3:
-    case core::GameType::DarkPlaces:
-        name = "sv_maxclients";
-        break;
-    case core::GameType::Unknown:
-        return "0";
-    }
+    const std::string_view name = core::playerLimitKey(Type());
+    if (name.empty())
+        return "0"; // no game yet, so no key
     for (const Key& key : status_.keys) {
         if (core::compareNoCase(fw::View(key.key), name) == 0)
             return key.value;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The handle: construction, copying and the setters and getters.
 #include "kestrun/CQServer.h"
+#include "GameCodes.h"
 
 #include <cstring>
 
@@ -85,7 +86,7 @@ CQServer& CQServer::operator=(const CQServer& other) {
 }
 
 int CQServer::set_type(int type) {
-    if (type < 0 || type > 4)
+    if (!kestrun::game_code::is_valid(type))
         return -1;
     server_type = type;
     return 0;

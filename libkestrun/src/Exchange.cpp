@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The network exchange: one request datagram out, the reply datagrams gathered into the handle.
+#include "GameCodes.h"
 #include "kestrun/CQServer.h"
 
 #include <algorithm>
@@ -89,9 +90,9 @@ bool accepts(Kind kind, const char* datagram, std::size_t size, int type) {
     switch (kind) {
     case Kind::Status:
         // Type 0 asked both protocols, and takes the reply of either.
-        if (type == 0)
-            return kestrun::is_status_reply(datagram, size, 1) ||
-                   kestrun::is_status_reply(datagram, size, 3);
+        if (type == kestrun::game_code::either)
+            return kestrun::is_status_reply(datagram, size, kestrun::game_code::quakeworld) ||
+                   kestrun::is_status_reply(datagram, size, kestrun::game_code::quake3);
         return kestrun::is_status_reply(datagram, size, type);
     case Kind::Challenge:
         return !kestrun::challenge_of(std::string_view(datagram, size)).empty();
@@ -323,7 +324,7 @@ char* CQServer::status() {
 char* CQServer::rcon(const char* command) {
     if (command == nullptr)
         command = no_password;
-    if (server_type != 4) {
+    if (server_type != kestrun::game_code::darkplaces) {
         // The request is cut to the buffer; a cut command still goes out, as the server would
         // cut it.
         std::snprintf(io_buffer, sizeof io_buffer, "%s%s %s", kRconRequestHead, password, command);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PlayerLines.h"
+#include "GameCodes.h"
 
 #include "StatusReply.h"
 #include "TextCopy.h"
@@ -22,7 +23,7 @@ bool store(const PlayerLine& player, bool quakeworld, PlayerRecord& record) {
 
 bool parse_player_line(std::string_view line, int server_type, PlayerRecord& record) {
     PlayerLine player;
-    bool quakeworld = server_type == 1;
+    bool quakeworld = server_type == game_code::quakeworld;
     return read_player_line(line, quakeworld, player) && store(player, quakeworld, record);
 }
 

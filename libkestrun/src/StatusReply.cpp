@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StatusReply.h"
+#include "GameCodes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -175,17 +176,19 @@ std::string_view status_text(const char* datagram, std::size_t size) {
 
 int status_dialect(std::string_view reply, int server_type) {
     if (head_line(reply, kQuake2Head) != 0)
-        return 2;
+        return game_code::quake2;
     if (head_line(reply, kQuake3Head) != 0)
-        return 3;
+        return game_code::quake3;
     if (reply.starts_with(kQuakeWorldHead))
-        return 1;
-    return server_type == 1 || server_type == 2 ? server_type : 3;
+        return game_code::quakeworld;
+    return server_type == game_code::quakeworld || server_type == game_code::quake2
+               ? server_type
+               : game_code::quake3;
 }
 
 StatusLayout status_layout(std::string_view reply, int dialect) {
     StatusLayout layout;
-    layout.quakeworld = dialect == 1;
+    layout.quakeworld = dialect == game_code::quakeworld;
     std::size_t at = 0;
     if (layout.quakeworld) {
         // The info string begins right behind the code, on the first line.

@@ -2,6 +2,7 @@
 // Many status requests through one socket per address family, each reply matched to its server by
 // the address and port it came from.
 #include "kestrun/StatusSweep.h"
+#include "GameCodes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -164,9 +165,9 @@ struct StatusSweep::Sweep {
             return false;
         };
         bool sent = false;
-        if (server.type == 0 || server.type == 3 || server.type == 4)
+        if (game_code::asks_getstatus(server.type))
             sent = put(kGetStatusRequest) || sent;
-        if (server.type == 0 || server.type == 1 || server.type == 2)
+        if (game_code::asks_status(server.type))
             sent = put(kStatusRequest) || sent;
         if (server.sends++ == 0)
             server.first_sent = now;
@@ -191,9 +192,10 @@ struct StatusSweep::Sweep {
     }
 
     bool accepts(const Server& server, const char* datagram, std::size_t size) const {
-        if (server.type != 0)
+        if (server.type != game_code::either)
             return is_status_reply(datagram, size, server.type);
-        return is_status_reply(datagram, size, 1) || is_status_reply(datagram, size, 3);
+        return is_status_reply(datagram, size, game_code::quakeworld) ||
+               is_status_reply(datagram, size, game_code::quake3);
     }
 
     // Gives a datagram to the first server at its source that still waits for a reply it takes;
@@ -361,7 +363,7 @@ StatusSweep::~StatusSweep() {
 }
 
 int StatusSweep::add(const char* address, unsigned short port, int type) {
-    if (sweep == nullptr || address == nullptr || type < 0 || type > 4)
+    if (sweep == nullptr || address == nullptr || !game_code::is_valid(type))
         return -1;
     try {
         Sweep::Server server;
@@ -460,7 +462,7 @@ int StatusSweep::type(int index) const {
     const auto* server = server_at(sweep, index);
     if (server == nullptr)
         return 0;
-    return server->type != 0 ? server->type : server->dialect;
+    return server->type != game_code::either ? server->type : server->dialect;
 }
 
 unsigned int StatusSweep::ping_ms(int index) const {

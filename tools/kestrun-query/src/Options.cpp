@@ -114,13 +114,13 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
         bool missing = false;
         if (valueOption("--type", arguments, index, value, missing)) {
             if (missing) {
-                error = "option --type needs a value (qw, q2, q3, dp or auto)";
+                error = "option --type needs a value (" + core::commandLineNameList() + ")";
                 return OptionResult::Failed;
             }
             std::optional<GameType> type = core::gameTypeFromCommandLineName(*value);
             if (!type) {
-                error =
-                    "unknown game type '" + terminalSafe(*value) + "' (use qw, q2, q3, dp or auto)";
+                error = "unknown game type '" + terminalSafe(*value) + "' (use " +
+                        core::commandLineNameList() + ")";
                 return OptionResult::Failed;
             }
             options.type = *type;
@@ -283,7 +283,7 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
 }
 
 std::uint16_t portOf(GameType type) {
-    return core::defaultPort(type == GameType::Unknown ? GameType::Quake3 : type);
+    return type == GameType::Unknown ? core::detectionPort() : core::defaultPort(type);
 }
 
 } // namespace kestrun::query

@@ -63,7 +63,7 @@ std::string renderStatusText(const StatusSnapshot& status, bool raw) {
     const bool teams = std::any_of(status.players.begin(), status.players.end(),
                                    [](const PlayerEntry& player) { return player.team >= 0; });
     std::vector<Column> columns;
-    if (status.type == GameType::QuakeWorld)
+    if (core::namesPlayersByUserid(status.type))
         columns.push_back({"userid", {}});
     columns.push_back({"score", {}});
     columns.push_back({"ping", {}});
@@ -71,7 +71,7 @@ std::string renderStatusText(const StatusSnapshot& status, bool raw) {
         columns.push_back({"team", {}});
     for (const PlayerEntry& player : status.players) {
         std::size_t column = 0;
-        if (status.type == GameType::QuakeWorld)
+        if (core::namesPlayersByUserid(status.type))
             columns[column++].cells.push_back(std::to_string(player.userid));
         columns[column++].cells.push_back(std::to_string(player.score));
         columns[column++].cells.push_back(std::to_string(player.ping));
@@ -144,7 +144,7 @@ void appendPlayers(std::string& out, const StatusSnapshot& status) {
         out += std::to_string(player.score);
         out += ", \"ping\": ";
         out += std::to_string(player.ping);
-        if (status.type == GameType::QuakeWorld) {
+        if (core::namesPlayersByUserid(status.type)) {
             out += ", \"userid\": ";
             out += std::to_string(player.userid);
         }

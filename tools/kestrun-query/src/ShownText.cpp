@@ -42,7 +42,7 @@ std::size_t sequenceAt(std::string_view text, std::size_t at) {
 std::string shownText(std::string_view text, core::GameType type, bool raw) {
     if (raw)
         return std::string(text);
-    if (type == core::GameType::QuakeWorld)
+    if (core::usesQuakeCharacterTable(type))
         return core::quakeWorldText(text);
     return core::withoutColourCodes(text, core::colourDialectOf(type));
 }

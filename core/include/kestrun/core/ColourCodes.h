@@ -17,8 +17,6 @@ class CQServer;
 
 namespace kestrun::core {
 
-enum class ColourDialect { None, Quake3, DarkPlaces };
-
 struct Rgba {
     std::uint8_t red = 0, green = 0, blue = 0, alpha = 255;
     friend bool operator==(const Rgba&, const Rgba&) = default;
@@ -31,8 +29,6 @@ struct ColouredRun {
     std::optional<Rgba> colour;
     friend bool operator==(const ColouredRun&, const ColouredRun&) = default;
 };
-
-ColourDialect colourDialectOf(GameType type);
 
 // The codes of the server the handle last heard from, by its type and its last status reply:
 // DarkPlaces' (Nexuiz, Xonotic) for a handle set to speak DarkPlaces, and for a server queried as

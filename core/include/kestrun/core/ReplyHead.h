@@ -12,9 +12,7 @@ namespace kestrun::core {
 
 inline constexpr std::string_view kOutOfBand = "\xff\xff\xff\xff";
 
-// The head of a console (rcon) reply: "\xff\xff\xff\xffn" for QuakeWorld and DarkPlaces (whose
-// print packets are QuakeWorld's), "\xff\xff\xff\xffprint\n" for the others.
-std::string_view printHead(GameType type);
+// printHead(type), the head of a console reply, is a fact of the game table (GameType.h).
 
 // `reply` without the console head of its game, when it begins with it.
 std::string_view withoutPrintHead(std::string_view reply, GameType type);
