@@ -50,10 +50,10 @@ CRemoteDlg::Exchange::~Exchange() {
     if (dlg_ && !dlg_->m_closing && --dlg_->m_exchanges == 0) {
         dlg_->UpdateActions();
         // Once the handler that ends here has gone, not from inside it.
-        if (!dlg_->m_waitingCommands.empty())
+        if (dlg_->m_remoteConsole->Waiting())
             QTimer::singleShot(0, dlg_, [dlg = dlg_] {
                 if (dlg)
-                    dlg->SendNextWaiting();
+                    dlg->m_remoteConsole->SendNextWaiting();
             });
     }
 }
@@ -74,6 +74,8 @@ CRemoteDlg::CRemoteDlg(QWidget* parent)
 
     m_console = m_ui.console;
     m_commandBox = m_ui.rconCommand;
+    m_remoteConsole =
+        new RemoteConsole(this, m_console, m_commandBox, m_ui.rconPassword, m_session, *this);
     m_addressBox = m_ui.serverAddress;
     m_playerList = m_ui.players;
     m_keyList = m_ui.serverInfos;
@@ -183,6 +185,7 @@ void CRemoteDlg::ConnectMessageMap() {
     connect(m_ui.quitAction, &QAction::triggered, this, &QWidget::close);
     connect(m_ui.findAction, &QAction::triggered, m_ui.findBar, &FindBar::Open);
     connect(m_ui.clearAction, &QAction::triggered, m_console, &Console::Clear);
+    connect(m_remoteConsole, &RemoteConsole::WaitingChanged, this, &CRemoteDlg::UpdateActions);
     connect(m_ui.helpAction, &QAction::triggered, this, &CRemoteDlg::OnHelp);
 }
 
@@ -279,7 +282,7 @@ void CRemoteDlg::OnClose() {
 // However the window ends, the settings go back to be saved.
 void CRemoteDlg::done(int result) {
     // Nothing goes out once the window has gone, however long a command has waited.
-    m_waitingCommands.clear();
+    m_remoteConsole->Forget();
     m_saveSoon->stop(); // the closing save follows, with everything
     HandBackSettings();
     QDialog::done(result);

@@ -13,7 +13,7 @@
 // exchange is disabled; the user types, selects and scrolls as ever.
 #pragma once
 
-#include <deque>
+#include <memory>
 
 #include <QByteArray>
 #include <QDialog>
@@ -24,6 +24,8 @@
 #include "MainDialogUi.h"
 #include "SettingsFile.h"
 #include "base/Task.h"
+#include "console/ConsoleHost.h"
+#include "console/RemoteConsole.h"
 #include "kestrun/core/GameType.h"
 #include "models/KeyFilterProxy.h"
 #include "models/KeyListModel.h"
@@ -44,11 +46,7 @@ inline constexpr int AUTO_UPDATE_TIMER = 1;
 // How long after the last change of the settings they are saved.
 inline constexpr int kSaveDelayMs = 1000;
 
-// The console's line ahead of the first output of a server: "---- 127.0.0.1:27960 (Quake 3:
-// Arena), 14:03:22 ----".
-QByteArray SeparatorLine(const QByteArray& server, kestrun::core::GameType game, QTime time);
-
-class CRemoteDlg : public QDialog {
+class CRemoteDlg : public QDialog, private ConsoleHost {
     Q_OBJECT
 public:
     explicit CRemoteDlg(QWidget* parent = nullptr);
@@ -62,16 +60,16 @@ public:
     // Shows a failure: a message box with the text, then "Ready." in the status line; or, when
     // the failure has a `cause` ("Cannot resolve no.such.host"), the cause in the status line from
     // the moment the box opens.
-    void ReportError(QByteArray message, QByteArray cause = {});
+    void ReportError(QByteArray message, QByteArray cause = {}) override;
 
     // Server selection and connection settings.
-    fw::Task<bool> SetupServer();
+    fw::Task<bool> SetupServer() override;
     bool LoadServerEntry(const QByteArray& entry);
     fw::Task<int> AutoDetectType();
     void RememberServer();
     // The server that the address, port and type controls name now; an address field holding a
     // whole entry names the entry's server.
-    ServerIdentity NamedServer() const;
+    ServerIdentity NamedServer() const override;
 
     void OnSelEndOkServerAddress(int index);
     void OnDeltaPosPortSpin(int step);
@@ -91,23 +89,13 @@ public:
     int CompareByPing(int first, int second) const;
     void ShowSortArrow();
 
-    // The remote console.
+    // The remote console (m_remoteConsole): the handlers read the controls and hand the command
+    // to it.
     fw::Task<void> OnSend();
     fw::Task<void> OnRconStatus();
-    // Sends one console command, a value taken when the operator gave it (typed, "rcon Status", a
-    // key edit, a kick), to the server the controls then named. Given while an exchange runs, it
-    // waits its turn behind those given before it, and the console says so.
-    // What the refresh after a command lists: the server's keys, or (after a console variable's
-    // edit) the console variables again, so that the new value shows.
-    enum class AfterSend { Refresh, ListVariables };
-    fw::Task<void> SendCommand(QByteArray command, AfterSend after = AfterSend::Refresh);
     // `everyRefresh`: called by the refresh for "Always console vars", not by its button.
     fw::Task<int> OnGetConsoleVars(bool everyRefresh = false);
     int CompareVarNames(const KeyListModel::Pair& first, const KeyListModel::Pair& second) const;
-    void RememberCommand(const QByteArray& command);
-    // Appends a command and its reply (without its head; `cut`: the reply was cut) to the
-    // console, as the games' consoles show them.
-    void ShowConsoleReply(const QByteArray& command, QByteArray text, bool cut);
 
     // Key editing and kick; `row` is the list's row as shown (-1: off the rows).
     fw::Task<void> OnRClickServerInfos(int row);
@@ -149,7 +137,7 @@ public:
     // Whether an exchange with the server runs, or console commands wait for their turn: then
     // nothing but another console command starts one. Every step on the session's worker runs
     // inside an Exchange.
-    bool Busy() const { return m_exchanges > 0 || !m_waitingCommands.empty(); }
+    bool Busy() const { return m_exchanges > 0 || m_remoteConsole->Waiting(); }
     const MainDialogUi& Ui() const { return m_ui; }
 
     QByteArray m_editKey;
@@ -157,8 +145,6 @@ public:
     int m_sortPing = 0;
     int m_sortName = 0;
     int m_sortPoints = 0;
-    Console* m_console = nullptr;
-    QComboBox* m_commandBox = nullptr;
     QComboBox* m_addressBox = nullptr;
     ReportView* m_playerList = nullptr;
     ReportView* m_keyList = nullptr;
@@ -192,10 +178,10 @@ protected:
 private:
     // An exchange from its first step to its last: the actions that would start another one are
     // disabled, and the pointer tells the window is working.
-    class Exchange {
+    class Exchange : public ExchangeHold {
     public:
         explicit Exchange(CRemoteDlg& dlg);
-        ~Exchange();
+        ~Exchange() override;
         Exchange(const Exchange&) = delete;
         Exchange& operator=(const Exchange&) = delete;
 
@@ -203,24 +189,19 @@ private:
         QPointer<CRemoteDlg> dlg_;
     };
 
-    // A console command as given: for the server the controls named then, while the field held
-    // `field`.
-    struct WaitingCommand {
-        QByteArray command;
-        ServerIdentity server;
-        QString field;
-        AfterSend after = AfterSend::Refresh;
-    };
-    fw::Task<void> SendNow(WaitingCommand given);
-    // Starts the first waiting command once no exchange runs.
-    void SendNextWaiting();
-    // Drops every waiting command, each with a line in the console that says why.
-    void DropWaitingCommands(const QByteArray& why);
+    // Sends one console command (typed, "rcon Status", a key edit, a kick) through the console.
+    fw::Task<void> SendCommand(QByteArray command, AfterSend after = AfterSend::Refresh);
     // The controls name `named` now: a command sent to or typed for another server leaves the
     // field, and commands waiting for another server are dropped.
     void ForgetOtherCommands(const ServerIdentity& named);
-    // "] COMMAND (NOTE)" in the console.
-    void ShowConsoleNote(const QByteArray& command, const QByteArray& note);
+    // What the console asks of the window for each command's exchange.
+    bool Exchanging() const override { return m_exchanges > 0; }
+    std::unique_ptr<ExchangeHold> HoldExchange() override;
+    void Sending(const QByteArray& command) override;
+    fw::Task<void> Refresh(AfterSend after) override;
+    QByteArray AppliedAddress() const override { return m_strAddress; }
+    ServerIdentity AppliedServer() const override { return m_appliedServer; }
+    void CommandFieldFor(const ServerIdentity& server) override { m_commandServer = server; }
 
     void ConnectMessageMap();
     void ConnectServersTab();
@@ -242,8 +223,9 @@ private:
     // Whether the controls still name `server`: an exchange's result goes to the lists only then.
     bool StillNamed(const ServerIdentity& server) const;
     // Why an rcon command with the password of the controls cannot work; empty when it can.
-    QByteArray RconRefusal(const QByteArray& command,
-                           kestrun::core::GameType type = kestrun::core::GameType::Unknown) const;
+    QByteArray
+    RconRefusal(const QByteArray& command,
+                kestrun::core::GameType type = kestrun::core::GameType::Unknown) const override;
     void ShowKeyListHeading();
     // The settings as the window has them now: what it shows over what it last took or gave.
     Settings CurrentSettings() const;
@@ -263,6 +245,10 @@ private:
     void SetDefaultButton(QPushButton* button);
 
     MainDialogUi m_ui;
+    Console* m_console = nullptr;
+    QComboBox* m_commandBox = nullptr;
+    // The transcript, the waiting commands and the sending of each; a child, found by tests.
+    RemoteConsole* m_remoteConsole;
     // The watched servers, what their last rounds told, the rounds and their alerts.
     WatchedServers* m_watched;
     QTimer* m_autoUpdateTimer;
@@ -279,8 +265,7 @@ private:
     ServerIdentity m_appliedServer;  // what the last set-up applied to the handle
     ServerIdentity m_passwordServer; // whom the password in its field is for; empty: not known
     ServerIdentity m_commandServer;  // whom the command in its field is for; empty: not known
-    std::deque<WaitingCommand> m_waitingCommands; // given while an exchange ran, oldest first
-    ServerIdentity m_chosenServer; // the whole server last chosen from a list, not typed
+    ServerIdentity m_chosenServer;   // the whole server last chosen from a list, not typed
     // The status line's word about watching a server, and the server it speaks of.
     QByteArray m_watchStatus;
     ServerIdentity m_watchStatusServer;
@@ -289,7 +274,6 @@ private:
     QPointer<QWidget> m_focusBeforeExchange;
     QPointer<QWidget> m_focusDuringExchange;
     QPointer<HelpDialog> m_help;
-    QByteArray m_consoleServer; // "address:port" of the server whose output the console last got
     // A key edit's refresh lists the console variables again when the list showed them.
     bool m_relistVariables = false;
 };

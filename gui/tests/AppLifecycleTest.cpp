@@ -288,7 +288,8 @@ void AppLifecycleTest::windowsWrittenFileIsReadAndKeptInPlace() {
         QCOMPARE(TextOf(dlg, IDC_AUTO_UPDATE_SECONDS), QByteArray("30"));
         // The history's, not a command waiting in the field for some server.
         QCOMPARE(TextOf(dlg, IDC_RCON_COMMAND), QByteArray());
-        QCOMPARE(dlg.m_commandBox->itemText(0), QStringLiteral("status"));
+        QCOMPARE(qobject_cast<QComboBox*>(Control(dlg, IDC_RCON_COMMAND))->itemText(0),
+                 QStringLiteral("status"));
         QCOMPARE(TextOf(dlg, IDC_RCON_PASSWORD), QByteArray("legacy"));
     });
     // The list stops at the missing key; its passwords come from the line or from the store.

@@ -76,7 +76,7 @@ void Send(WindowFixture& window, const QByteArray& command) {
 // Fills the console beyond its height, scrolls it back to the top and types a little at its end,
 // which the read-only pane ignores. Returns what the console then holds.
 QByteArray TypeIntoConsole(WindowFixture& window) {
-    Console* console = window.dlg->m_console;
+    Console* console = window.Console()->View();
     QByteArray earlier;
     for (int i = 0; i < 30; ++i)
         earlier += "earlier line " + QByteArray::number(i) + "\r\n";
@@ -225,8 +225,8 @@ void ConsoleTest::replyFollowsTheConsoleTextWithoutItsHeader() {
     QCOMPARE(ListColumn(window.dlg->m_playerList, 0), QList<QByteArray>{"one"});
     QCOMPARE(window.CommandItems(), QList<QByteArray>{"say it"});
     QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("say it"));
-    QCOMPARE(window.dlg->m_commandBox->currentIndex(), 0);
-    QScrollBar* scroll = window.dlg->m_console->verticalScrollBar();
+    QCOMPARE(window.Find<QComboBox>(IDC_RCON_COMMAND)->currentIndex(), 0);
+    QScrollBar* scroll = window.Console()->View()->verticalScrollBar();
     QVERIFY(scroll->maximum() > 0);
     QCOMPARE(scroll->value(), scroll->maximum());
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
@@ -595,7 +595,7 @@ void ConsoleTest::consoleKeepsItsNewestLinesUpToTheLimit() {
     QByteArray before;
     for (int i = 0; i < earlier; ++i)
         before += QByteArray::number(100000 + i) + " earlier\r\n";
-    window.dlg->m_console->Append(before, fw::ColourDialect::None);
+    window.Console()->View()->Append(before, fw::ColourDialect::None);
     QCOMPARE(window.Text(IDC_CONSOLE).size(), before.size());
 
     Send(window, "echo");

@@ -342,7 +342,7 @@ void ListsAndConsoleTest::consoleDrawsCodesInColourAndCopiesWhatItShows() {
     window.SetText(IDC_RCON_COMMAND, "say hi");
     window.Click(IDC_SEND);
 
-    Console* console = window.dlg->m_console;
+    Console* console = window.Console()->View();
     QVERIFY(console->isReadOnly());
     // The pane's text is what it shows: the codes are drawn, not written.
     QVERIFY(window.Text(IDC_CONSOLE).contains("Red and plain\r\nnext line\r\n"));
@@ -378,8 +378,8 @@ void ListsAndConsoleTest::consoleReadsADarkPlacesServerByItsStatusWhateverItsTyp
     window.SetText(IDC_RCON_COMMAND, "say hi");
     window.Click(IDC_SEND);
     QVERIFY(window.boxes.shown.isEmpty());
-    QVERIFY2(window.dlg->m_console->toPlainText().contains("Orange and ^caret\n"),
-             qPrintable(window.dlg->m_console->toPlainText()));
+    QVERIFY2(window.Console()->View()->toPlainText().contains("Orange and ^caret\n"),
+             qPrintable(window.Console()->View()->toPlainText()));
 }
 
 void ListsAndConsoleTest::quakeWorldConsoleReadsAsTheGameDrawsIt() {
@@ -391,7 +391,7 @@ void ListsAndConsoleTest::quakeWorldConsoleReadsAsTheGameDrawsIt() {
     OpenAndRefresh(window, server, ts::Game::QuakeWorld);
     window.SetText(IDC_RCON_COMMAND, "say hi");
     window.Click(IDC_SEND);
-    QVERIFY(window.dlg->m_console->toPlainText().contains("[ktx] blood01\n"));
+    QVERIFY(window.Console()->View()->toPlainText().contains("[ktx] blood01\n"));
     // The keys' values too, while the list keeps the bytes that an edit sends back.
     ReportView* keys = window.dlg->m_keyList;
     const KeyListModel& model = window.dlg->m_keyModel;
@@ -409,7 +409,7 @@ void ListsAndConsoleTest::quakeWorldConsoleReadsAsTheGameDrawsIt() {
 void ListsAndConsoleTest::consoleClearsFromItsContextMenu() {
     WindowFixture window;
     window.Open();
-    Console* console = window.dlg->m_console;
+    Console* console = window.Console()->View();
     console->Append("earlier output\r\n", fw::ColourDialect::None);
     QVERIFY(!console->IsEmpty());
     QStringList items;
@@ -458,7 +458,7 @@ void ListsAndConsoleTest::consoleEchoesEachCommandAndNamesEachServerOnce() {
     send(one, "Q3", "say a");
     send(one, "Q3", "say b");
     send(two, "Q2", "say c");
-    QStringList lines = window.dlg->m_console->toPlainText().split('\n');
+    QStringList lines = window.Console()->View()->toPlainText().split('\n');
     QCOMPARE(lines.size(), 9); // the last line ended
     QRegularExpressionMatch match = separator.match(lines[0]);
     QVERIFY2(match.hasMatch(), qPrintable(lines[0]));
@@ -469,10 +469,10 @@ void ListsAndConsoleTest::consoleEchoesEachCommandAndNamesEachServerOnce() {
     QCOMPARE(match.captured(2), QStringLiteral("Quake 2"));
     QCOMPARE(lines.mid(6), (QStringList{"] say c", "c", ""}));
 
-    window.dlg->m_console->Clear();
+    window.Console()->View()->Clear();
     send(two, "Q2", "say c");
     QVERIFY(window.boxes.shown.isEmpty());
-    lines = window.dlg->m_console->toPlainText().split('\n');
+    lines = window.Console()->View()->toPlainText().split('\n');
     QVERIFY(separator.match(lines[0]).hasMatch());
     QCOMPARE(lines.mid(1), (QStringList{"] say c", "c", ""}));
 }

@@ -497,7 +497,7 @@ void MainWindowTest::everyWayOutHandsTheHistoriesBack() {
     window.dlg->m_session.Server().set_type(3);
     window.dlg->RememberServer();
     window.SetText(IDC_AUTO_UPDATE_SECONDS, "30");
-    window.dlg->RememberCommand("map q3dm6");
+    window.Console()->Remember("map q3dm6");
 
     if (way == 0) {
         window.dlg->close();
@@ -722,21 +722,21 @@ void MainWindowTest::f5RefreshesF1HelpsCtrlFFinds() {
 
     // Ctrl+F finds text in the console; Enter in the find field finds the next place and sends
     // nothing.
-    window.dlg->m_console->Append("first line\r\nmatch one\r\nother\r\nmatch two\r\n",
-                                  fw::ColourDialect::None);
+    window.Console()->View()->Append("first line\r\nmatch one\r\nother\r\nmatch two\r\n",
+                                     fw::ColourDialect::None);
     window.Widget(IDC_RCON_PASSWORD)->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
     auto* findBar = window.Find<FindBar>("consoleFindBar");
     QVERIFY(findBar->isVisible());
     QCOMPARE(QApplication::focusWidget(), findBar->Field());
     QTest::keyClicks(findBar->Field(), QStringLiteral("MATCH"));
-    QTextCursor found = window.dlg->m_console->textCursor();
+    QTextCursor found = window.Console()->View()->textCursor();
     QCOMPARE(found.selectedText(), QStringLiteral("match"));
     const int first = found.selectionStart();
     QTest::keyClick(findBar->Field(), Qt::Key_Return);
-    QVERIFY(window.dlg->m_console->textCursor().selectionStart() > first);
+    QVERIFY(window.Console()->View()->textCursor().selectionStart() > first);
     QTest::keyClick(findBar->Field(), Qt::Key_Return); // round the end to the first again
-    QCOMPARE(window.dlg->m_console->textCursor().selectionStart(), first);
+    QCOMPARE(window.Console()->View()->textCursor().selectionStart(), first);
     findBar->Field()->setText(QStringLiteral("nowhere"));
     findBar->FindNext();
     QCOMPARE(window.dlg->findChild<QLabel*>(QStringLiteral("consoleFindResult"))->text(),

@@ -657,7 +657,7 @@ void ServersViewTest::aChangeIsSavedSoonWithoutClosing() {
         window.Click(IDC_GET_STATS);
         window.WaitIdle();
     } else {
-        window.dlg->RememberCommand("sv_hostname");
+        window.Console()->Remember("sv_hostname");
     }
 
     QByteArray read;

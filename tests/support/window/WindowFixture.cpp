@@ -13,6 +13,7 @@
 #include <QTreeView>
 
 #include "base/Text.h"
+#include "console/RemoteConsole.h"
 #include "models/ListRoles.h"
 #include "session/ServerWatcher.h"
 #include "views/Console.h"
@@ -73,6 +74,13 @@ ServerWatcher& WindowFixture::Watcher() const {
     return *Watched()->findChild<ServerWatcher*>();
 }
 
+RemoteConsole* WindowFixture::Console() const {
+    auto* console = dlg->findChild<RemoteConsole*>(QLatin1String(RemoteConsole::kObjectName));
+    if (!console)
+        QTest::qFail("the window has no remote console", __FILE__, __LINE__);
+    return console;
+}
+
 void WindowFixture::Click(const char* name) const {
     Find<QAbstractButton>(name)->click();
     WaitIdle();
@@ -80,7 +88,7 @@ void WindowFixture::Click(const char* name) const {
 
 QByteArray WindowFixture::Text(const char* name) const {
     QWidget* widget = Widget(name);
-    if (auto* console = qobject_cast<Console*>(widget))
+    if (auto* console = qobject_cast<::Console*>(widget))
         return console->Text();
     if (QLineEdit* field = FieldOf(widget))
         return fw::FromWidget(field->text());

@@ -21,6 +21,7 @@
 #include "resources/resource.h"
 
 class QAbstractItemView;
+class RemoteConsole;
 class ServerWatcher;
 class WatchedServers;
 
@@ -75,6 +76,9 @@ struct WindowFixture {
     // the watcher that runs their rounds.
     WatchedServers* Watched() const;
     ServerWatcher& Watcher() const;
+    // The remote console's owner (its transcript, history and waiting commands), found by its
+    // object name.
+    RemoteConsole* Console() const;
 
     // Clicks a button as the program would, then waits until what it started has ended.
     void Click(const char* name) const;
