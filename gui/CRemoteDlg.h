@@ -2,9 +2,10 @@
 // Kestrun's main window: the server's keys and players, the remote console, the server history.
 // The implementation is split by concern: CRemoteDlg.cpp (the window), CRemoteDlgServer.cpp
 // (server selection and connection settings), CRemoteDlgStatus.cpp (the status view),
-// CRemoteDlgConsole.cpp (the remote console), CRemoteDlgEdit.cpp (key editing and kick),
-// CRemoteDlgAutoUpdate.cpp (the periodic refresh) and CRemoteDlgDesktop.cpp (the window on the
-// desktop). Its controls and their layouts are built by MainDialogUi.
+// CRemoteDlgConsole.cpp (the remote console's handlers; its state and sending are
+// console/RemoteConsole's), CRemoteDlgEdit.cpp (key editing and kick), CRemoteDlgAutoUpdate.cpp
+// (the periodic refresh) and CRemoteDlgDesktop.cpp (the window on the desktop). Its controls and
+// their layouts are built by MainDialogUi.
 //
 // The server, its histories and every network step belong to the session (m_session); the lists
 // show models that know the server they were filled from. A handler that needs the network is a
