@@ -18,6 +18,7 @@
 
 #include "base/Text.h"
 #include "base/Worker.h"
+#include "binding/ServerBinding.h"
 #include "kestrun/core/ConsoleVariables.h"
 #include "kestrun/core/Histories.h"
 #include "kestrun/core/HostPort.h"
@@ -78,7 +79,7 @@ fw::Task<void> CRemoteDlg::SendCommand(QByteArray command, AfterSend after) {
         // A composed command (a key edit, a kick) waits in the field for the password.
         if (fw::FromWidget(m_commandBox->currentText()) != command) {
             m_commandBox->setEditText(fw::ToWidget(command));
-            m_commandServer = NamedServer();
+            m_commandServer = m_binding->Named();
         }
         ReportError("No rcon password!");
         co_return;
@@ -87,7 +88,7 @@ fw::Task<void> CRemoteDlg::SendCommand(QByteArray command, AfterSend after) {
         ReportError(refusal);
         co_return;
     }
-    WaitingCommand given{command, NamedServer(), m_commandBox->currentText(), after};
+    WaitingCommand given{command, m_binding->Named(), m_commandBox->currentText(), after};
     // While an exchange runs, its pacing included, the command keeps its place behind those given
     // before it: the operator's Enter is never lost.
     if (Busy()) {
@@ -101,7 +102,7 @@ fw::Task<void> CRemoteDlg::SendCommand(QByteArray command, AfterSend after) {
 
 fw::Task<void> CRemoteDlg::SendNow(WaitingCommand given) {
     const QByteArray command = given.command;
-    if (!StillNamed(given.server)) {
+    if (!m_binding->StillNamed(given.server)) {
         ShowConsoleNote(command, QByteArray("not sent: ") + kNamedElsewhere);
         co_return;
     }
@@ -143,7 +144,7 @@ fw::Task<void> CRemoteDlg::SendNow(WaitingCommand given) {
     if (m_commandBox->currentText() == given.field) {
         m_commandBox->setCurrentIndex(0);
         m_commandBox->lineEdit()->selectAll();
-        m_commandServer = m_appliedServer;
+        m_commandServer = m_binding->Applied();
     }
 }
 
@@ -151,7 +152,7 @@ void CRemoteDlg::SendNextWaiting() {
     while (m_exchanges == 0 && !m_waitingCommands.empty()) {
         WaitingCommand next = std::move(m_waitingCommands.front());
         m_waitingCommands.pop_front();
-        if (!StillNamed(next.server)) {
+        if (!m_binding->StillNamed(next.server)) {
             ShowConsoleNote(next.command, QByteArray("not sent: ") + kNamedElsewhere);
             continue;
         }
@@ -261,7 +262,7 @@ fw::Task<int> CRemoteDlg::OnGetConsoleVars(bool everyRefresh) {
         if (!ready)
             co_return -1;
     }
-    const ServerIdentity server = m_appliedServer;
+    const ServerIdentity server = m_binding->Applied();
 
     ServerSession::Variables variables = co_await m_session.ListConsoleVariables();
     if (!variables) {
@@ -275,7 +276,7 @@ fw::Task<int> CRemoteDlg::OnGetConsoleVars(bool everyRefresh) {
         ShowConsoleReply("cvarlist", variables->refusal, false);
         co_return -1;
     }
-    if (!StillNamed(server))
+    if (!m_binding->StillNamed(server))
         co_return -1; // the user has named another server meanwhile: not under its name
 
     QList<KeyListModel::Pair> listed;
