@@ -24,6 +24,7 @@
 #include "CRemoteApp.h"
 #include "base/Text.h"
 #include "base/Worker.h"
+#include "binding/ServerBinding.h"
 #include "framework/AnnouncedLabel.h"
 #include "framework/MessageBox.h"
 #include "framework/ModalDialog.h"
@@ -71,6 +72,8 @@ CRemoteDlg::CRemoteDlg(QWidget* parent)
     setWindowIcon(m_hIcon);
     m_ui.Build(this);
     m_watched = new WatchedServers(this);
+    m_binding = new ServerBinding(
+        {m_ui.serverAddress, m_ui.port->Edit(), m_ui.typeButtons, m_ui.rconPassword}, this);
 
     m_console = m_ui.console;
     m_commandBox = m_ui.rconCommand;
@@ -93,8 +96,10 @@ CRemoteDlg::CRemoteDlg(QWidget* parent)
 CRemoteDlg::~CRemoteDlg() {
     m_closing = true;
     // Controls still report (a lost focus, say) while they are being destroyed.
-    for (QObject* child : findChildren<QObject*>())
+    for (QObject* child : findChildren<QObject*>()) {
         child->disconnect(this);
+        child->disconnect(m_binding);
+    }
     disconnect(qApp, nullptr, this, nullptr);
     m_session.Stop();
 }
@@ -135,18 +140,10 @@ void CRemoteDlg::ConnectMessageMap() {
     });
 
     // Whatever makes the controls name another server, typing included.
-    connect(m_addressBox, &QComboBox::editTextChanged, this, &CRemoteDlg::OnServerControlsChanged);
-    connect(m_ui.port->Edit(), &QLineEdit::textChanged, this, &CRemoteDlg::OnServerControlsChanged);
-    connect(m_ui.typeButtons, &QButtonGroup::buttonToggled, this,
-            &CRemoteDlg::OnServerControlsChanged);
-    // A password typed is for the server the controls name as it is typed.
-    connect(m_ui.rconPassword, &QLineEdit::textEdited, this, [this] {
-        ServerIdentity named = NamedServer();
-        m_passwordServer = named.isEmpty() ? ServerIdentity{} : named;
-    });
-    // So is a command.
+    connect(m_binding, &ServerBinding::NamedChanged, this, &CRemoteDlg::OnServerControlsChanged);
+    // A command typed is for the server the controls name as it is typed.
     connect(m_commandBox->lineEdit(), &QLineEdit::textEdited, this, [this] {
-        ServerIdentity named = NamedServer();
+        ServerIdentity named = m_binding->Named();
         m_commandServer = named.isEmpty() ? ServerIdentity{} : named;
     });
 

@@ -39,6 +39,7 @@ class HelpDialog;
 class QComboBox;
 class QTimer;
 class CRemoteApp;
+class ServerBinding;
 class WatchedServers;
 struct WindowState;
 
@@ -68,8 +69,7 @@ public:
     bool LoadServerEntry(const QByteArray& entry);
     fw::Task<int> AutoDetectType();
     void RememberServer();
-    // The server that the address, port and type controls name now; an address field holding a
-    // whole entry names the entry's server.
+    // What the address, port and type controls name now (the binding's word), for the console.
     ServerIdentity NamedServer() const override;
 
     void OnSelEndOkServerAddress(int index);
@@ -201,7 +201,7 @@ private:
     void Sending(const QByteArray& command) override;
     fw::Task<void> Refresh(AfterSend after) override;
     QByteArray AppliedAddress() const override { return m_strAddress; }
-    ServerIdentity AppliedServer() const override { return m_appliedServer; }
+    ServerIdentity AppliedServer() const override;
     void CommandFieldFor(const ServerIdentity& server) override { m_commandServer = server; }
 
     void ConnectMessageMap();
@@ -215,14 +215,10 @@ private:
     // Enables what may start an exchange: nothing while one runs, the console variables only for
     // a game that has them.
     void UpdateActions();
-    // The controls now name another server: the lists and the label of the old one go at once,
-    // and so does a password filled in for another server.
-    void OnServerControlsChanged();
+    // The controls changed and name `named` (m_binding): the lists and the label of another
+    // server go at once, and so do a password filled in and commands given for another.
+    void OnServerControlsChanged(const ServerIdentity& named);
     void ForgetOtherServer(const ServerIdentity& named);
-    void ForgetOtherPassword(const ServerIdentity& named);
-    void SetPassword(const QByteArray& password, const ServerIdentity& owner);
-    // Whether the controls still name `server`: an exchange's result goes to the lists only then.
-    bool StillNamed(const ServerIdentity& server) const;
     // Why an rcon command with the password of the controls cannot work; empty when it can.
     QByteArray
     RconRefusal(const QByteArray& command,
@@ -240,7 +236,6 @@ private:
     long AutoUpdateSeconds() const;
     void ApplyTypeButton(kestrun::core::GameType type);
     void CheckTypeButton(kestrun::core::GameType type);
-    kestrun::core::GameType CheckedType() const;
     // Whether a message box, the change-key dialog or the pop-up menu is open over the window.
     bool SomethingOpen() const;
     void SetDefaultButton(QPushButton* button);
@@ -252,6 +247,8 @@ private:
     RemoteConsole* m_remoteConsole;
     // The watched servers, what their last rounds told, the rounds and their alerts.
     WatchedServers* m_watched;
+    // Which server the controls name, the last set-up and the password belong to.
+    ServerBinding* m_binding;
     QTimer* m_autoUpdateTimer;
     // A tick that has to wait for the server's rate limit comes back by this one-shot timer.
     QTimer* m_deferredTick;
@@ -263,10 +260,8 @@ private:
     int m_exchanges = 0;
     bool m_cvarsAllowed = true; // by the last type chosen
     bool m_closing = false;
-    ServerIdentity m_appliedServer;  // what the last set-up applied to the handle
-    ServerIdentity m_passwordServer; // whom the password in its field is for; empty: not known
-    ServerIdentity m_commandServer;  // whom the command in its field is for; empty: not known
-    ServerIdentity m_chosenServer;   // the whole server last chosen from a list, not typed
+    ServerIdentity m_commandServer; // whom the command in its field is for; empty: not known
+    ServerIdentity m_chosenServer;  // the whole server last chosen from a list, not typed
     // The status line's word about watching a server, and the server it speaks of.
     QByteArray m_watchStatus;
     ServerIdentity m_watchStatusServer;

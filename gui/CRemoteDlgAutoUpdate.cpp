@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "base/Text.h"
+#include "binding/ServerBinding.h"
 #include "kestrun/core/GameType.h"
 #include "views/StepField.h"
 
@@ -91,8 +92,8 @@ fw::Task<void> CRemoteDlg::OnTimer(int id) {
     // a half-typed address. A server chosen from the history is whole, and is asked.
     if (Busy() || SomethingOpen())
         co_return;
-    if (!m_appliedServer.isEmpty() && !StillNamed(m_appliedServer) &&
-        (m_chosenServer.isEmpty() || !StillNamed(m_chosenServer)))
+    if (!m_binding->Applied().isEmpty() && !m_binding->StillNamed(m_binding->Applied()) &&
+        (m_chosenServer.isEmpty() || !m_binding->StillNamed(m_chosenServer)))
         co_return;
     // A tick that would break the server's rate limit, or take the room of the operator's next
     // command, comes back once it would not, instead of waiting on the worker with the window

@@ -17,6 +17,7 @@
 
 #include "base/Text.h"
 #include "base/Worker.h"
+#include "binding/ServerBinding.h"
 #include "kestrun/core/ConsoleVariables.h"
 #include "kestrun/core/Histories.h"
 #include "kestrun/core/PasswordRule.h"
@@ -103,7 +104,7 @@ fw::Task<int> CRemoteDlg::OnGetConsoleVars(bool everyRefresh) {
         if (!ready)
             co_return -1;
     }
-    const ServerIdentity server = m_appliedServer;
+    const ServerIdentity server = m_binding->Applied();
 
     ServerSession::Variables variables = co_await m_session.ListConsoleVariables();
     if (!variables) {
@@ -117,7 +118,7 @@ fw::Task<int> CRemoteDlg::OnGetConsoleVars(bool everyRefresh) {
         m_remoteConsole->ShowReply("cvarlist", variables->refusal, false);
         co_return -1;
     }
-    if (!StillNamed(server))
+    if (!m_binding->StillNamed(server))
         co_return -1; // the user has named another server meanwhile: not under its name
 
     QList<KeyListModel::Pair> listed;

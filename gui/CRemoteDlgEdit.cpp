@@ -7,6 +7,7 @@
 #include <QMetaObject>
 
 #include "CChangeKeyDlg.h"
+#include "binding/ServerBinding.h"
 #include "framework/PopupMenu.h"
 #include "resources/Resources.h"
 #include "session/ConsoleCommands.h"
@@ -38,7 +39,7 @@ fw::Task<void> CRemoteDlg::OnRClickServerInfos(int row) {
         co_return;
     // The list may have emptied while the dialog was open; an exchange begun meanwhile only makes
     // the command wait its turn.
-    if (m_keyModel.Source().isEmpty() || !StillNamed(server))
+    if (m_keyModel.Source().isEmpty() || !m_binding->StillNamed(server))
         co_return;
     if (QByteArray problem = ChangeKeyProblem(m_editValue, m_session.Type()); !problem.isEmpty()) {
         ReportError(problem);
@@ -77,7 +78,7 @@ void CRemoteDlg::OnRClickPlayers(int row, QPoint point) {
     }
     // The command arrives once the menu has gone, like any other, not from inside the click; and
     // only for the server the list still shows.
-    if (kick && StillNamed(server) && m_playerModel.Source().sameServer(server)) {
+    if (kick && m_binding->StillNamed(server) && m_playerModel.Source().sameServer(server)) {
         QMetaObject::invokeMethod(
             this, [this] { static_cast<void>(OnKick()); }, Qt::QueuedConnection);
     }

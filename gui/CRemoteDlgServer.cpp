@@ -18,6 +18,7 @@
 
 #include "base/Text.h"
 #include "base/Worker.h"
+#include "binding/ServerBinding.h"
 #include "kestrun/core/GameType.h"
 #include "kestrun/core/Histories.h"
 #include "kestrun/core/HostPort.h"
@@ -55,35 +56,9 @@ void CRemoteDlg::CheckTypeButton(GameType type) {
     TypeButtonOf(m_ui, type)->setChecked(true);
 }
 
-GameType CRemoteDlg::CheckedType() const {
-    for (GameType type : core::knownGameTypes()) {
-        if (TypeButtonOf(m_ui, type)->isChecked())
-            return type;
-    }
-    return GameType::Unknown;
-}
-
-ServerIdentity CRemoteDlg::NamedServer() const {
-    const QByteArray text = fw::FromWidget(m_addressBox->currentText());
-    core::ServerEntryFields fields = core::scanServerEntry(fw::View(text));
-    ServerIdentity named;
-    // A bare IPv6 address is no entry: the field's text is the address, as SetupServer takes it.
-    named.address = fields.address.empty() ? std::string(fw::View(text)) : fields.address;
-    const QByteArray port =
-        fields.port.empty() ? fw::FromWidget(m_ui.port->text()) : fw::Bytes(fields.port);
-    named.port = core::parsePort(fw::View(port)).value_or(0);
-    named.type = fields.type.empty() ? CheckedType() : core::gameTypeFromSettingsCode(fields.type);
-    return named;
-}
-
-bool CRemoteDlg::StillNamed(const ServerIdentity& server) const {
-    return NamedServer().sameServer(server);
-}
-
-void CRemoteDlg::OnServerControlsChanged() {
-    const ServerIdentity named = NamedServer();
+void CRemoteDlg::OnServerControlsChanged(const ServerIdentity& named) {
     ForgetOtherServer(named);
-    ForgetOtherPassword(named);
+    m_binding->ForgetOtherPassword(named);
     ForgetOtherCommands(named);
     // "Watching 127.0.0.1:26001:DP." speaks of that server only.
     if (!m_watchStatus.isEmpty() && !m_watchStatusServer.sameServer(named)) {
@@ -107,19 +82,6 @@ void CRemoteDlg::ForgetOtherServer(const ServerIdentity& named) {
     }
 }
 
-// A password goes only to the server it was typed or remembered for.
-void CRemoteDlg::ForgetOtherPassword(const ServerIdentity& named) {
-    if (m_passwordServer.isEmpty() || m_passwordServer.sameEndpoint(named))
-        return;
-    m_ui.rconPassword->clear();
-    m_passwordServer = {};
-}
-
-void CRemoteDlg::SetPassword(const QByteArray& password, const ServerIdentity& owner) {
-    m_ui.rconPassword->setText(fw::ToWidget(password));
-    m_passwordServer = owner;
-}
-
 bool CRemoteDlg::LoadServerEntry(const QByteArray& entry) {
     if (entry.isEmpty())
         return false;
@@ -135,7 +97,7 @@ bool CRemoteDlg::LoadServerEntry(const QByteArray& entry) {
         UpdateActions();
     }
     if (!fields.password.empty())
-        SetPassword(fw::Bytes(fields.password), NamedServer());
+        m_binding->SetPassword(fw::Bytes(fields.password), m_binding->Named());
     return true;
 }
 
@@ -161,14 +123,12 @@ fw::Task<bool> CRemoteDlg::SetupServer() {
         co_return FailSetup("Bad server port! A port is a number from 1 to 65535.");
 
     ServerSession::Settings settings;
-    settings.server = {std::string(fw::View(m_strAddress)), *port, CheckedType()};
-    // A password typed before any server was named is for the one it now goes to.
-    if (m_passwordServer.isEmpty() && !m_ui.rconPassword->text().isEmpty())
-        m_passwordServer = settings.server;
+    settings.server = {std::string(fw::View(m_strAddress)), *port, m_binding->CheckedType()};
+    m_binding->ClaimPassword(settings.server);
     m_strPassword = fw::FromWidget(m_ui.rconPassword->text());
     settings.password = m_strPassword;
-    m_appliedServer = settings.server;
-    ForgetOtherServer(m_appliedServer);
+    m_binding->SetApplied(settings.server);
+    ForgetOtherServer(settings.server);
     // A watched server asked from here waits its next round, so that both together stay within
     // the rate its engine allows.
     m_watched->AskedElsewhere(settings.server);
@@ -179,9 +139,11 @@ fw::Task<bool> CRemoteDlg::SetupServer() {
     co_await AutoDetectType(); // which leaves the handle set to the game it found
     GameType type = m_session.Type();
     if (type != GameType::Unknown) {
-        m_appliedServer.type = type;
+        ServerIdentity applied = m_binding->Applied();
+        applied.type = type;
+        m_binding->SetApplied(applied);
         // The user may have named another server meanwhile; the button then stays theirs.
-        if (StillNamed(m_appliedServer))
+        if (m_binding->StillNamed(applied))
             CheckTypeButton(type);
         co_return true;
     }
@@ -224,11 +186,11 @@ void CRemoteDlg::OnSelEndOkServerAddress(int index) {
         return;
     QByteArray entry = m_session.servers.index(index).data(ListRoles::Entry).toByteArray();
     // The entry's own password, or none: never the password of the server chosen before.
-    SetPassword({}, {});
+    m_binding->SetPassword({}, {});
     LoadServerEntry(entry);
     m_strAddress = fw::FromWidget(m_addressBox->currentText());
     // A whole server, not an address half typed: the next auto-update tick asks it.
-    m_chosenServer = NamedServer();
+    m_chosenServer = m_binding->Named();
     SetDefaultButton(m_ui.getStats);
 }
 
@@ -276,4 +238,12 @@ void CRemoteDlg::OnTypeDp() {
 
 void CRemoteDlg::OnTypeAuto() {
     OnType(GameType::Unknown);
+}
+
+ServerIdentity CRemoteDlg::NamedServer() const {
+    return m_binding->Named();
+}
+
+ServerIdentity CRemoteDlg::AppliedServer() const {
+    return m_binding->Applied();
 }

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 
 #include "base/Text.h"
+#include "binding/ServerBinding.h"
 #include "kestrun/core/HostPort.h"
 #include "kestrun/core/ServerEntry.h"
 #include "views/ServersPanel.h"
@@ -49,7 +50,7 @@ void CRemoteDlg::ConnectServersTab() {
 // The stored form of the server the controls name, as the history keeps it: "address:port:type",
 // "??" for a game still to be detected.
 QByteArray CRemoteDlg::NamedStoredForm() const {
-    const ServerIdentity named = NamedServer();
+    const ServerIdentity named = m_binding->Named();
     if (named.isEmpty())
         return {};
     return fw::Bytes(named.storedForm());
@@ -58,7 +59,7 @@ QByteArray CRemoteDlg::NamedStoredForm() const {
 void CRemoteDlg::ShowWatchStatus(const QByteArray& text) {
     SetStatus(text);
     m_watchStatus = text;
-    m_watchStatusServer = NamedServer();
+    m_watchStatusServer = m_binding->Named();
 }
 
 void CRemoteDlg::OnWatchServer() {
@@ -67,7 +68,7 @@ void CRemoteDlg::OnWatchServer() {
         SetStatus("Name a server first: its address and port.");
         return;
     }
-    const bool ownPassword = m_passwordServer.sameServer(NamedServer());
+    const bool ownPassword = m_binding->OwnsPassword();
     if (!m_watched->Watch(entry,
                           ownPassword ? fw::FromWidget(m_ui.rconPassword->text()) : QByteArray())) {
         ShowWatchStatus("Already watched: " + entry);
@@ -90,7 +91,7 @@ void CRemoteDlg::OnOpenWatched(const QByteArray& entry) {
     if (entry.isEmpty())
         return;
     const QByteArray password = WatchedPassword(entry);
-    SetPassword({}, {});
+    m_binding->SetPassword({}, {});
     LoadServerEntry(password.isEmpty() ? entry : entry + ':' + password);
     m_strAddress = fw::FromWidget(m_addressBox->currentText());
     m_ui.mainTabs->setCurrentIndex(0);

@@ -9,6 +9,7 @@
 
 #include "base/Text.h"
 #include "base/Worker.h"
+#include "binding/ServerBinding.h"
 #include "framework/AnnouncedLabel.h"
 #include "kestrun/core/ColourCodes.h"
 #include "kestrun/core/PlayerNames.h"
@@ -42,7 +43,7 @@ fw::Task<int> CRemoteDlg::OnGetPublicStats() {
         ReportError("Server did not respond.", m_session.WhyNoReply());
         co_return -1;
     }
-    const ServerIdentity server = m_appliedServer;
+    const ServerIdentity server = m_binding->Applied();
 
     // Every player line and every pair of the reply, whole; the handle's tables stay as the library
     // filled them. A copy (a cheap one), since the listing below waits for the network.
@@ -52,7 +53,7 @@ fw::Task<int> CRemoteDlg::OnGetPublicStats() {
     const core::ColourDialect colours = m_session.Colours();
     // The user may have named another server while the reply was on its way: it is not shown
     // under that one's name.
-    bool shown = StillNamed(server);
+    bool shown = m_binding->StillNamed(server);
     if (shown) {
         QList<PlayerListModel::Row> rows;
         rows.reserve(status.players.size());
@@ -76,7 +77,7 @@ fw::Task<int> CRemoteDlg::OnGetPublicStats() {
     if (shown && listVariables && core::hasConsoleVariables(m_session.Type())) {
         int listed = co_await OnGetConsoleVars(true);
         variablesShown = listed == 0;
-        shown = StillNamed(server); // the listing waited for the network too
+        shown = m_binding->StillNamed(server); // the listing waited for the network too
     }
     if (shown && !variablesShown) {
         QList<KeyListModel::Pair> keys;
