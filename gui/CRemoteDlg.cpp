@@ -69,6 +69,7 @@ CRemoteDlg::CRemoteDlg(QWidget* parent)
     setWindowFlags(Qt::Window);
     setWindowTitle(QStringLiteral("Kestrun 1.02"));
     setWindowIcon(m_hIcon);
+    m_session.setParent(this); // found by its object name
     m_ui.Build(this);
     m_watched = new WatchedServers(this);
 

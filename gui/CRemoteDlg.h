@@ -152,32 +152,14 @@ public:
     bool Busy() const { return m_exchanges > 0 || !m_waitingCommands.empty(); }
     const MainDialogUi& Ui() const { return m_ui; }
 
-    QByteArray m_editKey;
-    QByteArray m_editValue;
-    int m_sortPing = 0;
-    int m_sortName = 0;
-    int m_sortPoints = 0;
+    // The console's controls and its last command.
     Console* m_console = nullptr;
     QComboBox* m_commandBox = nullptr;
-    QComboBox* m_addressBox = nullptr;
-    ReportView* m_playerList = nullptr;
-    ReportView* m_keyList = nullptr;
-    // The texts the last set-up applied to the handle, and the command the console last sent.
-    QByteArray m_strPort;
     QByteArray m_strCommand;
+    // The address and password the last set-up applied, which RememberServer records; tests still
+    // set them to remember a server without a set-up.
     QByteArray m_strPassword;
     QByteArray m_strAddress;
-    QIcon m_hIcon;
-    QByteArray m_maxClients;
-    ServerSession m_session; // the server handle, the histories, the exchanges
-    QByteArray m_kickTarget;
-    PlayerListModel::Row m_kickPlayer; // the row m_kickTarget was taken from
-
-    // What the lists show, and how.
-    KeyListModel m_keyModel;
-    KeyFilterProxy m_keyFilter;
-    PlayerListModel m_playerModel;
-    RowOrderProxy m_playerOrder;
 
 protected:
     virtual bool OnInitDialog();
@@ -261,6 +243,28 @@ private:
     // Whether a message box, the change-key dialog or the pop-up menu is open over the window.
     bool SomethingOpen() const;
     void SetDefaultButton(QPushButton* button);
+
+    QByteArray m_editKey;
+    QByteArray m_editValue;
+    int m_sortPing = 0;
+    int m_sortName = 0;
+    int m_sortPoints = 0;
+    QComboBox* m_addressBox = nullptr;
+    ReportView* m_playerList = nullptr;
+    ReportView* m_keyList = nullptr;
+    // The texts the last set-up applied to the handle.
+    QByteArray m_strPort;
+    QIcon m_hIcon;
+    QByteArray m_maxClients;
+    ServerSession m_session; // the server handle, the histories, the exchanges
+    QByteArray m_kickTarget;
+    PlayerListModel::Row m_kickPlayer; // the row m_kickTarget was taken from
+
+    // What the lists show, and how.
+    KeyListModel m_keyModel;
+    KeyFilterProxy m_keyFilter;
+    PlayerListModel m_playerModel;
+    RowOrderProxy m_playerOrder;
 
     MainDialogUi m_ui;
     // The watched servers, what their last rounds told, the rounds and their alerts.
