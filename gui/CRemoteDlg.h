@@ -80,7 +80,6 @@ public:
     void OnTypeQ3();
     void OnTypeDp();
     void OnTypeAuto();
-    void OnType(kestrun::core::GameType type);
 
     // The status view.
     fw::Task<int> OnGetPublicStats();
@@ -89,7 +88,6 @@ public:
     int CompareByName(int first, int second) const;
     int CompareByPoints(int first, int second) const;
     int CompareByPing(int first, int second) const;
-    void ShowSortArrow();
 
     // The remote console.
     fw::Task<void> OnSend();
@@ -130,19 +128,7 @@ public:
     void OnSetFocusRconCommand();
     QPushButton* DefaultButton() const;
 
-    // The Servers tab: the watched servers (m_watched) as its controls and the main view edit and
-    // open them.
-    void OnWatchServer();
-    void OnOpenWatched(const QByteArray& entry);
-    void OnRemoveWatched(const QByteArray& entry);
-    void OnRenameWatched(const QByteArray& entry);
-    void OnGroupWatched(const QByteArray& entry);
-    void OnImportHistory();
-    void OnImportFile();
-
-    // The window on the desktop: its place, splitters and columns, its help, its keys.
-    void RestoreWindowState(const WindowState& state);
-    WindowState CurrentWindowState() const;
+    // The window's help.
     void OnHelp();
     HelpDialog* Help() const;
 
@@ -205,6 +191,20 @@ private:
     void ShowConsoleNote(const QByteArray& command, const QByteArray& note);
 
     void ConnectMessageMap();
+    void OnType(kestrun::core::GameType type);
+    void ShowSortArrow();
+    // The Servers tab: the watched servers (m_watched) as its controls and the main view edit and
+    // open them.
+    void OnWatchServer();
+    void OnOpenWatched(const QByteArray& entry);
+    void OnRemoveWatched(const QByteArray& entry);
+    void OnRenameWatched(const QByteArray& entry);
+    void OnGroupWatched(const QByteArray& entry);
+    void OnImportHistory();
+    void OnImportFile();
+    // The window on the desktop: its place, splitters and columns.
+    void RestoreWindowState(const WindowState& state);
+    WindowState CurrentWindowState() const;
     void ConnectServersTab();
     QByteArray NamedStoredForm() const;
     QByteArray WatchedPassword(const QByteArray& entry) const;
