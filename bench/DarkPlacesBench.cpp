@@ -23,6 +23,7 @@
 #include "SecretStore.h"
 #include "framework/MessageBox.h"
 #include "kestrun/CQServer.h"
+#include "resources/resource.h"
 #include "views/ReportView.h"
 
 namespace {
@@ -52,7 +53,9 @@ double Ms(Clock::duration duration) {
 }
 
 fw::Task<int> RconAlone(CRemoteDlg& dlg, bool& answered) {
-    ServerSession::Reply reply = co_await dlg.m_session.Rcon("status");
+    ServerSession::Reply reply =
+        co_await dlg.findChild<ServerSession*>(QLatin1String(ServerSession::kObjectName))
+            ->Rcon("status");
     answered = reply.answered && reply.text.contains("players:");
     co_return 0;
 }
@@ -93,13 +96,14 @@ int main(int argc, char* argv[]) {
     dlg->show();
     QStringList messages;
     fw::SetMessageBoxHook([&](const fw::ShownMessageBox& box) { messages << box.text; });
-    dlg->m_addressBox->setEditText(QString::fromLatin1("127.0.0.1:" + port + ":DP:" + password));
+    dlg->findChild<QComboBox*>(QLatin1String(IDC_SERVER_ADDRESS))
+        ->setEditText(QString::fromLatin1("127.0.0.1:" + port + ":DP:" + password));
 
     std::vector<double> refresh, refreshStall, rcon, rconStall, send, sendStall, cvars, cvarsStall;
     for (int i = 0; i < repetitions; ++i) {
         Pause();
         Stall stall = MeasureStall(dlg->OnGetPublicStats());
-        if (dlg->m_playerList->model()->rowCount() == 0)
+        if (dlg->findChild<ReportView*>(QLatin1String(IDC_PLAYERS))->model()->rowCount() == 0)
             std::printf("refresh %d showed no players\n", i);
         refresh.push_back(stall.totalMs);
         refreshStall.push_back(stall.worstMs);
@@ -119,7 +123,8 @@ int main(int argc, char* argv[]) {
 
         Pause();
         stall = MeasureStall(dlg->OnGetConsoleVars());
-        const int listed = dlg->m_keyList->model()->rowCount();
+        const int listed =
+            dlg->findChild<ReportView*>(QLatin1String(IDC_SERVER_INFOS))->model()->rowCount();
         if (listed < 2000)
             std::printf("console variables %d: %d listed\n", i, listed);
         cvars.push_back(stall.totalMs);

@@ -21,6 +21,7 @@
 #include "base/Worker.h"
 #include "framework/MessageBox.h"
 #include "kestrun/testserver/TestServer.h"
+#include "resources/resource.h"
 
 namespace ts = kestrun::testserver;
 
@@ -66,7 +67,8 @@ int main(int argc, char* argv[]) {
     for (const Case& which : cases) {
         std::vector<double> stalls;
         for (int i = 0; i < repetitions; ++i) {
-            dlg->m_addressBox->setEditText("127.0.0.1:" + port + ":" + which.type + ":pw");
+            dlg->findChild<QComboBox*>(QLatin1String(IDC_SERVER_ADDRESS))
+                ->setEditText("127.0.0.1:" + port + ":" + which.type + ":pw");
             dlg->Ui().rconPassword->setText(QStringLiteral("pw"));
             server.clearRequests();
             stalls.push_back(MeasureStall(Run(*dlg, which)).worstMs);

@@ -16,6 +16,7 @@
 #include "SecretStore.h"
 #include "base/Worker.h"
 #include "kestrun/testserver/TestServer.h"
+#include "resources/resource.h"
 #include "views/ReportView.h"
 
 namespace ts = kestrun::testserver;
@@ -49,16 +50,17 @@ private slots:
         dlg_->Initialize();
         dlg_->show();
         QVERIFY(QTest::qWaitForWindowExposed(dlg_));
-        dlg_->m_addressBox->setEditText(
-            QStringLiteral("127.0.0.1:%1:Q3:secret").arg(server_.port()));
+        dlg_->findChild<QComboBox*>(QLatin1String(IDC_SERVER_ADDRESS))
+            ->setEditText(QStringLiteral("127.0.0.1:%1:Q3:secret").arg(server_.port()));
     }
 
     void getPublicStats() {
         QBENCHMARK {
             Refresh();
         }
-        QCOMPARE(dlg_->m_playerList->model()->rowCount(), 64);
-        QCOMPARE(dlg_->m_keyList->model()->rowCount(), 31);
+        QCOMPARE(dlg_->findChild<ReportView*>(QLatin1String(IDC_PLAYERS))->model()->rowCount(), 64);
+        QCOMPARE(dlg_->findChild<ReportView*>(QLatin1String(IDC_SERVER_INFOS))->model()->rowCount(),
+                 31);
     }
 
     // The same when every player's ping changes from one reply to the next, as on a live server:
@@ -82,8 +84,8 @@ private slots:
         dlg_->resize(1280, 1600);
         QBENCHMARK {
             Refresh();
-            dlg_->m_playerList->viewport()->repaint();
-            dlg_->m_keyList->viewport()->repaint();
+            dlg_->findChild<ReportView*>(QLatin1String(IDC_PLAYERS))->viewport()->repaint();
+            dlg_->findChild<ReportView*>(QLatin1String(IDC_SERVER_INFOS))->viewport()->repaint();
         }
     }
 
@@ -97,7 +99,7 @@ private slots:
 
 private:
     void Refresh() {
-        dlg_->m_session.ForgetPacing();
+        dlg_->findChild<ServerSession*>(QLatin1String(ServerSession::kObjectName))->ForgetPacing();
         QCOMPARE(fw::Wait(dlg_->OnGetPublicStats()), 0);
     }
 

@@ -70,6 +70,7 @@ CRemoteDlg::CRemoteDlg(QWidget* parent)
     setWindowFlags(Qt::Window);
     setWindowTitle(QStringLiteral("Kestrun 1.02"));
     setWindowIcon(m_hIcon);
+    m_session.setParent(this); // found by its object name
     m_ui.Build(this);
     m_watched = new WatchedServers(this);
     m_binding = new ServerBinding(

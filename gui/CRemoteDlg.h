@@ -79,7 +79,6 @@ public:
     void OnTypeQ3();
     void OnTypeDp();
     void OnTypeAuto();
-    void OnType(kestrun::core::GameType type);
 
     // The status view.
     fw::Task<int> OnGetPublicStats();
@@ -88,7 +87,6 @@ public:
     int CompareByName(int first, int second) const;
     int CompareByPoints(int first, int second) const;
     int CompareByPing(int first, int second) const;
-    void ShowSortArrow();
 
     // The remote console (m_remoteConsole): the handlers read the controls and hand the command
     // to it.
@@ -119,19 +117,7 @@ public:
     void OnSetFocusRconCommand();
     QPushButton* DefaultButton() const;
 
-    // The Servers tab: the watched servers (m_watched) as its controls and the main view edit and
-    // open them.
-    void OnWatchServer();
-    void OnOpenWatched(const QByteArray& entry);
-    void OnRemoveWatched(const QByteArray& entry);
-    void OnRenameWatched(const QByteArray& entry);
-    void OnGroupWatched(const QByteArray& entry);
-    void OnImportHistory();
-    void OnImportFile();
-
-    // The window on the desktop: its place, splitters and columns, its help, its keys.
-    void RestoreWindowState(const WindowState& state);
-    WindowState CurrentWindowState() const;
+    // The window's help.
     void OnHelp();
     HelpDialog* Help() const;
 
@@ -141,30 +127,11 @@ public:
     bool Busy() const { return m_exchanges > 0 || m_remoteConsole->Waiting(); }
     const MainDialogUi& Ui() const { return m_ui; }
 
-    QByteArray m_editKey;
-    QByteArray m_editValue;
-    int m_sortPing = 0;
-    int m_sortName = 0;
-    int m_sortPoints = 0;
-    QComboBox* m_addressBox = nullptr;
-    ReportView* m_playerList = nullptr;
-    ReportView* m_keyList = nullptr;
-    // The texts the last set-up applied to the handle, and the command the console last sent.
-    QByteArray m_strPort;
     QByteArray m_strCommand;
+    // The address and password the last set-up applied, which RememberServer records; tests still
+    // set them to remember a server without a set-up.
     QByteArray m_strPassword;
     QByteArray m_strAddress;
-    QIcon m_hIcon;
-    QByteArray m_maxClients;
-    ServerSession m_session; // the server handle, the histories, the exchanges
-    QByteArray m_kickTarget;
-    PlayerListModel::Row m_kickPlayer; // the row m_kickTarget was taken from
-
-    // What the lists show, and how.
-    KeyListModel m_keyModel;
-    KeyFilterProxy m_keyFilter;
-    PlayerListModel m_playerModel;
-    RowOrderProxy m_playerOrder;
 
 protected:
     virtual bool OnInitDialog();
@@ -205,6 +172,20 @@ private:
     void CommandFieldFor(const ServerIdentity& server) override { m_commandServer = server; }
 
     void ConnectMessageMap();
+    void OnType(kestrun::core::GameType type);
+    void ShowSortArrow();
+    // The Servers tab: the watched servers (m_watched) as its controls and the main view edit and
+    // open them.
+    void OnWatchServer();
+    void OnOpenWatched(const QByteArray& entry);
+    void OnRemoveWatched(const QByteArray& entry);
+    void OnRenameWatched(const QByteArray& entry);
+    void OnGroupWatched(const QByteArray& entry);
+    void OnImportHistory();
+    void OnImportFile();
+    // The window on the desktop: its place, splitters and columns.
+    void RestoreWindowState(const WindowState& state);
+    WindowState CurrentWindowState() const;
     void ConnectServersTab();
     QByteArray NamedStoredForm() const;
     QByteArray WatchedPassword(const QByteArray& entry) const;
@@ -239,6 +220,28 @@ private:
     // Whether a message box, the change-key dialog or the pop-up menu is open over the window.
     bool SomethingOpen() const;
     void SetDefaultButton(QPushButton* button);
+
+    QByteArray m_editKey;
+    QByteArray m_editValue;
+    int m_sortPing = 0;
+    int m_sortName = 0;
+    int m_sortPoints = 0;
+    QComboBox* m_addressBox = nullptr;
+    ReportView* m_playerList = nullptr;
+    ReportView* m_keyList = nullptr;
+    // The texts the last set-up applied to the handle.
+    QByteArray m_strPort;
+    QIcon m_hIcon;
+    QByteArray m_maxClients;
+    ServerSession m_session; // the server handle, the histories, the exchanges
+    QByteArray m_kickTarget;
+    PlayerListModel::Row m_kickPlayer; // the row m_kickTarget was taken from
+
+    // What the lists show, and how.
+    KeyListModel m_keyModel;
+    KeyFilterProxy m_keyFilter;
+    PlayerListModel m_playerModel;
+    RowOrderProxy m_playerOrder;
 
     MainDialogUi m_ui;
     Console* m_console = nullptr;

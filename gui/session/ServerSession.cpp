@@ -16,7 +16,10 @@
 
 namespace core = kestrun::core;
 
-ServerSession::ServerSession() : server_(3, "127.0.0.1", 27960, "") {}
+ServerSession::ServerSession(QObject* parent)
+    : QObject(parent), server_(3, "127.0.0.1", 27960, "") {
+    setObjectName(QLatin1String(kObjectName));
+}
 
 core::GameType ServerSession::Type() {
     return core::gameTypeFromLibraryCode(server_.get_type());

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 
 #include "base/Worker.h"
 #include "kestrun/CQServer.h"
@@ -26,8 +27,12 @@
 #include "models/HistoryModel.h"
 #include "models/PlayerLine.h"
 
-class ServerSession {
+// A child of the window, found by its object name: the window's tests reach the server through it.
+class ServerSession : public QObject {
+    Q_OBJECT
 public:
+    static constexpr const char* kObjectName = "session";
+
     struct Settings {
         kestrun::core::ServerAddress server; // a type Unknown leaves the handle's as it is
         QByteArray password;                 // beside the server: no part of which server it is
@@ -62,7 +67,7 @@ public:
         kestrun::core::ColourDialect colours = kestrun::core::ColourDialect::None;
     };
 
-    ServerSession();
+    explicit ServerSession(QObject* parent = nullptr);
 
     // Address (a host name is resolved here), port, password, and the type when it is known. An
     // address that cannot be resolved leaves the handle unable to reach anyone, so the query that

@@ -28,6 +28,7 @@
 #include "kestrun/testserver/TestServer.h"
 #include "models/ListRoles.h"
 #include "resources/resource.h"
+#include "session/ServerSession.h"
 #include "views/ReportView.h"
 #include "views/StepField.h"
 
@@ -108,6 +109,18 @@ QWidget* Control(const CRemoteDlg& dlg, const char* name) {
     return dlg.findChild<QWidget*>(QLatin1String(name));
 }
 
+ReportView* ListOf(const CRemoteDlg& dlg, const char* name) {
+    return dlg.findChild<ReportView*>(QLatin1String(name));
+}
+
+QComboBox* AddressBoxOf(const CRemoteDlg& dlg) {
+    return dlg.findChild<QComboBox*>(QLatin1String(IDC_SERVER_ADDRESS));
+}
+
+ServerSession& SessionOf(const CRemoteDlg& dlg) {
+    return *dlg.findChild<ServerSession*>(QLatin1String(ServerSession::kObjectName));
+}
+
 // The text a field shows.
 QByteArray TextOf(const CRemoteDlg& dlg, const char* name) {
     QWidget* control = Control(dlg, name);
@@ -141,8 +154,8 @@ bool IsChecked(const CRemoteDlg& dlg, const char* name) {
 // The server history's whole entries, passwords included, as the address box holds them.
 QList<QByteArray> AddressEntries(const CRemoteDlg& dlg) {
     QList<QByteArray> entries;
-    for (int row = 0; row < dlg.m_addressBox->count(); ++row)
-        entries << dlg.m_addressBox->itemData(row, ListRoles::Entry).toByteArray();
+    for (int row = 0; row < AddressBoxOf(dlg)->count(); ++row)
+        entries << AddressBoxOf(dlg)->itemData(row, ListRoles::Entry).toByteArray();
     return entries;
 }
 
@@ -156,8 +169,8 @@ void Remember(CRemoteDlg& dlg, const QByteArray& address, int port, const QByteA
               int type = 2) {
     dlg.m_strAddress = address;
     dlg.m_strPassword = password;
-    dlg.m_session.Server().set_udp_port(static_cast<unsigned short>(port));
-    dlg.m_session.Server().set_type(type);
+    SessionOf(dlg).Server().set_udp_port(static_cast<unsigned short>(port));
+    SessionOf(dlg).Server().set_type(type);
     dlg.RememberServer();
 }
 
@@ -410,9 +423,9 @@ void AppLifecycleTest::windowComesBackAsItWasLeft() {
             [&](CRemoteDlg& dlg) {
                 place = QRect(QPoint(3, 4), dlg.minimumSize() + QSize(17, 109));
                 dlg.setGeometry(place);
-                dlg.m_keyList->setColumnWidth(0, 140);
-                dlg.m_playerList->setColumnWidth(0, 210);
-                dlg.m_playerList->setColumnWidth(1, 70);
+                ListOf(dlg, IDC_SERVER_INFOS)->setColumnWidth(0, 140);
+                ListOf(dlg, IDC_PLAYERS)->setColumnWidth(0, 210);
+                ListOf(dlg, IDC_PLAYERS)->setColumnWidth(1, 70);
                 QCoreApplication::processEvents(); // the panes at the window's new size
                 // The keys narrower than the players, the console taller than it started.
                 auto* listsSplitter = dlg.findChild<QSplitter*>(QLatin1String(IDC_LISTS_SPLITTER));
@@ -444,9 +457,9 @@ void AppLifecycleTest::windowComesBackAsItWasLeft() {
         Run(app, [&](CRemoteDlg& dlg) {
             QCOMPARE(dlg.isMaximized(), maximized);
             QCOMPARE(maximized ? dlg.normalGeometry() : dlg.geometry(), place);
-            QCOMPARE(dlg.m_keyList->columnWidth(0), 140);
-            QCOMPARE(dlg.m_playerList->columnWidth(0), 210);
-            QCOMPARE(dlg.m_playerList->columnWidth(1), 70);
+            QCOMPARE(ListOf(dlg, IDC_SERVER_INFOS)->columnWidth(0), 140);
+            QCOMPARE(ListOf(dlg, IDC_PLAYERS)->columnWidth(0), 210);
+            QCOMPARE(ListOf(dlg, IDC_PLAYERS)->columnWidth(1), 70);
             QCOMPARE(PanesOf(dlg, IDC_LISTS_SPLITTER), lists);
             QCOMPARE(PanesOf(dlg, IDC_CONSOLE_SPLITTER), console);
         });
@@ -583,7 +596,7 @@ void AppLifecycleTest::closingDuringAnExchangeHidesSavesAndEnds() {
     Run(
         app,
         [&](CRemoteDlg& dlg) {
-            dlg.m_session.SetReplyTimeout(1);
+            SessionOf(dlg).SetReplyTimeout(1);
             SetTextOf(dlg, IDC_SERVER_ADDRESS,
                       "127.0.0.1:" + QByteArray::number(server.port()) + ":Q3:pw");
             SetTextOf(dlg, IDC_AUTO_UPDATE_SECONDS, "30");

@@ -158,7 +158,7 @@ void AutoUpdateTest::failingTickStopsTheTimerBeforeItsBox() {
     QCOMPARE(window.Checked(IDC_AUTO_UPDATE), !switchedOff);
     QCOMPARE(window.Enabled(IDC_AUTO_UPDATE_SECONDS), !switchedOff);
     if (alwaysConsoleVars) { // the keys instead of the listing
-        QCOMPARE(dlg.m_keyModel.Shows(), KeyListModel::Content::Keys);
+        QCOMPARE(window.KeyModel().Shows(), KeyListModel::Content::Keys);
         QCOMPARE(window.Rows(IDC_SERVER_INFOS), int(server.config().keys.size()));
     }
 }

@@ -222,7 +222,7 @@ void ConsoleTest::replyFollowsTheConsoleTextWithoutItsHeader() {
     QCOMPARE(requests.size(), size_t(2));
     QVERIFY2(IsRcon(requests[0], static_cast<ts::Game>(game), "say it"),
              Shown(requests[0]).c_str());
-    QCOMPARE(ListColumn(window.dlg->m_playerList, 0), QList<QByteArray>{"one"});
+    QCOMPARE(ListColumn(window.List(IDC_PLAYERS), 0), QList<QByteArray>{"one"});
     QCOMPARE(window.CommandItems(), QList<QByteArray>{"say it"});
     QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("say it"));
     QCOMPARE(window.Find<QComboBox>(IDC_RCON_COMMAND)->currentIndex(), 0);
@@ -632,13 +632,13 @@ void ConsoleTest::consoleVariablesAreRefusedBeforeAnythingIsSent() {
     WindowFixture window;
     Open(window, server, static_cast<ts::Game>(game), {}, password);
     QCOMPARE(Await(window.dlg->OnGetPublicStats()), 0);
-    QList<QByteArray> keys = ListColumn(window.dlg->m_keyList, 0);
+    QList<QByteArray> keys = ListColumn(window.List(IDC_SERVER_INFOS), 0);
     server.clearRequests();
 
     QCOMPARE(Await(window.dlg->OnGetConsoleVars()), -1);
     QCOMPARE(window.boxes.Texts(), QStringList{message});
     QVERIFY(server.requests().empty());
-    QCOMPARE(ListColumn(window.dlg->m_keyList, 0), keys);
+    QCOMPARE(ListColumn(window.List(IDC_SERVER_INFOS), 0), keys);
 }
 
 void ConsoleTest::listingsOfEveryLayoutShowCleanNamesInOrder_data() {
@@ -678,7 +678,7 @@ void ConsoleTest::listingsOfEveryLayoutShowCleanNamesInOrder() {
                                 "timescale"}));
     QCOMPARE(window.Column(IDC_SERVER_INFOS, 1),
              (QList<QByteArray>{"5", "two words", "20", "Box", "1", "", "1"}));
-    QCOMPARE(window.dlg->m_keyModel.Shows(), KeyListModel::Content::ConsoleVariables);
+    QCOMPARE(window.KeyModel().Shows(), KeyListModel::Content::ConsoleVariables);
     QCOMPARE(window.Text(IDC_SERVER_INFOS_LABEL), QByteArray("Console Variables (7):"));
 }
 
@@ -705,7 +705,7 @@ void ConsoleTest::longListingsComeWholeOrSayTheyWereCut() {
     ts::TestServer server(config);
     WindowFixture window;
     Open(window, server, ts::Game::Quake3);
-    ReportView* list = window.dlg->m_keyList;
+    ReportView* list = window.List(IDC_SERVER_INFOS);
     QCOMPARE(Await(window.dlg->OnGetConsoleVars()), 0);
     list->scrollTo(list->model()->index(5, 0), QAbstractItemView::PositionAtTop);
     QCOMPARE(TopRow(list), 5);
@@ -718,7 +718,7 @@ void ConsoleTest::longListingsComeWholeOrSayTheyWereCut() {
     const int last = cut ? rows - 2 : rows - 1;
     QCOMPARE(names[last], QByteArray::number(10000 + variables - 1).prepend('v'));
     QCOMPARE(values[last], QByteArray("abcdefghijklmnopqrst"));
-    QCOMPARE(window.dlg->m_keyModel.Count(), cut ? rows - 1 : rows);
+    QCOMPARE(window.KeyModel().Count(), cut ? rows - 1 : rows);
     if (cut) {
         QCOMPARE(names[rows - 1],
                  QByteArray("[the reply was longer than 262144 bytes and is cut there]"));
@@ -829,7 +829,7 @@ void ConsoleTest::aRefusedListingShowsTheRefusalAndKeepsTheKeys() {
     QVERIFY(window.boxes.shown.isEmpty());
     QCOMPARE(WithoutTimes(window.Text(IDC_CONSOLE)),
              Separator(server, static_cast<ts::Game>(game)) + "] cvarlist\r\n" + refusal + "\r\n");
-    QCOMPARE(window.dlg->m_keyModel.Shows(), KeyListModel::Content::Keys);
+    QCOMPARE(window.KeyModel().Shows(), KeyListModel::Content::Keys);
     QCOMPARE(window.Column(IDC_SERVER_INFOS, 0), keys);
     QCOMPARE(window.Text(IDC_SERVER_INFOS_LABEL), QByteArray("Server Infos (3):"));
     QCOMPARE(window.Checked(IDC_AUTO_UPDATE), !everyRefresh);

@@ -50,6 +50,8 @@ public:
               if (whileOpen)
                   whileOpen();
               dialog->findChild<QPushButton*>(ok ? IDOK : IDCANCEL)->click();
+              handedKey = dialog->m_strKeyName;
+              handedValue = dialog->m_strNewValue;
           }) {}
 
     std::function<void()> whileOpen;
@@ -57,6 +59,9 @@ public:
     QByteArray keyName;
     QByteArray shownValue;
     bool valueHadFocus = false;
+    // What the dialog hands back to the window as it closes.
+    QByteArray handedKey;
+    QByteArray handedValue;
 
 private:
     DialogAnswer answer_;
@@ -393,8 +398,7 @@ void KeyEditKickTest::closingTheDialog() {
     window.SetText(IDC_RCON_COMMAND, "typed");
 
     ChangeKeyAnswer answer(ok, typed);
-    // Whatever the window holds meanwhile, every close hands the dialog's key and value back.
-    answer.whileOpen = [&] { window.dlg->m_editKey = window.dlg->m_editValue = "meanwhile"; };
+    // Every close hands the dialog's key and value back.
     RightClick(window, IDC_SERVER_INFOS, RowOf(window, IDC_SERVER_INFOS, 0, "timelimit"));
     QCOMPARE(answer.opened, 1);
     QCOMPARE(server.requests().empty(), sent.isNull());
@@ -402,8 +406,8 @@ void KeyEditKickTest::closingTheDialog() {
         QCOMPARE(server.requests()[0], Rcon(sent.toStdString()));
     QCOMPARE(window.boxes.Texts(), messages);
     QCOMPARE(window.Text(IDC_RCON_COMMAND), commandBox);
-    QCOMPARE(window.dlg->m_editKey, QByteArray("timelimit"));
-    QCOMPARE(window.dlg->m_editValue, editValue);
+    QCOMPARE(answer.handedKey, QByteArray("timelimit"));
+    QCOMPARE(answer.handedValue, editValue);
 }
 
 void KeyEditKickTest::kickHitsTheRightClickedPlayer_data() {
@@ -469,7 +473,7 @@ void KeyEditKickTest::kickHitsTheRightClickedPlayer() {
         window.ClickColumn(IDC_PLAYERS, sortColumn);
     const int row = RowOf(window, IDC_PLAYERS, 1, clickedPoints);
     QVERIFY(row >= 0);
-    const QPoint point = ScreenPointOf(window.dlg->m_playerList, row);
+    const QPoint point = ScreenPointOf(window.List(IDC_PLAYERS), row);
 
     MenuChoice menu("Kick!");
     RightClick(window, IDC_PLAYERS, row);
@@ -486,7 +490,7 @@ void KeyEditKickTest::kickHitsTheRightClickedPlayer() {
     QVERIFY(window.boxes.shown.isEmpty());
     // The kicked player's row has gone and no neighbour took his selection: a second click on
     // what looks selected would act on someone else.
-    const QItemSelectionModel* selection = window.dlg->m_playerList->selectionModel();
+    const QItemSelectionModel* selection = window.List(IDC_PLAYERS)->selectionModel();
     QVERIFY(selection->selectedRows().isEmpty());
     QVERIFY(!selection->currentIndex().isValid());
 }
@@ -575,7 +579,7 @@ void KeyEditKickTest::keyboardReachesTheKeyDialogAndThePlayerMenu() {
     ReportView* list = window.Find<ReportView>(name);
     list->setFocus(Qt::TabFocusReason);
     if (Keys(keys) == Keys::EnterOffTheRows) {
-        window.dlg->m_keyModel.Clear();
+        window.KeyModel().Clear();
         QCOMPARE(window.Rows(IDC_SERVER_INFOS), 0);
     } else {
         const int row = RowOf(window, name, 0, players ? "Second" : "timelimit");

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSortFilterProxyModel>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -16,6 +17,7 @@
 
 #include "DesktopLook.h"
 #include "WindowFixture.h"
+#include "base/Text.h"
 #include "framework/ColourDelegate.h"
 #include "framework/ColourText.h"
 #include "kestrun/testserver/TestServer.h"
@@ -168,7 +170,7 @@ void ListsAndConsoleTest::namesAreDrawnInTheirColoursOnAnyPalette() {
     ts::TestServer server(config);
     WindowFixture window;
     OpenAndRefresh(window, server, ts::Game::Quake3);
-    ReportView* players = window.dlg->m_playerList;
+    ReportView* players = window.List(IDC_PLAYERS);
     const QColor base = players->palette().color(QPalette::Base);
     QCOMPARE(dark, base.lightness() < 128);
 
@@ -213,7 +215,7 @@ void ListsAndConsoleTest::namesAreDrawnInTheirColoursOnAnyPalette() {
     }
 
     // Values are drawn the same way.
-    ReportView* keys = window.dlg->m_keyList;
+    ReportView* keys = window.List(IDC_SERVER_INFOS);
     QCOMPARE(Joined(Runs(keys, RowOf(keys, 0, "sv_hostname"), 1)),
              QStringLiteral("Kestrun demo Arena"));
 }
@@ -226,7 +228,7 @@ void ListsAndConsoleTest::namesSortByWhatTheyRead() {
     WindowFixture window;
     OpenAndRefresh(window, server, ts::Game::Quake3);
     window.dlg->OnColumnClickPlayers(0);
-    QCOMPARE(ListColumn(window.dlg->m_playerList, 0),
+    QCOMPARE(ListColumn(window.List(IDC_PLAYERS), 0),
              (QList<QByteArray>{"Adam", "^4Bob", "^1Zed"}));
 }
 
@@ -237,7 +239,7 @@ void ListsAndConsoleTest::cutCellsShowTheirWholeTextAsATooltip() {
     ts::TestServer server(config);
     WindowFixture window;
     OpenAndRefresh(window, server, ts::Game::Quake3);
-    ReportView* keys = window.dlg->m_keyList;
+    ReportView* keys = window.List(IDC_SERVER_INFOS);
     auto tooltipAt = [keys](int row, int column) {
         QRect cell = keys->visualRect(keys->model()->index(row, column));
         QHelpEvent help(QEvent::ToolTip, cell.center(),
@@ -267,7 +269,7 @@ void ListsAndConsoleTest::keyColumnFitsItsLongestKeyOnTheFirstFillOnly() {
     if (restoredWidth > 0)
         window.settings.window.serverInfosColumns = {restoredWidth, 200};
     OpenAndRefresh(window, server, ts::Game::Quake3);
-    ReportView* keys = window.dlg->m_keyList;
+    ReportView* keys = window.List(IDC_SERVER_INFOS);
     if (restoredWidth > 0) {
         QCOMPARE(keys->columnWidth(0), restoredWidth);
         return;
@@ -301,7 +303,7 @@ void ListsAndConsoleTest::keyColumnWidensToConsoleVariablesNames() {
     if (restoredWidth > 0)
         window.settings.window.serverInfosColumns = {restoredWidth, 200};
     OpenAndRefresh(window, server, ts::Game::Quake3);
-    ReportView* keys = window.dlg->m_keyList;
+    ReportView* keys = window.List(IDC_SERVER_INFOS);
     keys->window()->resize(1000, 700);
     QCoreApplication::processEvents();
     if (restoredWidth > 0)
@@ -319,7 +321,7 @@ void ListsAndConsoleTest::playersHeaderShowsTheSortArrow() {
     ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
     WindowFixture window;
     OpenAndRefresh(window, server, ts::Game::Quake3);
-    QHeaderView* header = window.dlg->m_playerList->header();
+    QHeaderView* header = window.List(IDC_PLAYERS)->header();
     QVERIFY(header->isSortIndicatorShown());
     QCOMPARE(header->sortIndicatorSection(), 1); // points, highest first
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
@@ -330,7 +332,15 @@ void ListsAndConsoleTest::playersHeaderShowsTheSortArrow() {
                       QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
     QCOMPARE(header->sortIndicatorSection(), 0);
     QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
-    QCOMPARE(window.dlg->m_sortName, 1);
+    // The rows go by name, A to Z.
+    const auto* order = qobject_cast<QSortFilterProxyModel*>(window.List(IDC_PLAYERS)->model());
+    QList<QByteArray> names;
+    for (int row = 0; row < order->rowCount(); ++row)
+        names << window.PlayerModel().At(order->mapToSource(order->index(row, 0)).row()).plainName;
+    QVERIFY(names.size() > 1);
+    QVERIFY(std::ranges::is_sorted(names, [](const QByteArray& left, const QByteArray& right) {
+        return fw::CompareNoCase(left, right) < 0;
+    }));
 }
 
 void ListsAndConsoleTest::consoleDrawsCodesInColourAndCopiesWhatItShows() {
@@ -393,8 +403,8 @@ void ListsAndConsoleTest::quakeWorldConsoleReadsAsTheGameDrawsIt() {
     window.Click(IDC_SEND);
     QVERIFY(window.Console()->View()->toPlainText().contains("[ktx] blood01\n"));
     // The keys' values too, while the list keeps the bytes that an edit sends back.
-    ReportView* keys = window.dlg->m_keyList;
-    const KeyListModel& model = window.dlg->m_keyModel;
+    ReportView* keys = window.List(IDC_SERVER_INFOS);
+    const KeyListModel& model = window.KeyModel();
     int pair = 0;
     while (pair < model.Count() && model.At(pair).key != "hostname")
         ++pair;

@@ -435,7 +435,8 @@ void MainWindowTest::knownServerIsSpreadOverTheControlsWithoutADatagram() {
     QVERIFY(window.boxes.shown.isEmpty());
     QVERIFY(!server.waitForRequests(1, 200ms));
     // The list shows the entries without their passwords, and keeps them whole.
-    QCOMPARE(window.dlg->m_addressBox->itemText(1), QStringLiteral("10.0.0.1:27500:QW"));
+    QCOMPARE(window.Find<QComboBox>(IDC_SERVER_ADDRESS)->itemText(1),
+             QStringLiteral("10.0.0.1:27500:QW"));
     QCOMPARE(window.AddressItems()[1], QByteArray("10.0.0.1:27500:QW:other"));
 }
 
@@ -465,7 +466,7 @@ void MainWindowTest::unknownTypeIsDetectedBeforeTheWindowShows() {
     QVERIFY(!window.boxes.shown[0].mainWindowVisible);
     QVERIFY(window.Checked(IDC_TYPE_AUTO));
     QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
-    QCOMPARE(window.dlg->m_session.Server().get_type(), 0);
+    QCOMPARE(window.Session().Server().get_type(), 0);
 }
 
 void MainWindowTest::entryWithoutPortIsReportedBeforeTheWindowShows() {
@@ -493,8 +494,8 @@ void MainWindowTest::everyWayOutHandsTheHistoriesBack() {
     // Remember a new server, change the interval, put a command into the history.
     window.dlg->m_strAddress = "new";
     window.dlg->m_strPassword = "pw";
-    window.dlg->m_session.Server().set_udp_port(27960);
-    window.dlg->m_session.Server().set_type(3);
+    window.Session().Server().set_udp_port(27960);
+    window.Session().Server().set_type(3);
     window.dlg->RememberServer();
     window.SetText(IDC_AUTO_UPDATE_SECONDS, "30");
     window.Console()->Remember("map q3dm6");
@@ -531,7 +532,7 @@ void MainWindowTest::escapeClosesWhatIsOpenNeverTheWindow() {
     QVERIFY(window.dlg->isVisible());
 
     // The history's list closes, the window stays.
-    window.dlg->m_addressBox->showPopup();
+    window.Find<QComboBox>(IDC_SERVER_ADDRESS)->showPopup();
     QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
     QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
@@ -666,8 +667,8 @@ void MainWindowTest::typingGoesOnWhileAnExchangeWaits() {
         QVERIFY2(window.Enabled(name), name);
     QCOMPARE(window.Column(IDC_SERVER_INFOS, 0), QList<QByteArray>{"mapname"}); // filtered
     QCOMPARE(window.Text(IDC_SERVER_INFOS_LABEL),
-             QByteArray("Server Infos (1 of ") +
-                 QByteArray::number(window.dlg->m_keyModel.Count()) + "):");
+             QByteArray("Server Infos (1 of ") + QByteArray::number(window.KeyModel().Count()) +
+                 "):");
 }
 
 // A greyed button loses the focus while its exchange runs; pressed with Space, it has it again

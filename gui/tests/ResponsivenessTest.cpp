@@ -65,7 +65,7 @@ void ResponsivenessTest::oneStatusRequestPerRefresh() {
     QCOMPARE(int(server.requests().size()), requests);
     QCOMPARE(window.Rows(IDC_PLAYERS), 5);
     QCOMPARE(window.Rows(IDC_SERVER_INFOS), int(config.keys.size()));
-    QCOMPARE(window.dlg->m_session.Server().get_type(), game);
+    QCOMPARE(window.Session().Server().get_type(), game);
 }
 
 void ResponsivenessTest::eventLoopRunsWhileAnExchangeWaits_data() {

@@ -144,11 +144,9 @@ void ServerSelectionTest::typedWholeEntryReachesTheHandle() {
     window.SetText(IDC_SERVER_ADDRESS, "127.0.0.1:" + port + ":Q2:secret");
     QVERIFY(Await(window.dlg->SetupServer()));
     QCOMPARE(window.Text(IDC_SERVER_ADDRESS), QByteArray("127.0.0.1"));
-    QCOMPARE(window.dlg->m_strAddress, QByteArray("127.0.0.1"));
-    QCOMPARE(window.dlg->m_strPort, port);
-    QCOMPARE(window.dlg->m_strPassword, QByteArray("secret"));
     QVERIFY(window.Checked(IDC_TYPE_Q2));
-    CQServer& handle = window.dlg->m_session.Server();
+    CQServer& handle = window.Session().Server();
+    QCOMPARE(QByteArray(handle.get_ip_address()), QByteArray("127.0.0.1"));
     QCOMPARE(handle.get_type(), 2);
     QCOMPARE(handle.get_udp_port(), server.port());
     QCOMPARE(QByteArray(handle.get_rcon_password()), QByteArray("secret"));
@@ -188,7 +186,7 @@ void ServerSelectionTest::portOutsideTheRangeIsRefused() {
     bool ready = Await(window.dlg->SetupServer());
     QCOMPARE(ready, applied != 0);
     QCOMPARE(window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER), ready);
-    QCOMPARE(int(window.dlg->m_session.Server().get_udp_port()), ready ? applied : 5555);
+    QCOMPARE(int(window.Session().Server().get_udp_port()), ready ? applied : 5555);
     QCOMPARE(window.boxes.Texts(),
              ready ? QStringList{}
                    : QStringList{"Bad server port! A port is a number from 1 to 65535."});
@@ -197,7 +195,7 @@ void ServerSelectionTest::portOutsideTheRangeIsRefused() {
 void ServerSelectionTest::setupFailuresAreReportedAndStopTheTimer() {
     WindowFixture window;
     window.Open();
-    CQServer& handle = window.dlg->m_session.Server();
+    CQServer& handle = window.Session().Server();
     handle.set_udp_port(5555);
 
     window.dlg->SetTimer(AUTO_UPDATE_TIMER, 100000);
@@ -331,7 +329,7 @@ void ServerSelectionTest::detectsEachGame() {
     window.SetText(IDC_SERVER_ADDRESS, "127.0.0.1");
     window.SetText(IDC_PORT, QByteArray::number(server.port()));
     QVERIFY(Await(window.dlg->SetupServer()));
-    QCOMPARE(window.dlg->m_session.Server().get_type(), game);
+    QCOMPARE(window.Session().Server().get_type(), game);
     QCOMPARE(CheckedType(window), button);
     QVERIFY(server.waitForRequests(std::size_t(probes), std::chrono::seconds(2)));
     QCOMPARE(int(server.requests().size()), probes);
@@ -348,8 +346,8 @@ void ServerSelectionTest::rememberServerKeepsTenEntriesNewestFirst() {
         window.SetText(IDC_SERVER_ADDRESS, address);
         dlg.m_strAddress = address;
         dlg.m_strPassword = password;
-        dlg.m_session.Server().set_udp_port(static_cast<unsigned short>(port));
-        dlg.m_session.Server().set_type(3);
+        window.Session().Server().set_udp_port(static_cast<unsigned short>(port));
+        window.Session().Server().set_type(3);
         dlg.RememberServer();
     };
 
@@ -358,7 +356,8 @@ void ServerSelectionTest::rememberServerKeepsTenEntriesNewestFirst() {
     QCOMPARE(items.size(), 10);
     QCOMPARE(items[0], QByteArray("10.0.0.5:27965:Q3:changed"));
     QCOMPARE(items.count("10.0.0.5:27965:Q3:pw5"), 0);
-    QCOMPARE(dlg.m_addressBox->itemText(0), QStringLiteral("10.0.0.5:27965:Q3"));
+    QCOMPARE(window.Find<QComboBox>(IDC_SERVER_ADDRESS)->itemText(0),
+             QStringLiteral("10.0.0.5:27965:Q3"));
     QCOMPARE(window.Text(IDC_SERVER_ADDRESS), QByteArray("10.0.0.5")); // the list changed under it
 
     remember("10.0.0.50", 27965, "x"); // a longer address is another server: the oldest goes
@@ -379,7 +378,7 @@ void ServerSelectionTest::choosingFromTheListSpreadsTheEntry() {
     WindowFixture window;
     window.Open(history);
     CRemoteDlg& dlg = *window.dlg;
-    QComboBox* box = dlg.m_addressBox;
+    QComboBox* box = window.Find<QComboBox>(IDC_SERVER_ADDRESS);
     const QByteArray q3 = IDC_TYPE_Q3, qw = IDC_TYPE_QW, q2 = IDC_TYPE_Q2, dp = IDC_TYPE_DP;
 
     // From the command field, where Enter sends: a choice makes Enter query the chosen server.
@@ -408,8 +407,8 @@ void ServerSelectionTest::choosingFromTheListSpreadsTheEntry() {
     window.ChooseServer(3);
     dlg.m_strAddress = "10.0.0.4";
     dlg.m_strPassword = "new";
-    dlg.m_session.Server().set_udp_port(26000);
-    dlg.m_session.Server().set_type(4);
+    window.Session().Server().set_udp_port(26000);
+    window.Session().Server().set_type(4);
     dlg.RememberServer();
     QCOMPARE(window.AddressItems(),
              (QList<QByteArray>{"10.0.0.4:26000:DP:new", "10.0.0.1:27961:Q3:pw1",
@@ -428,7 +427,7 @@ void ServerSelectionTest::enterOnTypedTextIsNoChoiceFromTheList() {
     QSignalSpy getStats(window.Find<QPushButton>(IDC_GET_STATS), &QPushButton::clicked);
     window.Type(IDC_SERVER_ADDRESS, server3);
     window.Type(IDC_RCON_PASSWORD, "typed"); // for the server typed
-    QComboBox* box = window.dlg->m_addressBox;
+    QComboBox* box = window.Find<QComboBox>(IDC_SERVER_ADDRESS);
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Return);
     window.WaitIdle();

@@ -220,8 +220,8 @@ void StatusViewTest::namesAreCleanedForTheirGame() {
     Query(window, server, kTypeCodes[type]);
     QCOMPARE(window.Column(IDC_PLAYERS, 0), QList<QByteArray>{shown});
     // Cleaned on a copy: the handle's table keeps what the server sent, for its other readers.
-    QCOMPARE(QByteArray(window.dlg->m_session.Server().players[0].name), name);
-    QCOMPARE(window.dlg->m_playerModel.At(0).player.name, name); // and so does the row, for a kick
+    QCOMPARE(QByteArray(window.Session().Server().players[0].name), name);
+    QCOMPARE(window.PlayerModel().At(0).player.name, name); // and so does the row, for a kick
 }
 
 // Players and keys come from one reply: a second request would find no answer here and leave
@@ -421,7 +421,7 @@ void StatusViewTest::keyListKeepsItsScrollPosition() {
     window.Open();
     Query(window, server);
     QCOMPARE(window.Rows(IDC_SERVER_INFOS), 100);
-    ReportView* keys = window.dlg->m_keyList;
+    ReportView* keys = window.List(IDC_SERVER_INFOS);
     keys->scrollTo(keys->model()->index(5, 0), QAbstractItemView::PositionAtTop);
     QCOMPARE(TopRow(keys), 5);
     const int position = keys->verticalScrollBar()->value();
@@ -555,7 +555,7 @@ void StatusViewTest::typedEntryIsQueriedAndRemembered() {
     for (int i = 0; i < 10; ++i)
         ten << "10.0.0." + QByteArray::number(i) + ":1:Q2:p";
     window.Open(ten);
-    QComboBox* box = window.dlg->m_addressBox;
+    QComboBox* box = window.Find<QComboBox>(IDC_SERVER_ADDRESS);
     window.ChooseServer(9);
     QCOMPARE(window.Text(IDC_SERVER_ADDRESS), QByteArray("10.0.0.9"));
     QByteArray port = QByteArray::number(server.port());
@@ -641,13 +641,13 @@ void StatusViewTest::ipv6ServersAreQueriedAndRemembered() {
     window.Click(IDC_GET_STATS);
     QVERIFY(window.boxes.shown.isEmpty());
     QCOMPARE(window.Column(IDC_PLAYERS, 0), QList<QByteArray>{"six"});
-    QCOMPARE(QByteArray(window.dlg->m_session.Server().get_ip_address()), QByteArray("::1"));
+    QCOMPARE(QByteArray(window.Session().Server().get_ip_address()), QByteArray("::1"));
     QCOMPARE(window.Text(IDC_SERVER_ADDRESS), QByteArray("::1"));
     // The earlier entry of the same server gives way: brackets keep the address's colons apart.
     QByteArray code = game == ts::Game::DarkPlaces ? "DP" : "Q3";
     QCOMPARE(window.AddressItems(),
              (QList<QByteArray>{"[::1]:" + port + ":" + code + ":secret", "10.0.0.1:1:Q2:p"}));
-    QCOMPARE(window.dlg->m_addressBox->itemText(0),
+    QCOMPARE(window.Find<QComboBox>(IDC_SERVER_ADDRESS)->itemText(0),
              QString::fromLatin1("[::1]:" + port + ":" + code));
 }
 

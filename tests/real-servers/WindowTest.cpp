@@ -247,12 +247,12 @@ void RealServerWindowTest::publicStatsShowTheBotsTheKeysAndTheirCount() {
     Open(window, server, kRconPassword, ipv6);
     Click(window, server, IDC_GET_STATS, kRefresh);
 
-    QList<QByteArray> players = NamesAToZ(window.dlg->m_playerList);
+    QList<QByteArray> players = NamesAToZ(window.List(IDC_PLAYERS));
     if (game == int(Game::DarkPlaces))
         QVERIFY2(NexuizBots(players), players.join(", ").constData());
     else
         QCOMPARE(players, Bots());
-    const ReportView* keys = window.dlg->m_keyList;
+    const ReportView* keys = window.List(IDC_SERVER_INFOS);
     if (game == int(Game::OpenArena) && !ipv6) {
         // Every key of the reply (OpenArena sends more than the handle's table keeps), whole.
         const std::vector<std::string> status = server.Exchange("getstatus");
@@ -273,7 +273,7 @@ void RealServerWindowTest::publicStatsShowTheBotsTheKeysAndTheirCount() {
     QCOMPARE(window.Text(IDC_SERVER_INFOS_LABEL),
              "Server Infos (" + fw::FromWidget(QLocale().toString(window.Rows(IDC_SERVER_INFOS))) +
                  "):");
-    QCOMPARE(QByteArray(window.dlg->m_session.Server().get_ip_address()),
+    QCOMPARE(QByteArray(window.Session().Server().get_ip_address()),
              QByteArray(ipv6 ? "::1" : "127.0.0.1"));
     QCOMPARE(window.Text(IDC_SERVER_ADDRESS), QByteArray(ipv6 ? "::1" : "127.0.0.1"));
     QCOMPARE(window.AddressItems(),
@@ -313,7 +313,7 @@ void RealServerWindowTest::autoDetectionFindsTheGame() {
     Click(window, server, IDC_GET_STATS, requests);
     QVERIFY(window.Checked(button.constData()));
     QVERIFY(!window.Checked(IDC_TYPE_AUTO));
-    QCOMPARE(ValueOf(window.dlg->m_keyList, hostnameKey), hostname);
+    QCOMPARE(ValueOf(window.List(IDC_SERVER_INFOS), hostnameKey), hostname);
     QCOMPARE(window.AddressItems().value(0), Entry(server, TypeCode(server.game())));
     QCOMPARE(window.boxes.Texts(), QStringList());
 }
@@ -394,7 +394,7 @@ void RealServerWindowTest::consoleVariablesShowCleanNames() {
     Open(window, server);
 
     Click(window, server, IDC_GET_CVARS, 1);
-    const ReportView* list = window.dlg->m_keyList;
+    const ReportView* list = window.List(IDC_SERVER_INFOS);
     QList<QByteArray> shown = ListColumn(list, 0);
     std::cout << "OpenArena: " << shown.size() << " console variables shown, the first "
               << shown.value(0).constData() << ", " << shown.value(1).constData() << ", "
@@ -417,7 +417,7 @@ void RealServerWindowTest::darkPlacesListsAllItsConsoleVariables() {
     Open(window, server);
 
     Click(window, server, IDC_GET_CVARS, 1);
-    const ReportView* list = window.dlg->m_keyList;
+    const ReportView* list = window.List(IDC_SERVER_INFOS);
     QCOMPARE(window.Rows(IDC_SERVER_INFOS), darkplaces::kConsoleVariables);
     QCOMPARE(window.Text(IDC_SERVER_INFOS_LABEL),
              "Console Variables (" +
@@ -441,7 +441,7 @@ void RealServerWindowTest::darkPlacesTakesSecureRconAtEveryLevel() {
                      .endsWith("\"rcon_secure\" is \"" + QByteArray(level) + "\" [\"1\"]\r\n"),
                  window.Text(IDC_CONSOLE).constData());
     }
-    QVERIFY(NexuizBots(ListColumn(window.dlg->m_playerList, 0)));
+    QVERIFY(NexuizBots(ListColumn(window.List(IDC_PLAYERS), 0)));
     QCOMPARE(window.boxes.Texts(), QStringList());
 }
 
@@ -465,7 +465,7 @@ void RealServerWindowTest::aKeyChangedInTheDialogShowsInTheNextRefresh() {
     WindowFixture window;
     Open(window, server);
     Click(window, server, IDC_GET_STATS, kRefresh);
-    ReportView* keys = window.dlg->m_keyList;
+    ReportView* keys = window.List(IDC_SERVER_INFOS);
     int row = RowOf(keys, key);
     QVERIFY(row >= 0);
     QCOMPARE(Cell(keys, row, 1), before);
@@ -620,7 +620,7 @@ void RealServerWindowTest::autoUpdateAndCommandsKeepWithinOpenArenasLimit() {
     QCOMPARE(logged, given);
     QVERIFY(window.Checked(IDC_AUTO_UPDATE));
     QVERIFY(window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER));
-    QCOMPARE(NamesAToZ(window.dlg->m_playerList), Bots());
+    QCOMPARE(NamesAToZ(window.List(IDC_PLAYERS)), Bots());
 }
 
 void RealServerWindowTest::aBotKickedFromThePopUpMenuIsGone() {
@@ -632,7 +632,7 @@ void RealServerWindowTest::aBotKickedFromThePopUpMenuIsGone() {
     WindowFixture window;
     Open(window, server);
     Click(window, server, IDC_GET_STATS, kRefresh);
-    ReportView* players = window.dlg->m_playerList;
+    ReportView* players = window.List(IDC_PLAYERS);
     QCOMPARE(NamesAToZ(players), bots);
 
     MenuAnswer menu([](QMenu& open) {
@@ -657,7 +657,7 @@ void RealServerWindowTest::aDarkPlacesBotKickedFromThePopUpMenuIsDropped() {
     WindowFixture window;
     Open(window, server);
     Click(window, server, IDC_GET_STATS, kRefresh);
-    ReportView* players = window.dlg->m_playerList;
+    ReportView* players = window.List(IDC_PLAYERS);
     const QList<QByteArray> before = ListColumn(players, 0);
     QVERIFY(NexuizBots(before));
     const QByteArray kicked = before[1];

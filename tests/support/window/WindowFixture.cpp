@@ -10,13 +10,18 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSortFilterProxyModel>
 #include <QTreeView>
 
 #include "base/Text.h"
 #include "console/RemoteConsole.h"
+#include "models/KeyListModel.h"
 #include "models/ListRoles.h"
+#include "models/PlayerListModel.h"
+#include "session/ServerSession.h"
 #include "session/ServerWatcher.h"
 #include "views/Console.h"
+#include "views/ReportView.h"
 #include "views/StepField.h"
 #include "watch/WatchedServers.h"
 
@@ -32,6 +37,16 @@ QLineEdit* FieldOf(QWidget* widget) {
     return nullptr;
 }
 
+// The model behind a list's sorting or filtering proxy.
+template <typename M>
+M& SourceOf(const QAbstractItemView* list) {
+    auto* proxy = qobject_cast<QSortFilterProxyModel*>(list->model());
+    auto* model = proxy ? qobject_cast<M*>(proxy->sourceModel()) : nullptr;
+    if (!model)
+        qFatal("the list shows no model of that kind");
+    return *model;
+}
+
 } // namespace
 
 void WindowFixture::Open(const QList<QByteArray>& servers, const QList<QByteArray>& commands,
@@ -41,7 +56,7 @@ void WindowFixture::Open(const QList<QByteArray>& servers, const QList<QByteArra
     settings.histories.autoUpdateTime = autoUpdateTime;
     app.SetSettings(settings);
     dlg = app.CreateMainWindow();
-    dlg->m_session.SetReplyTimeout(replySeconds);
+    Session().SetReplyTimeout(replySeconds);
     dlg->Initialize();
     dlg->show();
     // Focus changes reach the controls only in the active window.
@@ -61,6 +76,25 @@ QWidget* WindowFixture::Widget(const char* name) const {
         QTest::qFail(qPrintable(QStringLiteral("no control named ") + QLatin1String(name)),
                      __FILE__, __LINE__);
     return widget;
+}
+
+ReportView* WindowFixture::List(const char* name) const {
+    return Find<ReportView>(name);
+}
+
+KeyListModel& WindowFixture::KeyModel() const {
+    return SourceOf<KeyListModel>(List(IDC_SERVER_INFOS));
+}
+
+PlayerListModel& WindowFixture::PlayerModel() const {
+    return SourceOf<PlayerListModel>(List(IDC_PLAYERS));
+}
+
+ServerSession& WindowFixture::Session() const {
+    auto* session = dlg->findChild<ServerSession*>(QLatin1String(ServerSession::kObjectName));
+    if (!session)
+        qFatal("the window has no session");
+    return *session;
 }
 
 WatchedServers* WindowFixture::Watched() const {

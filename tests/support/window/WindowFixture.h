@@ -20,8 +20,12 @@
 #include "base/Task.h"
 #include "resources/resource.h"
 
+class KeyListModel;
+class PlayerListModel;
 class QAbstractItemView;
 class RemoteConsole;
+class ReportView;
+class ServerSession;
 class ServerWatcher;
 class WatchedServers;
 
@@ -71,6 +75,13 @@ struct WindowFixture {
     W* Find(const char* name) const {
         return qobject_cast<W*>(Widget(name));
     }
+
+    // A list by its object name, and the models its proxy shows.
+    ReportView* List(const char* name) const;
+    KeyListModel& KeyModel() const;
+    PlayerListModel& PlayerModel() const;
+    // The window's server, its histories and its exchanges, found by their object name.
+    ServerSession& Session() const;
 
     // The watched servers the window attaches to its Servers tab, found by their object name, and
     // the watcher that runs their rounds.
