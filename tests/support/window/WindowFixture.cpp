@@ -13,6 +13,7 @@
 #include <QTreeView>
 
 #include "base/Text.h"
+#include "framework/FirstFrame.h"
 #include "models/ListRoles.h"
 #include "session/ServerWatcher.h"
 #include "views/Console.h"
@@ -46,6 +47,9 @@ void WindowFixture::Open(const QList<QByteArray>& servers, const QList<QByteArra
     // Focus changes reach the controls only in the active window.
     if (!QTest::qWaitForWindowActive(dlg))
         qWarning("the main window did not become active");
+    // The tray and the notifier come once the window has drawn its first frame.
+    if (!QTest::qWaitFor([this] { return fw::FirstFrameDone(*dlg); }))
+        qWarning("what waits for the window's first frame did not run");
 }
 
 void WindowFixture::WaitIdle() const {
