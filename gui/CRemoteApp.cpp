@@ -11,6 +11,7 @@
 #include "ProfileFile.h"
 #include "SecretStore.h"
 #include "SettingsFile.h"
+#include "framework/FirstFrame.h"
 #include "framework/MessageBox.h"
 #include "framework/ShutdownSignals.h"
 #include "resources/Resources.h"
@@ -108,12 +109,19 @@ void CRemoteApp::LoadSettings() {
         WarnOfSecretStore("remembered servers come without their passwords: " +
                           loaded.secretStoreError);
     } else if (!loaded.secretStoreAsked) {
-        // Nothing remembered needed the store; it is asked anyway, without holding up the
-        // window, so that a store that is not there is told before a password is typed.
-        m_secrets.CheckReachable(&m_alive, [this](const QString& error) {
-            if (!error.isEmpty())
-                WarnOfSecretStore("rcon passwords will not be remembered: " + error);
-        });
+        // Nothing remembered needed the store; it is asked anyway, once the window has shown (its
+        // library and the bus cost the first frame several milliseconds), so that a store that
+        // is not there is told before a password is typed.
+        auto check = [this] {
+            m_secrets.CheckReachable(&m_alive, [this](const QString& error) {
+                if (!error.isEmpty())
+                    WarnOfSecretStore("rcon passwords will not be remembered: " + error);
+            });
+        };
+        if (m_pMainWnd)
+            fw::AfterFirstFrame(*m_pMainWnd, &m_alive, check);
+        else
+            check();
     }
 }
 

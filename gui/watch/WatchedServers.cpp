@@ -9,6 +9,7 @@
 #include "base/Text.h"
 #include "desktop/DesktopNotifier.h"
 #include "desktop/TrayIcon.h"
+#include "framework/FirstFrame.h"
 #include "framework/MessageBox.h"
 #include "framework/ModalDialog.h"
 #include "session/ServerWatcher.h"
@@ -25,6 +26,16 @@ WatchedServers::WatchedServers(QWidget* window)
 WatchedServers::~WatchedServers() = default;
 
 void WatchedServers::Start(const WatchSettings& settings, const QIcon& icon) {
+    list_ = WatchList(settings.servers);
+    alerts_ = settings.alerts;
+    watcher_->SetInterval(settings.interval);
+    Apply();
+    // The tray and the bus need not cost the window's first frame; the first round, which raises
+    // no alert, comes later still.
+    fw::AfterFirstFrame(*window_, this, [this, icon] { StartDesktop(icon); });
+}
+
+void WatchedServers::StartDesktop(const QIcon& icon) {
     // The desktop hears of alerts, and its tray shows the counts; without either, nothing lacks.
     notifier_ = new DesktopNotifier(this);
     tray_ = new TrayIcon(icon, this);
@@ -35,11 +46,7 @@ void WatchedServers::Start(const WatchSettings& settings, const QIcon& icon) {
     connect(tray_, &TrayIcon::Quit, window_, &QWidget::close);
     connect(notifier_, &DesktopNotifier::OpenRequested, this,
             &WatchedServers::OnNotificationClicked);
-
-    list_ = WatchList(settings.servers);
-    alerts_ = settings.alerts;
-    watcher_->SetInterval(settings.interval);
-    Apply();
+    tray_->SetCounts(model_.UpCount(), model_.DownCount());
 }
 
 WatchSettings WatchedServers::Settings() const {

@@ -36,8 +36,9 @@ public:
     explicit WatchedServers(QWidget* window);
     ~WatchedServers() override;
 
-    // Takes the watch settings, puts the tray and the notifications on the desktop and starts the
-    // rounds; Settings gives them back as they are now, to be saved.
+    // Takes the watch settings and starts the rounds; once the window has drawn its first frame,
+    // puts the tray and the notifications on the desktop. Settings gives them back as they are
+    // now, to be saved.
     void Start(const WatchSettings& settings, const QIcon& icon);
     WatchSettings Settings() const;
 
@@ -85,6 +86,7 @@ signals:
 private:
     // Every edit of the list, its names and groups comes through here.
     void Apply();
+    void StartDesktop(const QIcon& icon);
     void ShowSummary();
     void OnWatchedPolled(const WatchedStatus& status);
     void OnNotificationClicked(const QString& address);

@@ -15,6 +15,7 @@
 
 #include "base/Text.h"
 #include "console/RemoteConsole.h"
+#include "framework/FirstFrame.h"
 #include "models/KeyListModel.h"
 #include "models/ListRoles.h"
 #include "models/PlayerListModel.h"
@@ -62,6 +63,9 @@ void WindowFixture::Open(const QList<QByteArray>& servers, const QList<QByteArra
     // Focus changes reach the controls only in the active window.
     if (!QTest::qWaitForWindowActive(dlg))
         qWarning("the main window did not become active");
+    // The tray and the notifier come once the window has drawn its first frame.
+    if (!QTest::qWaitFor([this] { return fw::FirstFrameDone(*dlg); }))
+        qWarning("what waits for the window's first frame did not run");
 }
 
 void WindowFixture::WaitIdle() const {
