@@ -603,7 +603,7 @@ void AppLifecycleTest::closingDuringAnExchangeHidesSavesAndEnds() {
             qobject_cast<QPushButton*>(Control(dlg, IDC_GET_STATS))->click();
             // Closed while the status request waits for its reply.
             QVERIFY(QTest::qWaitFor([&] { return !server.requests().empty(); }, 5000));
-            busy = dlg.Busy();
+            busy = dlg.property("busy").toBool();
         },
         static_cast<Way>(way));
     QVERIFY(busy);

@@ -170,7 +170,8 @@ void MainWindowTest::firstStartShowsEveryControlInItsInitialState() {
     QCOMPARE(window.Enabled(name), enabled);
     if (qobject_cast<QAbstractButton*>(window.Widget(name)))
         QCOMPARE(window.Checked(name), checked);
-    QCOMPARE(window.dlg->DefaultButton(), window.Find<QPushButton>(IDC_GET_STATS));
+    QVERIFY(window.Find<QPushButton>(IDC_GET_STATS)->isDefault());
+    QVERIFY(!window.Find<QPushButton>(IDC_SEND)->isDefault());
     QVERIFY(!window.Find<QWidget>("consoleFindBar")->isVisible());
     QVERIFY(window.boxes.shown.isEmpty());
 }
@@ -640,7 +641,7 @@ void MainWindowTest::typingGoesOnWhileAnExchangeWaits() {
     window.SetText(IDC_RCON_COMMAND, "timelimit");
 
     window.Find<QPushButton>(IDC_GET_STATS)->click();
-    QVERIFY(window.dlg->Busy());
+    QVERIFY(window.Busy());
     for (const char* name : {IDC_GET_STATS, IDC_GET_CVARS})
         QVERIFY2(!window.Enabled(name), name);
     for (const char* name :
@@ -653,7 +654,7 @@ void MainWindowTest::typingGoesOnWhileAnExchangeWaits() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
     window.dlg->findChild<QAction*>(QLatin1String(ID_GET_STATS))->trigger();
     window.Type(IDC_KEY_FILTER, "map");
-    QVERIFY(window.dlg->Busy()); // all of it while the reply is still on its way
+    QVERIFY(window.Busy()); // all of it while the reply is still on its way
 
     window.WaitIdle();
     QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("echo hello"));
@@ -681,7 +682,7 @@ void MainWindowTest::aButtonPressedFromTheKeyboardHasTheFocusAgainAfter() {
         QWidget* getStats = window.Widget(IDC_GET_STATS);
         getStats->setFocus(Qt::TabFocusReason);
         QTest::keyClick(getStats, Qt::Key_Space);
-        QVERIFY(window.dlg->Busy());
+        QVERIFY(window.Busy());
         QVERIFY(!getStats->hasFocus());
         if (moveOn)
             window.Widget(IDC_RCON_COMMAND)->setFocus(Qt::MouseFocusReason);
@@ -702,9 +703,9 @@ void MainWindowTest::f5RefreshesF1HelpsCtrlFFinds() {
     QTRY_COMPARE(window.Rows(IDC_PLAYERS), 4);
     QVERIFY(window.Text(IDC_PLAYERS_LABEL).startsWith("Players (4/12)"));
 
-    QVERIFY(!window.dlg->Help());
+    QVERIFY(!window.dlg->findChild<HelpDialog*>());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
-    HelpDialog* help = window.dlg->Help();
+    HelpDialog* help = window.dlg->findChild<HelpDialog*>();
     QVERIFY(help && help->isVisible());
     // The page for users: each tab, the keys, where settings and passwords live; nothing of how
     // the README's pictures are made, nor of building or testing.
@@ -717,7 +718,7 @@ void MainWindowTest::f5RefreshesF1HelpsCtrlFFinds() {
     // F1 again brings the same window back rather than another one.
     help->close();
     QTest::keyClick(window.dlg, Qt::Key_F1);
-    QCOMPARE(window.dlg->Help(), help);
+    QCOMPARE(window.dlg->findChild<HelpDialog*>(), help);
     QVERIFY(help->isVisible());
     help->close();
 

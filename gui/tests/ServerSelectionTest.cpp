@@ -185,7 +185,7 @@ void ServerSelectionTest::portOutsideTheRangeIsRefused() {
     window.dlg->SetTimer(AUTO_UPDATE_TIMER, 100000);
     bool ready = Await(window.dlg->SetupServer());
     QCOMPARE(ready, applied != 0);
-    QCOMPARE(window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER), ready);
+    QCOMPARE(window.AutoUpdateTimer()->isActive(), ready);
     QCOMPARE(int(window.Session().Server().get_udp_port()), ready ? applied : 5555);
     QCOMPARE(window.boxes.Texts(),
              ready ? QStringList{}
@@ -200,12 +200,12 @@ void ServerSelectionTest::setupFailuresAreReportedAndStopTheTimer() {
 
     window.dlg->SetTimer(AUTO_UPDATE_TIMER, 100000);
     QVERIFY(!Await(window.dlg->SetupServer()));
-    QVERIFY(!window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER));
+    QVERIFY(!window.AutoUpdateTimer()->isActive());
 
     window.dlg->SetTimer(AUTO_UPDATE_TIMER, 100000);
     window.SetText(IDC_SERVER_ADDRESS, "10.9.8.7");
     QVERIFY(!Await(window.dlg->SetupServer()));
-    QVERIFY(!window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER));
+    QVERIFY(!window.AutoUpdateTimer()->isActive());
 
     QCOMPARE(window.boxes.Texts(), (QStringList{"No server address!", "No server port!"}));
     QCOMPARE(handle.get_udp_port(), 5555); // untouched by both
@@ -383,10 +383,12 @@ void ServerSelectionTest::choosingFromTheListSpreadsTheEntry() {
 
     // From the command field, where Enter sends: a choice makes Enter query the chosen server.
     window.Widget(IDC_RCON_COMMAND)->setFocus();
-    QCOMPARE(dlg.DefaultButton(), window.Find<QPushButton>(IDC_SEND));
+    QVERIFY(window.Find<QPushButton>(IDC_SEND)->isDefault());
+    QVERIFY(!window.Find<QPushButton>(IDC_GET_STATS)->isDefault());
     window.ChooseServer(2);
     QCOMPARE(Controls(window), "::1 27910 pw3 " + q2);
-    QCOMPARE(dlg.DefaultButton(), window.Find<QPushButton>(IDC_GET_STATS));
+    QVERIFY(window.Find<QPushButton>(IDC_GET_STATS)->isDefault());
+    QVERIFY(!window.Find<QPushButton>(IDC_SEND)->isDefault());
     window.ChooseServer(1); // no password of its own: not the one of the server chosen before
     QCOMPARE(Controls(window), "10.0.0.2 27500  " + qw);
     QCOMPARE(window.AddressItems(), history);
