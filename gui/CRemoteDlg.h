@@ -115,11 +115,6 @@ public:
     // The window's help.
     void OnHelp();
 
-    // The address and password the last set-up applied, which RememberServer records; tests still
-    // set them to remember a server without a set-up.
-    QByteArray m_strPassword;
-    QByteArray m_strAddress;
-
 protected:
     virtual bool OnInitDialog();
     virtual void OnClose();
@@ -139,6 +134,9 @@ private:
     bool IsTimerRunning(int id) const;
 
     QByteArray m_strCommand; // the command the console last sent
+    // The address and password the last set-up applied, which RememberServer records.
+    QByteArray m_strPassword;
+    QByteArray m_strAddress;
 
     // An exchange from its first step to its last: the actions that would start another one are
     // disabled, and the pointer tells the window is working.

@@ -493,10 +493,11 @@ void MainWindowTest::everyWayOutHandsTheHistoriesBack() {
     WindowFixture window;
     window.Open(servers, {"status"}, 15);
     // Remember a new server, change the interval, put a command into the history.
-    window.dlg->m_strAddress = "new";
-    window.dlg->m_strPassword = "pw";
-    window.Session().Server().set_udp_port(27960);
-    window.Session().Server().set_type(3);
+    window.SetText(IDC_SERVER_ADDRESS, "10.0.0.99");
+    window.SetText(IDC_PORT, "27960");
+    window.SetText(IDC_RCON_PASSWORD, "pw");
+    window.Check(IDC_TYPE_Q3, true);
+    QVERIFY(Await(window.dlg->SetupServer()));
     window.dlg->RememberServer();
     window.SetText(IDC_AUTO_UPDATE_SECONDS, "30");
     window.Console()->Remember("map q3dm6");
@@ -510,7 +511,7 @@ void MainWindowTest::everyWayOutHandsTheHistoriesBack() {
         QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
     }
     QVERIFY(!window.dlg->isVisible());
-    QCOMPARE(window.app.GetSettings().histories.servers[0], QByteArray("new:27960:Q3:pw"));
+    QCOMPARE(window.app.GetSettings().histories.servers[0], QByteArray("10.0.0.99:27960:Q3:pw"));
     QCOMPARE(window.app.GetSettings().histories.servers[9], QByteArray("i:9:Q3:")); // j fell out
     QCOMPARE(window.app.GetSettings().histories.commands[0], QByteArray("map q3dm6"));
     QCOMPARE(window.app.GetSettings().histories.commands[1], QByteArray("status"));

@@ -341,13 +341,13 @@ void ServerSelectionTest::rememberServerKeepsTenEntriesNewestFirst() {
     WindowFixture window;
     window.Open(TenServers());
     CRemoteDlg& dlg = *window.dlg;
-    // As a query's set-up leaves the window, then the remembering that ends the query.
+    // A query's set-up, then the remembering that ends the query.
     auto remember = [&](const QByteArray& address, int port, const QByteArray& password) {
         window.SetText(IDC_SERVER_ADDRESS, address);
-        dlg.m_strAddress = address;
-        dlg.m_strPassword = password;
-        window.Session().Server().set_udp_port(static_cast<unsigned short>(port));
-        window.Session().Server().set_type(3);
+        window.SetText(IDC_PORT, QByteArray::number(port));
+        window.SetText(IDC_RCON_PASSWORD, password);
+        window.Check(IDC_TYPE_Q3, true);
+        QVERIFY(Await(dlg.SetupServer()));
         dlg.RememberServer();
     };
 
@@ -407,10 +407,8 @@ void ServerSelectionTest::choosingFromTheListSpreadsTheEntry() {
 
     // Querying the chosen server puts its entry on top; the field keeps the address alone.
     window.ChooseServer(3);
-    dlg.m_strAddress = "10.0.0.4";
-    dlg.m_strPassword = "new";
-    window.Session().Server().set_udp_port(26000);
-    window.Session().Server().set_type(4);
+    window.SetText(IDC_RCON_PASSWORD, "new");
+    QVERIFY(Await(dlg.SetupServer()));
     dlg.RememberServer();
     QCOMPARE(window.AddressItems(),
              (QList<QByteArray>{"10.0.0.4:26000:DP:new", "10.0.0.1:27961:Q3:pw1",
