@@ -69,7 +69,8 @@ int main(int argc, char* argv[]) {
         for (int i = 0; i < repetitions; ++i) {
             dlg->findChild<QComboBox*>(QLatin1String(IDC_SERVER_ADDRESS))
                 ->setEditText("127.0.0.1:" + port + ":" + which.type + ":pw");
-            dlg->Ui().rconPassword->setText(QStringLiteral("pw"));
+            dlg->findChild<QLineEdit*>(QLatin1String(IDC_RCON_PASSWORD))
+                ->setText(QStringLiteral("pw"));
             server.clearRequests();
             stalls.push_back(MeasureStall(Run(*dlg, which)).worstMs);
         }

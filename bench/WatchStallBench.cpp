@@ -22,6 +22,7 @@
 #include "EventLoopStall.h"
 #include "SecretStore.h"
 #include "kestrun/testserver/TestServer.h"
+#include "resources/resource.h"
 #include "views/ServersPanel.h"
 
 namespace ts = kestrun::testserver;
@@ -56,7 +57,8 @@ int main(int argc, char* argv[]) {
     dlg->Initialize();
     dlg->resize(1200, 800);
     dlg->show();
-    dlg->Ui().mainTabs->setCurrentWidget(dlg->Ui().serversPanel);
+    QWidget* serversPanel = dlg->findChild<QWidget*>(QLatin1String(IDC_SERVERS_PANEL));
+    dlg->findChild<QTabWidget*>(QLatin1String(IDC_MAIN_TABS))->setCurrentWidget(serversPanel);
 
     QElapsedTimer clock;
     clock.start();
@@ -85,8 +87,7 @@ int main(int argc, char* argv[]) {
     std::printf("\nmedian %.2f ms, worst %.2f ms; %zu requests answered or not; %s\n",
                 Median(worstPerSecond),
                 *std::max_element(worstPerSecond.begin(), worstPerSecond.end()), asked,
-                dlg->Ui()
-                    .serversPanel->findChild<QLabel*>(QStringLiteral("serversSummary"))
+                serversPanel->findChild<QLabel*>(QStringLiteral("serversSummary"))
                     ->text()
                     .toUtf8()
                     .constData());

@@ -62,6 +62,7 @@ CRemoteDlg::Exchange::~Exchange() {
 CRemoteDlg::CRemoteDlg(QWidget* parent)
     : QDialog(parent), m_hIcon(LoadIcon(IDR_MAINFRAME)), m_autoUpdateTimer(new QTimer(this)),
       m_deferredTick(new QTimer(this)), m_saveSoon(new QTimer(this)) {
+    m_autoUpdateTimer->setObjectName(QStringLiteral("autoUpdateTimer"));
     m_deferredTick->setSingleShot(true);
     m_saveSoon->setSingleShot(true);
     m_saveSoon->setInterval(kSaveDelayMs);
@@ -383,6 +384,8 @@ void CRemoteDlg::SetStatus(const QByteArray& text) {
 
 void CRemoteDlg::UpdateActions() {
     const bool idle = !Busy();
+    // What the greyed actions mean, readable by whoever holds the window (the tests do).
+    setProperty("busy", !idle);
     QWidget* focus = focusWidget();
     m_ui.getStats->setEnabled(idle);
     m_ui.getCvars->setEnabled(idle && m_cvarsAllowed);
@@ -413,10 +416,6 @@ bool CRemoteDlg::SomethingOpen() const {
 void CRemoteDlg::SetDefaultButton(QPushButton* button) {
     for (QPushButton* candidate : {m_ui.getStats, m_ui.send})
         candidate->setDefault(candidate == button);
-}
-
-QPushButton* CRemoteDlg::DefaultButton() const {
-    return m_ui.send->isDefault() ? m_ui.send : m_ui.getStats;
 }
 
 void CRemoteDlg::OnSetFocusServerAddress() {

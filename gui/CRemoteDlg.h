@@ -69,8 +69,6 @@ public:
     bool LoadServerEntry(const QByteArray& entry);
     fw::Task<int> AutoDetectType();
     void RememberServer();
-    // What the address, port and type controls name now (the binding's word), for the console.
-    ServerIdentity NamedServer() const override;
 
     void OnSelEndOkServerAddress(int index);
     void OnDeltaPosPortSpin(int step);
@@ -109,29 +107,13 @@ public:
     fw::Task<void> OnTimer(int id);
     void SetTimer(int id, int milliseconds);
     void KillTimer(int id);
-    bool IsTimerRunning(int id) const;
-    int TimerInterval(int id) const;
 
     // Default-button switching.
     void OnSetFocusServerAddress();
     void OnSetFocusRconCommand();
-    QPushButton* DefaultButton() const;
 
     // The window's help.
     void OnHelp();
-    HelpDialog* Help() const;
-
-    // Whether an exchange with the server runs, or console commands wait for their turn: then
-    // nothing but another console command starts one. Every step on the session's worker runs
-    // inside an Exchange.
-    bool Busy() const { return m_exchanges > 0 || m_remoteConsole->Waiting(); }
-    const MainDialogUi& Ui() const { return m_ui; }
-
-    QByteArray m_strCommand;
-    // The address and password the last set-up applied, which RememberServer records; tests still
-    // set them to remember a server without a set-up.
-    QByteArray m_strPassword;
-    QByteArray m_strAddress;
 
 protected:
     virtual bool OnInitDialog();
@@ -144,6 +126,18 @@ protected:
     void done(int result) override;
 
 private:
+    // Whether an exchange with the server runs, or console commands wait for their turn: then
+    // nothing but another console command starts one. Every step on the session's worker runs
+    // inside an Exchange. UpdateActions, which runs at each change, shows it as the "busy"
+    // property.
+    bool Busy() const { return m_exchanges > 0 || m_remoteConsole->Waiting(); }
+    bool IsTimerRunning(int id) const;
+
+    QByteArray m_strCommand; // the command the console last sent
+    // The address and password the last set-up applied, which RememberServer records.
+    QByteArray m_strPassword;
+    QByteArray m_strAddress;
+
     // An exchange from its first step to its last: the actions that would start another one are
     // disabled, and the pointer tells the window is working.
     class Exchange : public ExchangeHold {
@@ -164,6 +158,8 @@ private:
     void ForgetOtherCommands(const ServerIdentity& named);
     // What the console asks of the window for each command's exchange.
     bool Exchanging() const override { return m_exchanges > 0; }
+    // What the address, port and type controls name now (the binding's word).
+    ServerIdentity NamedServer() const override;
     std::unique_ptr<ExchangeHold> HoldExchange() override;
     void Sending(const QByteArray& command) override;
     fw::Task<void> Refresh(AfterSend after) override;

@@ -49,10 +49,6 @@ bool CRemoteDlg::IsTimerRunning(int id) const {
     return id == AUTO_UPDATE_TIMER && m_autoUpdateTimer->isActive();
 }
 
-int CRemoteDlg::TimerInterval(int id) const {
-    return id == AUTO_UPDATE_TIMER ? m_autoUpdateTimer->interval() : 0;
-}
-
 long CRemoteDlg::AutoUpdateSeconds() const {
     return std::strtol(fw::FromWidget(m_ui.autoUpdateSeconds->text()).constData(), nullptr, 10);
 }

@@ -63,7 +63,3 @@ void CRemoteDlg::OnHelp() {
     m_help->raise();
     m_help->activateWindow();
 }
-
-HelpDialog* CRemoteDlg::Help() const {
-    return m_help;
-}

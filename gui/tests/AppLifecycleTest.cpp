@@ -23,6 +23,7 @@
 #include "MessageBoxRecorder.h"
 #include "ModalAnswers.h"
 #include "SecretStore.h"
+#include "WindowFixture.h"
 #include "base/Text.h"
 #include "framework/WaitCursor.h"
 #include "kestrun/testserver/TestServer.h"
@@ -165,12 +166,16 @@ QList<int> PanesOf(const CRemoteDlg& dlg, const char* name) {
     return splitter ? splitter->sizes() : QList<int>{};
 }
 
+// A set-up of the server the controls name, as a query starts with, then the remembering that ends
+// the query. The address is a literal one: the set-up looks no name up.
 void Remember(CRemoteDlg& dlg, const QByteArray& address, int port, const QByteArray& password,
               int type = 2) {
-    dlg.m_strAddress = address;
-    dlg.m_strPassword = password;
-    SessionOf(dlg).Server().set_udp_port(static_cast<unsigned short>(port));
-    SessionOf(dlg).Server().set_type(type);
+    static const char* const typeButtons[] = {IDC_TYPE_QW, IDC_TYPE_Q2, IDC_TYPE_Q3, IDC_TYPE_DP};
+    SetTextOf(dlg, IDC_SERVER_ADDRESS, address);
+    SetTextOf(dlg, IDC_PORT, QByteArray::number(port));
+    SetTextOf(dlg, IDC_RCON_PASSWORD, password);
+    qobject_cast<QAbstractButton*>(Control(dlg, typeButtons[type - 1]))->setChecked(true);
+    QVERIFY(Await(dlg.SetupServer()));
     dlg.RememberServer();
 }
 
@@ -384,15 +389,15 @@ void AppLifecycleTest::everyWayOutWritesTheSession() {
     Run(
         app,
         [](CRemoteDlg& dlg) {
-            Remember(dlg, "new", 2, "pw");
+            Remember(dlg, "10.0.0.99", 2, "pw");
             SetTextOf(dlg, IDC_AUTO_UPDATE_SECONDS, "99");
             QTest::keyClick(&dlg, Qt::Key_Escape);
             QVERIFY(dlg.isVisible());
         },
         static_cast<Way>(way));
     QCOMPARE(WithoutWindowLines(ReadFile(app.SettingsPath())),
-             QByteArray("[servers]\n0=new:2:Q2\n1=a:1:Q2\n[options]\nauto_update_time=99\n"));
-    QCOMPARE(secrets.Entries().value("new:2:Q2"), QByteArray("pw"));
+             QByteArray("[servers]\n0=10.0.0.99:2:Q2\n1=a:1:Q2\n[options]\nauto_update_time=99\n"));
+    QCOMPARE(secrets.Entries().value("10.0.0.99:2:Q2"), QByteArray("pw"));
 }
 
 void AppLifecycleTest::windowComesBackAsItWasLeft_data() {
@@ -523,7 +528,7 @@ void AppLifecycleTest::failedSaveIsToldOnceAfterTheWindowCloses() {
     WriteFile(dir.filePath("not-a-folder"), "x");
     QString path = dir.filePath("not-a-folder/Kestrun.INI");
     CRemoteApp app(path, secrets);
-    Run(app, [](CRemoteDlg& dlg) { Remember(dlg, "h", 1, "pw"); });
+    Run(app, [](CRemoteDlg& dlg) { Remember(dlg, "10.0.0.8", 1, "pw"); });
     QCOMPARE(boxes.Texts(), QStringList{"Kestrun could not save its settings to " + path + "."});
     QVERIFY(!boxes.shown[0].mainWindowVisible);
 }
@@ -603,7 +608,7 @@ void AppLifecycleTest::closingDuringAnExchangeHidesSavesAndEnds() {
             qobject_cast<QPushButton*>(Control(dlg, IDC_GET_STATS))->click();
             // Closed while the status request waits for its reply.
             QVERIFY(QTest::qWaitFor([&] { return !server.requests().empty(); }, 5000));
-            busy = dlg.Busy();
+            busy = dlg.property("busy").toBool();
         },
         static_cast<Way>(way));
     QVERIFY(busy);

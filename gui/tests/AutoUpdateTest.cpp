@@ -64,38 +64,37 @@ void AutoUpdateTest::spinNeverGoesBelowZero() {
 void AutoUpdateTest::intervalChangesRestartTheTimer() {
     WindowFixture window;
     window.Open({}, {}, 15);
-    CRemoteDlg& dlg = *window.dlg;
     QVERIFY(!window.Enabled(IDC_AUTO_UPDATE_SECONDS));
 
     ClickAutoUpdate(window); // no query at once: the first tick comes one period later
     QVERIFY(window.Enabled(IDC_AUTO_UPDATE_SECONDS)); // the field with its arrows
-    QVERIFY(dlg.IsTimerRunning(AUTO_UPDATE_TIMER));
-    QCOMPARE(dlg.TimerInterval(AUTO_UPDATE_TIMER), 15000);
+    QVERIFY(window.AutoUpdateTimer()->isActive());
+    QCOMPARE(window.AutoUpdateTimer()->interval(), 15000);
 
     SetInterval(window, "0"); // keeps the previous period
-    QCOMPARE(dlg.TimerInterval(AUTO_UPDATE_TIMER), 15000);
+    QCOMPARE(window.AutoUpdateTimer()->interval(), 15000);
     QLineEdit* edit = window.Find<StepField>(IDC_AUTO_UPDATE_SECONDS)->Edit();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_3);
-    QCOMPARE(dlg.TimerInterval(AUTO_UPDATE_TIMER), 3000);
+    QCOMPARE(window.AutoUpdateTimer()->interval(), 3000);
     QTest::keyClick(edit, Qt::Key_0);
-    QCOMPARE(dlg.TimerInterval(AUTO_UPDATE_TIMER), 30000);
+    QCOMPARE(window.AutoUpdateTimer()->interval(), 30000);
     QTest::keyClick(edit, Qt::Key_Up); // a step by the arrow key
     QCOMPARE(window.Text(IDC_AUTO_UPDATE_SECONDS), QByteArray("31"));
-    QCOMPARE(dlg.TimerInterval(AUTO_UPDATE_TIMER), 31000);
+    QCOMPARE(window.AutoUpdateTimer()->interval(), 31000);
     SetInterval(window, "99999999999"); // more than the timer takes: its longest period
-    QCOMPARE(dlg.TimerInterval(AUTO_UPDATE_TIMER), 2147483000);
+    QCOMPARE(window.AutoUpdateTimer()->interval(), 2147483000);
 
     ClickAutoUpdate(window);
-    QVERIFY(!dlg.IsTimerRunning(AUTO_UPDATE_TIMER));
+    QVERIFY(!window.AutoUpdateTimer()->isActive());
     QVERIFY(!window.Enabled(IDC_AUTO_UPDATE_SECONDS));
 
     SetInterval(window, "0"); // checked with 0: waiting, until a number above 0 comes
     ClickAutoUpdate(window);
-    QVERIFY(!dlg.IsTimerRunning(AUTO_UPDATE_TIMER));
+    QVERIFY(!window.AutoUpdateTimer()->isActive());
     SetInterval(window, "5");
-    QCOMPARE(dlg.TimerInterval(AUTO_UPDATE_TIMER), 5000);
-    QVERIFY(dlg.IsTimerRunning(AUTO_UPDATE_TIMER));
+    QCOMPARE(window.AutoUpdateTimer()->interval(), 5000);
+    QVERIFY(window.AutoUpdateTimer()->isActive());
 }
 
 void AutoUpdateTest::failingTickStopsTheTimerBeforeItsBox_data() {
@@ -139,7 +138,7 @@ void AutoUpdateTest::failingTickStopsTheTimerBeforeItsBox() {
     std::size_t requestsBefore = 0;
     std::size_t requestsAfter = 0;
     window.boxes.whileOpen = [&] {
-        timerRunning << dlg.IsTimerRunning(AUTO_UPDATE_TIMER);
+        timerRunning << window.AutoUpdateTimer()->isActive();
         boxChecked << window.Checked(IDC_AUTO_UPDATE);
         requestsBefore = server.requests().size();
         dlg.SetTimer(AUTO_UPDATE_TIMER, 1);
@@ -235,23 +234,22 @@ void AutoUpdateTest::aClickThatStopsTheTimerUnticksTheBox() {
     server.setFaults(silent);
     WindowFixture window;
     window.Open({}, {"status"}, 30);
-    CRemoteDlg& dlg = *window.dlg;
     window.SetText(IDC_SERVER_ADDRESS, entry.replace("PORT", QByteArray::number(server.port())));
     window.SetText(IDC_RCON_PASSWORD, "secret");
     window.SetText(IDC_RCON_COMMAND, "status");
     ClickAutoUpdate(window);
-    QVERIFY(dlg.IsTimerRunning(AUTO_UPDATE_TIMER));
+    QVERIFY(window.AutoUpdateTimer()->isActive());
 
     window.Click(button.constData());
     QCOMPARE(window.boxes.Texts(), QStringList{message});
-    QVERIFY(!dlg.IsTimerRunning(AUTO_UPDATE_TIMER));
+    QVERIFY(!window.AutoUpdateTimer()->isActive());
     QVERIFY(!window.Checked(IDC_AUTO_UPDATE));
     QVERIFY(!window.Enabled(IDC_AUTO_UPDATE_SECONDS));
 
     // Ticked again, it runs again.
     ClickAutoUpdate(window);
-    QVERIFY(dlg.IsTimerRunning(AUTO_UPDATE_TIMER));
-    QCOMPARE(dlg.TimerInterval(AUTO_UPDATE_TIMER), 30000);
+    QVERIFY(window.AutoUpdateTimer()->isActive());
+    QCOMPARE(window.AutoUpdateTimer()->interval(), 30000);
 }
 
 // ioquake3 answers an address ten requests at once and then one a second, and drops the rest
@@ -274,7 +272,7 @@ void AutoUpdateTest::aTickWaitsForRoomInQuake3sLimitAndCommandsGoFirst() {
     Await(dlg.OnTimer(AUTO_UPDATE_TIMER));
     QCOMPARE(server.requests().size(), beforeTick);
     QVERIFY(window.Checked(IDC_AUTO_UPDATE));
-    QVERIFY(dlg.IsTimerRunning(AUTO_UPDATE_TIMER));
+    QVERIFY(window.AutoUpdateTimer()->isActive());
 
     const int commands = 4;
     for (int i = 0; i < commands; ++i) {

@@ -351,7 +351,7 @@ void ConsoleTest::silentServerChangesNeitherConsoleNorHistory() {
     QCOMPARE(window.Text(IDC_CONSOLE), console);
     QCOMPARE(window.CommandItems(), QList<QByteArray>{"old"});
     QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("status"));
-    QVERIFY(window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER));
+    QVERIFY(window.AutoUpdateTimer()->isActive());
     QCOMPARE(window.Text(IDC_STATUS),
              "No reply from 127.0.0.1:" + QByteArray::number(server.port()) + " within 1 s");
 }
@@ -533,7 +533,7 @@ void ConsoleTest::commandsGivenWhileAnExchangeRunsWaitTheirTurn() {
     Open(window, server, ts::Game::Quake3);
 
     window.Find<QPushButton>(IDC_GET_STATS)->click();
-    QVERIFY(window.dlg->Busy());
+    QVERIFY(window.Busy());
     for (const char* command : {"say one", "say two"}) {
         window.Type(IDC_RCON_COMMAND, command);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -542,7 +542,7 @@ void ConsoleTest::commandsGivenWhileAnExchangeRunsWaitTheirTurn() {
     window.Find<QPushButton>(IDC_RCON_STATUS)->click();
     QVERIFY(window.Enabled(IDC_SEND));
     QTRY_VERIFY(!server.requests().empty()); // the refresh's, still unanswered
-    QVERIFY(window.dlg->Busy());
+    QVERIFY(window.Busy());
     if (then == "port") {
         window.Type(IDC_PORT, "1");
     } else if (then == "silent") {

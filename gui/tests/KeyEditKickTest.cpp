@@ -646,7 +646,7 @@ void KeyEditKickTest::nothingOpensWhileAnExchangeRuns() {
     MenuChoice menu("Kick!");
 
     fw::Task<int> refresh = window.dlg->OnGetPublicStats();
-    QVERIFY(window.dlg->Busy());
+    QVERIFY(window.Busy());
     window.RightClickRow(IDC_SERVER_INFOS, 0);
     window.DoubleClickRow(IDC_SERVER_INFOS, 0);
     window.RightClickRow(IDC_PLAYERS, 0);

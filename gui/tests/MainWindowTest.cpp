@@ -170,7 +170,8 @@ void MainWindowTest::firstStartShowsEveryControlInItsInitialState() {
     QCOMPARE(window.Enabled(name), enabled);
     if (qobject_cast<QAbstractButton*>(window.Widget(name)))
         QCOMPARE(window.Checked(name), checked);
-    QCOMPARE(window.dlg->DefaultButton(), window.Find<QPushButton>(IDC_GET_STATS));
+    QVERIFY(window.Find<QPushButton>(IDC_GET_STATS)->isDefault());
+    QVERIFY(!window.Find<QPushButton>(IDC_SEND)->isDefault());
     QVERIFY(!window.Find<QWidget>("consoleFindBar")->isVisible());
     QVERIFY(window.boxes.shown.isEmpty());
 }
@@ -492,10 +493,11 @@ void MainWindowTest::everyWayOutHandsTheHistoriesBack() {
     WindowFixture window;
     window.Open(servers, {"status"}, 15);
     // Remember a new server, change the interval, put a command into the history.
-    window.dlg->m_strAddress = "new";
-    window.dlg->m_strPassword = "pw";
-    window.Session().Server().set_udp_port(27960);
-    window.Session().Server().set_type(3);
+    window.SetText(IDC_SERVER_ADDRESS, "10.0.0.99");
+    window.SetText(IDC_PORT, "27960");
+    window.SetText(IDC_RCON_PASSWORD, "pw");
+    window.Check(IDC_TYPE_Q3, true);
+    QVERIFY(Await(window.dlg->SetupServer()));
     window.dlg->RememberServer();
     window.SetText(IDC_AUTO_UPDATE_SECONDS, "30");
     window.Console()->Remember("map q3dm6");
@@ -509,7 +511,7 @@ void MainWindowTest::everyWayOutHandsTheHistoriesBack() {
         QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
     }
     QVERIFY(!window.dlg->isVisible());
-    QCOMPARE(window.app.GetSettings().histories.servers[0], QByteArray("new:27960:Q3:pw"));
+    QCOMPARE(window.app.GetSettings().histories.servers[0], QByteArray("10.0.0.99:27960:Q3:pw"));
     QCOMPARE(window.app.GetSettings().histories.servers[9], QByteArray("i:9:Q3:")); // j fell out
     QCOMPARE(window.app.GetSettings().histories.commands[0], QByteArray("map q3dm6"));
     QCOMPARE(window.app.GetSettings().histories.commands[1], QByteArray("status"));
@@ -640,7 +642,7 @@ void MainWindowTest::typingGoesOnWhileAnExchangeWaits() {
     window.SetText(IDC_RCON_COMMAND, "timelimit");
 
     window.Find<QPushButton>(IDC_GET_STATS)->click();
-    QVERIFY(window.dlg->Busy());
+    QVERIFY(window.Busy());
     for (const char* name : {IDC_GET_STATS, IDC_GET_CVARS})
         QVERIFY2(!window.Enabled(name), name);
     for (const char* name :
@@ -653,7 +655,7 @@ void MainWindowTest::typingGoesOnWhileAnExchangeWaits() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
     window.dlg->findChild<QAction*>(QLatin1String(ID_GET_STATS))->trigger();
     window.Type(IDC_KEY_FILTER, "map");
-    QVERIFY(window.dlg->Busy()); // all of it while the reply is still on its way
+    QVERIFY(window.Busy()); // all of it while the reply is still on its way
 
     window.WaitIdle();
     QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("echo hello"));
@@ -681,7 +683,7 @@ void MainWindowTest::aButtonPressedFromTheKeyboardHasTheFocusAgainAfter() {
         QWidget* getStats = window.Widget(IDC_GET_STATS);
         getStats->setFocus(Qt::TabFocusReason);
         QTest::keyClick(getStats, Qt::Key_Space);
-        QVERIFY(window.dlg->Busy());
+        QVERIFY(window.Busy());
         QVERIFY(!getStats->hasFocus());
         if (moveOn)
             window.Widget(IDC_RCON_COMMAND)->setFocus(Qt::MouseFocusReason);
@@ -702,9 +704,9 @@ void MainWindowTest::f5RefreshesF1HelpsCtrlFFinds() {
     QTRY_COMPARE(window.Rows(IDC_PLAYERS), 4);
     QVERIFY(window.Text(IDC_PLAYERS_LABEL).startsWith("Players (4/12)"));
 
-    QVERIFY(!window.dlg->Help());
+    QVERIFY(!window.dlg->findChild<HelpDialog*>());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
-    HelpDialog* help = window.dlg->Help();
+    HelpDialog* help = window.dlg->findChild<HelpDialog*>();
     QVERIFY(help && help->isVisible());
     // The page for users: each tab, the keys, where settings and passwords live; nothing of how
     // the README's pictures are made, nor of building or testing.
@@ -717,7 +719,7 @@ void MainWindowTest::f5RefreshesF1HelpsCtrlFFinds() {
     // F1 again brings the same window back rather than another one.
     help->close();
     QTest::keyClick(window.dlg, Qt::Key_F1);
-    QCOMPARE(window.dlg->Help(), help);
+    QCOMPARE(window.dlg->findChild<HelpDialog*>(), help);
     QVERIFY(help->isVisible());
     help->close();
 

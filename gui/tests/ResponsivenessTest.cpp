@@ -106,13 +106,13 @@ void ResponsivenessTest::eventLoopRunsWhileAnExchangeWaits() {
 
     int spins = 0;
     QTimer spin;
-    QObject::connect(&spin, &QTimer::timeout, [&] { spins += dlg.Busy() ? 1 : 0; });
+    QObject::connect(&spin, &QTimer::timeout, [&] { spins += window.Busy() ? 1 : 0; });
     spin.start(0);
     window.boxes.whileOpen = [&] { dlg.KillTimer(AUTO_UPDATE_TIMER); };
 
     auto* pressed = window.Find<QPushButton>(button.constData());
     QTest::mouseClick(pressed, Qt::LeftButton);
-    QVERIFY(dlg.Busy());
+    QVERIFY(window.Busy());
     dlg.SetTimer(AUTO_UPDATE_TIMER, 1);
     QTest::qWait(100);
     // What would start a second exchange waits, disabled, for the first to end; a console command

@@ -185,7 +185,7 @@ void ServerSelectionTest::portOutsideTheRangeIsRefused() {
     window.dlg->SetTimer(AUTO_UPDATE_TIMER, 100000);
     bool ready = Await(window.dlg->SetupServer());
     QCOMPARE(ready, applied != 0);
-    QCOMPARE(window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER), ready);
+    QCOMPARE(window.AutoUpdateTimer()->isActive(), ready);
     QCOMPARE(int(window.Session().Server().get_udp_port()), ready ? applied : 5555);
     QCOMPARE(window.boxes.Texts(),
              ready ? QStringList{}
@@ -200,12 +200,12 @@ void ServerSelectionTest::setupFailuresAreReportedAndStopTheTimer() {
 
     window.dlg->SetTimer(AUTO_UPDATE_TIMER, 100000);
     QVERIFY(!Await(window.dlg->SetupServer()));
-    QVERIFY(!window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER));
+    QVERIFY(!window.AutoUpdateTimer()->isActive());
 
     window.dlg->SetTimer(AUTO_UPDATE_TIMER, 100000);
     window.SetText(IDC_SERVER_ADDRESS, "10.9.8.7");
     QVERIFY(!Await(window.dlg->SetupServer()));
-    QVERIFY(!window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER));
+    QVERIFY(!window.AutoUpdateTimer()->isActive());
 
     QCOMPARE(window.boxes.Texts(), (QStringList{"No server address!", "No server port!"}));
     QCOMPARE(handle.get_udp_port(), 5555); // untouched by both
@@ -341,13 +341,13 @@ void ServerSelectionTest::rememberServerKeepsTenEntriesNewestFirst() {
     WindowFixture window;
     window.Open(TenServers());
     CRemoteDlg& dlg = *window.dlg;
-    // As a query's set-up leaves the window, then the remembering that ends the query.
+    // A query's set-up, then the remembering that ends the query.
     auto remember = [&](const QByteArray& address, int port, const QByteArray& password) {
         window.SetText(IDC_SERVER_ADDRESS, address);
-        dlg.m_strAddress = address;
-        dlg.m_strPassword = password;
-        window.Session().Server().set_udp_port(static_cast<unsigned short>(port));
-        window.Session().Server().set_type(3);
+        window.SetText(IDC_PORT, QByteArray::number(port));
+        window.SetText(IDC_RCON_PASSWORD, password);
+        window.Check(IDC_TYPE_Q3, true);
+        QVERIFY(Await(dlg.SetupServer()));
         dlg.RememberServer();
     };
 
@@ -383,10 +383,12 @@ void ServerSelectionTest::choosingFromTheListSpreadsTheEntry() {
 
     // From the command field, where Enter sends: a choice makes Enter query the chosen server.
     window.Widget(IDC_RCON_COMMAND)->setFocus();
-    QCOMPARE(dlg.DefaultButton(), window.Find<QPushButton>(IDC_SEND));
+    QVERIFY(window.Find<QPushButton>(IDC_SEND)->isDefault());
+    QVERIFY(!window.Find<QPushButton>(IDC_GET_STATS)->isDefault());
     window.ChooseServer(2);
     QCOMPARE(Controls(window), "::1 27910 pw3 " + q2);
-    QCOMPARE(dlg.DefaultButton(), window.Find<QPushButton>(IDC_GET_STATS));
+    QVERIFY(window.Find<QPushButton>(IDC_GET_STATS)->isDefault());
+    QVERIFY(!window.Find<QPushButton>(IDC_SEND)->isDefault());
     window.ChooseServer(1); // no password of its own: not the one of the server chosen before
     QCOMPARE(Controls(window), "10.0.0.2 27500  " + qw);
     QCOMPARE(window.AddressItems(), history);
@@ -405,10 +407,8 @@ void ServerSelectionTest::choosingFromTheListSpreadsTheEntry() {
 
     // Querying the chosen server puts its entry on top; the field keeps the address alone.
     window.ChooseServer(3);
-    dlg.m_strAddress = "10.0.0.4";
-    dlg.m_strPassword = "new";
-    window.Session().Server().set_udp_port(26000);
-    window.Session().Server().set_type(4);
+    window.SetText(IDC_RCON_PASSWORD, "new");
+    QVERIFY(Await(dlg.SetupServer()));
     dlg.RememberServer();
     QCOMPARE(window.AddressItems(),
              (QList<QByteArray>{"10.0.0.4:26000:DP:new", "10.0.0.1:27961:Q3:pw1",

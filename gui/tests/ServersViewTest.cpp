@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 
 #include "DesktopNotifier.h"
@@ -227,7 +228,7 @@ void ServersViewTest::watchThisServerAddsTheNamedServerOnce() {
     window.Click(IDC_WATCH_SERVER);
     QCOMPARE(window.Rows(IDC_SERVERS_LIST), 1);
     QCOMPARE(window.Text(IDC_STATUS), "Watching " + Entry(server, "Q3") + '.');
-    window.dlg->Ui().watchAction->trigger();
+    window.dlg->findChild<QAction*>(QLatin1String(ID_WATCH_SERVER))->trigger();
     QCOMPARE(window.Rows(IDC_SERVERS_LIST), 1);
     QCOMPARE(window.Text(IDC_STATUS), "Already watched: " + Entry(server, "Q3"));
     QVERIFY(QTest::qWaitFor(

@@ -447,7 +447,7 @@ void StatusViewTest::silentServerIsReportedAndChangesNothing() {
     QCOMPARE(fw::WaitCursorDepth(), 0); // ended on this way out too
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(window.boxes.Texts(), QStringList{"Server did not respond."});
-    QVERIFY(!window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER));
+    QVERIFY(!window.AutoUpdateTimer()->isActive());
     QCOMPARE(window.Rows(IDC_PLAYERS), 1);
     QCOMPARE(window.Rows(IDC_SERVER_INFOS), 4);
     QCOMPARE(window.Text(IDC_PLAYERS_LABEL), QByteArray("Players (1/12) Infos:"));

@@ -567,7 +567,7 @@ void RealServerWindowTest::autoUpdateAndCommandsKeepWithinOpenArenasLimit() {
     Open(window, server);
     window.SetText(IDC_AUTO_UPDATE_SECONDS, "1");
     window.Find<QCheckBox>(IDC_AUTO_UPDATE)->click();
-    QVERIFY(window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER));
+    QVERIFY(window.AutoUpdateTimer()->isActive());
 
     const qint64 limit = RateLimitSeconds() * qint64(1000);
     QElapsedTimer clock;
@@ -619,7 +619,7 @@ void RealServerWindowTest::autoUpdateAndCommandsKeepWithinOpenArenasLimit() {
         given << "echo kestrun " + QByteArray::number(i);
     QCOMPARE(logged, given);
     QVERIFY(window.Checked(IDC_AUTO_UPDATE));
-    QVERIFY(window.dlg->IsTimerRunning(AUTO_UPDATE_TIMER));
+    QVERIFY(window.AutoUpdateTimer()->isActive());
     QCOMPARE(NamesAToZ(window.List(IDC_PLAYERS)), Bots());
 }
 

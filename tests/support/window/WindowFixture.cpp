@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
+#include <QTimer>
 #include <QTreeView>
 
 #include "base/Text.h"
@@ -70,8 +71,19 @@ void WindowFixture::Open(const QList<QByteArray>& servers, const QList<QByteArra
 
 void WindowFixture::WaitIdle() const {
     QCoreApplication::processEvents(); // a command queued to come after a menu, say
-    if (!QTest::qWaitFor([this] { return !dlg->Busy(); }, kHandlerLimitMs))
+    if (!QTest::qWaitFor([this] { return !Busy(); }, kHandlerLimitMs))
         QTest::qFail("the window stayed busy", __FILE__, __LINE__);
+}
+
+bool WindowFixture::Busy() const {
+    return dlg->property("busy").toBool();
+}
+
+QTimer* WindowFixture::AutoUpdateTimer() const {
+    auto* timer = dlg->findChild<QTimer*>(QStringLiteral("autoUpdateTimer"));
+    if (!timer)
+        QTest::qFail("no timer named autoUpdateTimer", __FILE__, __LINE__);
+    return timer;
 }
 
 QWidget* WindowFixture::Widget(const char* name) const {

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "CRemoteApp.h"
 #include "CRemoteDlg.h"
@@ -68,6 +69,11 @@ struct WindowFixture {
     // Runs the event loop until no handler waits for the network any more (bounded), calls that
     // were queued first included.
     void WaitIdle() const;
+    // Whether the window is busy as it tells itself (its "busy" property): an exchange runs, or
+    // console commands wait for their turn.
+    bool Busy() const;
+    // The auto-update's timer, found by its object name.
+    QTimer* AutoUpdateTimer() const;
 
     // The control with this object name; fails the test when there is none.
     QWidget* Widget(const char* name) const;
