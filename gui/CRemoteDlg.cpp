@@ -87,12 +87,10 @@ CRemoteDlg::CRemoteDlg(QWidget* parent)
 
     m_addressBox->setModel(&m_session.servers);
     m_commandBox->setModel(&m_session.commands);
-    m_keyFilter.setSourceModel(&m_keyModel);
-    m_keyList->setModel(&m_keyFilter);
-    m_playerOrder.setSourceModel(&m_playerModel);
-    m_playerList->setModel(&m_playerOrder);
-    SelectionFollowsRow(m_keyList, &m_keyModel);
-    SelectionFollowsRow(m_playerList, &m_playerModel);
+    m_keyList->setModel(&m_status.KeyFilter());
+    m_playerList->setModel(&m_status.PlayerOrder());
+    SelectionFollowsRow(m_keyList, &m_status.Keys());
+    SelectionFollowsRow(m_playerList, &m_status.Players());
 }
 
 CRemoteDlg::~CRemoteDlg() {
@@ -149,18 +147,20 @@ void CRemoteDlg::ConnectMessageMap() {
         m_commandServer = named.isEmpty() ? ServerIdentity{} : named;
     });
 
-    connect(&m_keyModel, &KeyListModel::ContentChanged, this, &CRemoteDlg::ShowKeyListHeading);
+    connect(&m_status.Keys(), &KeyListModel::ContentChanged, this, &CRemoteDlg::ShowKeyListHeading);
     // Console variables' names are longer than keys ("bot_ai_aimskill_order_filter_qpos"): the Key
     // column widens to them, leaving the Value column at least two fifths.
-    connect(&m_keyModel, &KeyListModel::ContentChanged, this, [this] {
-        if (m_keyModel.Shows() == KeyListModel::Content::ConsoleVariables)
+    connect(&m_status.Keys(), &KeyListModel::ContentChanged, this, [this] {
+        if (m_status.Keys().Shows() == KeyListModel::Content::ConsoleVariables)
             m_keyList->WidenColumnToFit(KeyListModel::KeyColumn,
                                         m_keyList->viewport()->width() * 3 / 5);
     });
-    connect(&m_keyFilter, &QAbstractItemModel::rowsInserted, this, &CRemoteDlg::ShowKeyListHeading);
-    connect(&m_keyFilter, &QAbstractItemModel::rowsRemoved, this, &CRemoteDlg::ShowKeyListHeading);
+    connect(&m_status.KeyFilter(), &QAbstractItemModel::rowsInserted, this,
+            &CRemoteDlg::ShowKeyListHeading);
+    connect(&m_status.KeyFilter(), &QAbstractItemModel::rowsRemoved, this,
+            &CRemoteDlg::ShowKeyListHeading);
     connect(m_ui.keyFilter, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_keyFilter.setFilterFixedString(text);
+        m_status.KeyFilter().setFilterFixedString(text);
         ShowKeyListHeading();
     });
 
@@ -236,11 +236,7 @@ bool CRemoteDlg::OnInitDialog() {
     m_ui.playersLabel->setText(QStringLiteral("Players Infos:"));
     ShowKeyListHeading();
 
-    m_sortName = 0;
-    m_sortPing = 0;
-    m_sortPoints = -1; // highest points first
-    m_playerOrder.SortBy([this](int a, int b) { return CompareByPoints(a, b); },
-                         PlayerListModel::PointsColumn);
+    m_status.SortHighestPointsFirst();
     ShowSortArrow();
 
     m_ui.defaultPort->setChecked(true);

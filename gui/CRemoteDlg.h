@@ -33,6 +33,7 @@
 #include "models/PlayerListModel.h"
 #include "models/RowOrderProxy.h"
 #include "models/ServerIdentity.h"
+#include "models/StatusView.h"
 #include "session/ServerSession.h"
 
 class HelpDialog;
@@ -219,25 +220,18 @@ private:
 
     QByteArray m_editKey;
     QByteArray m_editValue;
-    int m_sortPing = 0;
-    int m_sortName = 0;
-    int m_sortPoints = 0;
     QComboBox* m_addressBox = nullptr;
     ReportView* m_playerList = nullptr;
     ReportView* m_keyList = nullptr;
     // The texts the last set-up applied to the handle.
     QByteArray m_strPort;
     QIcon m_hIcon;
-    QByteArray m_maxClients;
     ServerSession m_session; // the server handle, the histories, the exchanges
     QByteArray m_kickTarget;
     PlayerListModel::Row m_kickPlayer; // the row m_kickTarget was taken from
 
-    // What the lists show, and how.
-    KeyListModel m_keyModel;
-    KeyFilterProxy m_keyFilter;
-    PlayerListModel m_playerModel;
-    RowOrderProxy m_playerOrder;
+    // What the lists show, and how: the players, the keys, their order and the players label.
+    StatusView m_status;
 
     MainDialogUi m_ui;
     Console* m_console = nullptr;

@@ -17,12 +17,12 @@ fw::Task<void> CRemoteDlg::OnRClickServerInfos(int row) {
     // While an exchange runs, nothing starts another.
     if (row < 0 || Busy())
         co_return;
-    const int keyRow = m_keyFilter.mapToSource(m_keyFilter.index(row, 0)).row();
-    if (keyRow < 0 || keyRow >= m_keyModel.Count())
+    const int keyRow = m_status.KeyFilter().mapToSource(m_status.KeyFilter().index(row, 0)).row();
+    if (keyRow < 0 || keyRow >= m_status.Keys().Count())
         co_return; // a notice, not a key
-    const ServerIdentity server = m_keyModel.Source();
-    m_editKey = m_keyModel.At(keyRow).key;
-    m_editValue = m_keyModel.At(keyRow).value;
+    const ServerIdentity server = m_status.Keys().Source();
+    m_editKey = m_status.Keys().At(keyRow).key;
+    m_editValue = m_status.Keys().At(keyRow).value;
     // Keys beginning with '*' are the server's own; it refuses to have them set.
     if (m_editKey.isEmpty() || m_editValue.isEmpty() || m_editKey.startsWith('*'))
         co_return;
@@ -39,7 +39,7 @@ fw::Task<void> CRemoteDlg::OnRClickServerInfos(int row) {
         co_return;
     // The list may have emptied while the dialog was open; an exchange begun meanwhile only makes
     // the command wait its turn.
-    if (m_keyModel.Source().isEmpty() || !m_binding->StillNamed(server))
+    if (m_status.Keys().Source().isEmpty() || !m_binding->StillNamed(server))
         co_return;
     if (QByteArray problem = ChangeKeyProblem(m_editValue, m_session.Type()); !problem.isEmpty()) {
         ReportError(problem);
@@ -47,7 +47,7 @@ fw::Task<void> CRemoteDlg::OnRClickServerInfos(int row) {
     }
 
     // The list stays on what the user was looking at, so that the new value can be seen.
-    const AfterSend after = m_keyModel.Shows() == KeyListModel::Content::ConsoleVariables
+    const AfterSend after = m_status.Keys().Shows() == KeyListModel::Content::ConsoleVariables
                                 ? AfterSend::ListVariables
                                 : AfterSend::Refresh;
     co_await SendCommand(ChangeKeyCommand(m_editKey, m_editValue, m_session.Type()), after);
@@ -60,13 +60,14 @@ fw::Task<void> CRemoteDlg::OnDblClkServerInfos(int row) {
 void CRemoteDlg::OnRClickPlayers(int row, QPoint point) {
     if (row < 0 || Busy())
         return;
-    const int playerRow = m_playerOrder.mapToSource(m_playerOrder.index(row, 0)).row();
-    if (playerRow < 0 || playerRow >= m_playerModel.Count())
+    const int playerRow =
+        m_status.PlayerOrder().mapToSource(m_status.PlayerOrder().index(row, 0)).row();
+    if (playerRow < 0 || playerRow >= m_status.Players().Count())
         return;
     // The row's own player: names can clean alike, and cleaning a shown name again can change it.
-    m_kickPlayer = m_playerModel.At(playerRow);
+    m_kickPlayer = m_status.Players().At(playerRow);
     m_kickTarget = m_kickPlayer.name;
-    const ServerIdentity server = m_playerModel.Source();
+    const ServerIdentity server = m_status.Players().Source();
 
     QPoint where = m_playerList->viewport()->mapToGlobal(point);
     bool kick = false;
@@ -78,7 +79,7 @@ void CRemoteDlg::OnRClickPlayers(int row, QPoint point) {
     }
     // The command arrives once the menu has gone, like any other, not from inside the click; and
     // only for the server the list still shows.
-    if (kick && m_binding->StillNamed(server) && m_playerModel.Source().sameServer(server)) {
+    if (kick && m_binding->StillNamed(server) && m_status.Players().Source().sameServer(server)) {
         QMetaObject::invokeMethod(
             this, [this] { static_cast<void>(OnKick()); }, Qt::QueuedConnection);
     }
@@ -87,16 +88,16 @@ void CRemoteDlg::OnRClickPlayers(int row, QPoint point) {
 fw::Task<void> CRemoteDlg::OnKick() {
     // Nothing to kick when the list has emptied: the controls name another server now.
     // An exchange begun since the menu closed only makes the kick wait its turn.
-    if (m_kickPlayer.player.record < 0 || m_playerModel.Source().isEmpty())
+    if (m_kickPlayer.player.record < 0 || m_status.Players().Source().isEmpty())
         co_return;
 
     // A refresh while the menu was open may have moved or removed the row. The player is still
     // there when the list has him: by user id on QuakeWorld (names can repeat), by the name as
     // sent elsewhere (which is what those servers know him by).
-    const bool byUserid = kestrun::core::namesPlayersByUserid(m_playerModel.Source().type);
+    const bool byUserid = kestrun::core::namesPlayersByUserid(m_status.Players().Source().type);
     bool present = false;
-    for (int row = 0; row < m_playerModel.Count(); ++row) {
-        const ServerSession::Player& player = m_playerModel.At(row).player;
+    for (int row = 0; row < m_status.Players().Count(); ++row) {
+        const ServerSession::Player& player = m_status.Players().At(row).player;
         if (byUserid ? player.userid == m_kickPlayer.player.userid
                      : player.name == m_kickPlayer.player.name) {
             present = true;
@@ -109,5 +110,5 @@ fw::Task<void> CRemoteDlg::OnKick() {
     }
 
     co_await SendCommand(KickCommand(m_kickPlayer.player.userid, m_kickPlayer.player.name,
-                                     m_playerModel.Source().type));
+                                     m_status.Players().Source().type));
 }

@@ -71,13 +71,11 @@ void CRemoteDlg::OnServerControlsChanged(const ServerIdentity& named) {
 // So that nothing of the previous server stays under the new one's name, and no key edit or kick
 // taken from a list can reach another server than the one it was filled from.
 void CRemoteDlg::ForgetOtherServer(const ServerIdentity& named) {
-    if (!m_playerModel.Source().isEmpty() && !m_playerModel.Source().sameServer(named)) {
-        m_playerModel.Clear();
-        m_ui.playersLabel->setText(QStringLiteral("Players Infos:"));
+    if (m_status.ForgetPlayers(named)) {
+        m_ui.playersLabel->setText(m_status.PlayersLabel());
         m_session.ForgetStatus();
     }
-    if (!m_keyModel.Source().isEmpty() && !m_keyModel.Source().sameServer(named)) {
-        m_keyModel.Clear();
+    if (m_status.ForgetKeys(named)) {
         m_ui.keyFilter->clear(); // a filter typed for those keys would narrow the next server's
     }
 }

@@ -20,10 +20,6 @@ namespace {
 namespace core = kestrun::core;
 using kestrun::core::GameType;
 
-int Compare(std::int32_t a, std::int32_t b) {
-    return (a > b) - (a < b);
-}
-
 } // namespace
 
 fw::Task<int> CRemoteDlg::OnGetPublicStats() {
@@ -66,14 +62,14 @@ fw::Task<int> CRemoteDlg::OnGetPublicStats() {
             row.plainName = fw::Bytes(core::withoutColourCodes(fw::View(row.name), colours));
             rows << row;
         }
-        m_playerModel.Fill(server, colours, std::move(rows)); // kept sorted by the active column
+        m_status.ShowPlayers(server, colours, std::move(rows)); // kept in the active order
     }
 
     // The box is read whether or not it is enabled; QuakeWorld has no listing to show.
     bool variablesShown = false;
     const bool listVariables =
         m_ui.alwaysCvars->isChecked() ||
-        (m_relistVariables && m_keyModel.Shows() == KeyListModel::Content::ConsoleVariables);
+        (m_relistVariables && m_status.Keys().Shows() == KeyListModel::Content::ConsoleVariables);
     if (shown && listVariables && core::hasConsoleVariables(m_session.Type())) {
         int listed = co_await OnGetConsoleVars(true);
         variablesShown = listed == 0;
@@ -84,15 +80,13 @@ fw::Task<int> CRemoteDlg::OnGetPublicStats() {
         keys.reserve(status.keys.size());
         for (const ServerSession::Key& key : status.keys)
             keys << KeyListModel::Pair{key.key, key.value};
-        m_keyModel.ShowKeys(server, colours, std::move(keys));
+        m_status.ShowKeys(server, colours, std::move(keys));
     }
 
     // The limit comes from this reply, also when console variables are shown in place of its keys.
     if (shown) {
-        m_maxClients = m_session.PlayerLimit();
-        m_ui.playersLabel->setText(fw::ToWidget("Players (" +
-                                                QByteArray::number(status.players.size()) + "/" +
-                                                m_maxClients + ") Infos:"));
+        m_status.ShowPlayerCount(status.players.size(), m_session.PlayerLimit());
+        m_ui.playersLabel->setText(m_status.PlayersLabel());
     }
 
     RememberServer();
@@ -108,67 +102,37 @@ char* CRemoteDlg::CleanPlayerName(char* name) {
 }
 
 void CRemoteDlg::OnColumnClickPlayers(int column) {
-    // The first click on "Points" shows the highest first; on "Name" and "Ping", A to Z and the
-    // lowest first. A new column starts afresh, since the others go back to 0.
-    switch (column) {
-    case PlayerListModel::NameColumn:
-        m_sortName = m_sortName > 0 ? -1 : 1;
-        m_sortPoints = m_sortPing = 0;
-        m_playerOrder.SortBy([this](int a, int b) { return CompareByName(a, b); }, column);
-        break;
-    case PlayerListModel::PointsColumn:
-        m_sortPoints = m_sortPoints < 0 ? 1 : -1;
-        m_sortName = m_sortPing = 0;
-        m_playerOrder.SortBy([this](int a, int b) { return CompareByPoints(a, b); }, column);
-        break;
-    case PlayerListModel::PingColumn:
-        m_sortPing = m_sortPing > 0 ? -1 : 1;
-        m_sortName = m_sortPoints = 0;
-        m_playerOrder.SortBy([this](int a, int b) { return CompareByPing(a, b); }, column);
-        break;
-    default:
-        break;
-    }
+    m_status.SortBy(column);
     ShowSortArrow();
 }
 
 void CRemoteDlg::ShowSortArrow() {
-    if (m_sortPoints != 0)
-        m_playerList->SetSortArrow(PlayerListModel::PointsColumn, m_sortPoints);
-    else if (m_sortPing != 0)
-        m_playerList->SetSortArrow(PlayerListModel::PingColumn, m_sortPing);
-    else
-        m_playerList->SetSortArrow(PlayerListModel::NameColumn, m_sortName);
+    m_playerList->SetSortArrow(m_status.SortColumn(), m_status.SortDirection());
 }
 
-// The comparisons take rows of the players' model. Names sort as they read, "^1Zed" among the
-// Z's; points and pings as the numbers they are.
 int CRemoteDlg::CompareByName(int first, int second) const {
-    return fw::CompareNoCase(m_playerModel.At(first).plainName,
-                             m_playerModel.At(second).plainName) *
-           m_sortName;
+    return m_status.CompareByName(first, second);
 }
 
 int CRemoteDlg::CompareByPoints(int first, int second) const {
-    return Compare(m_playerModel.At(first).player.score, m_playerModel.At(second).player.score) *
-           m_sortPoints;
+    return m_status.CompareByPoints(first, second);
 }
 
 int CRemoteDlg::CompareByPing(int first, int second) const {
-    return Compare(m_playerModel.At(first).player.ping, m_playerModel.At(second).player.ping) *
-           m_sortPing;
+    return m_status.CompareByPing(first, second);
 }
 
 // The key list's heading says what the list shows, keys or console variables, and how many of them
 // the filter lets through.
 void CRemoteDlg::ShowKeyListHeading() {
-    const int all = m_keyModel.Count();
-    const int shown = m_keyFilter.rowCount() - (m_keyModel.rowCount() - all); // less a notice
+    const int all = m_status.Keys().Count();
+    const int shown =
+        m_status.KeyFilter().rowCount() - (m_status.Keys().rowCount() - all); // less a notice
     const QLocale locale;
     const QString count =
         shown == all ? locale.toString(all)
                      : locale.toString(shown) + QStringLiteral(" of ") + locale.toString(all);
-    switch (m_keyModel.Shows()) {
+    switch (m_status.Keys().Shows()) {
     case KeyListModel::Content::Nothing:
         m_ui.serverInfosLabel->setText(QStringLiteral("Server Infos:"));
         break;
