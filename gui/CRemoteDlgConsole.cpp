@@ -130,8 +130,8 @@ fw::Task<int> CRemoteDlg::OnGetConsoleVars(bool everyRefresh) {
                          return CompareVarNames(a, b) < 0;
                      });
     // With no value, the notice opens no key editing.
-    m_status.Keys().ShowConsoleVariables(server, m_session.Colours(), std::move(listed),
-                                         variables->cut ? CutNotice() : QByteArray());
+    m_status.ShowConsoleVariables(server, m_session.Colours(), std::move(listed),
+                                  variables->cut ? CutNotice() : QByteArray());
     co_return 0;
 }
 

@@ -29,6 +29,13 @@ void StatusView::ShowKeys(const ServerIdentity& server, kestrun::core::ColourDia
     keys_.ShowKeys(server, colours, std::move(keys));
 }
 
+void StatusView::ShowConsoleVariables(const ServerIdentity& server,
+                                      kestrun::core::ColourDialect colours,
+                                      QList<KeyListModel::Pair> variables,
+                                      const QByteArray& notice) {
+    keys_.ShowConsoleVariables(server, colours, std::move(variables), notice);
+}
+
 void StatusView::ShowPlayerCount(qsizetype players, const QByteArray& limit) {
     maxClients_ = limit;
     playersLabel_ =

@@ -36,6 +36,10 @@ public:
                      QList<PlayerListModel::Row> rows);
     void ShowKeys(const ServerIdentity& server, kestrun::core::ColourDialect colours,
                   QList<KeyListModel::Pair> keys);
+    // The server's console variables in place of its keys; `notice`, when not empty, says why the
+    // listing is incomplete.
+    void ShowConsoleVariables(const ServerIdentity& server, kestrun::core::ColourDialect colours,
+                              QList<KeyListModel::Pair> variables, const QByteArray& notice);
     // The label counts the reply's players against the limit the same reply gave.
     void ShowPlayerCount(qsizetype players, const QByteArray& limit);
 

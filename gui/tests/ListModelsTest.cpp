@@ -11,6 +11,7 @@
 #include "models/ListRoles.h"
 #include "models/PlayerListModel.h"
 #include "models/RowOrderProxy.h"
+#include "models/StatusView.h"
 
 using kestrun::core::ColourDialect;
 using kestrun::core::GameType;
@@ -67,6 +68,7 @@ private slots:
     void theFilterReadsKeysAndValuesWithoutCodes();
     void quakeWorldValuesReadThroughTheCharacterTable();
     void historyBringsAnEntryBackToTheTopAndKeepsItsLimit();
+    void theStatusViewTogglesItsSortAndForgetsAnotherServer();
 };
 
 void ListModelsTest::playersSortByTheirTypedValues_data() {
@@ -219,6 +221,45 @@ void ListModelsTest::historyBringsAnEntryBackToTheTopAndKeepsItsLimit() {
     commands.Remember("status", "status");
     commands.Remember("STATUS", "STATUS"); // case ignored: the same command again
     QCOMPARE(commands.Entries(), QList<QByteArray>{"STATUS"});
+}
+
+// The status view starts with the highest points first; a click on a column sorts by it, a second
+// click turns it round; naming another server empties its lists and its label, the same one not.
+void ListModelsTest::theStatusViewTogglesItsSortAndForgetsAnotherServer() {
+    StatusView view;
+    QCOMPARE(view.SortColumn(), int(PlayerListModel::PointsColumn));
+    QCOMPARE(view.SortDirection(), -1);
+    view.ShowPlayers(kServer, ColourDialect::Quake3,
+                     {Player("bob", 10, 80), Player("alice", -2, 999), Player("Carl", 3, 5)});
+    view.ShowKeys(kServer, ColourDialect::Quake3, {{"sv_hostname", "here"}});
+    view.ShowPlayerCount(3, "16");
+    QCOMPARE(view.PlayersLabel(), QStringLiteral("Players (3/16) Infos:"));
+    QCOMPARE(Column(view.PlayerOrder(), 0, ListRoles::ShownBytes),
+             (QList<QByteArray>{"bob", "Carl", "alice"}));
+
+    view.SortBy(PlayerListModel::NameColumn);
+    QCOMPARE(view.SortColumn(), int(PlayerListModel::NameColumn));
+    QCOMPARE(view.SortDirection(), 1);
+    QCOMPARE(Column(view.PlayerOrder(), 0, ListRoles::ShownBytes),
+             (QList<QByteArray>{"alice", "bob", "Carl"}));
+    view.SortBy(PlayerListModel::NameColumn);
+    QCOMPARE(view.SortDirection(), -1);
+    QCOMPARE(Column(view.PlayerOrder(), 0, ListRoles::ShownBytes),
+             (QList<QByteArray>{"Carl", "bob", "alice"}));
+    view.SortBy(PlayerListModel::PingColumn);
+    QCOMPARE(view.SortColumn(), int(PlayerListModel::PingColumn));
+    QCOMPARE(Column(view.PlayerOrder(), 0, ListRoles::ShownBytes),
+             (QList<QByteArray>{"Carl", "bob", "alice"}));
+
+    QVERIFY(!view.ForgetPlayers(kServer));
+    QVERIFY(!view.ForgetKeys(kServer));
+    QCOMPARE(view.Players().Count(), 3);
+    const ServerIdentity other{"127.0.0.1", 27961, GameType::Quake3};
+    QVERIFY(view.ForgetPlayers(other));
+    QVERIFY(view.ForgetKeys(other));
+    QCOMPARE(view.Players().Count(), 0);
+    QCOMPARE(view.Keys().Count(), 0);
+    QCOMPARE(view.PlayersLabel(), QStringLiteral("Players Infos:"));
 }
 
 QTEST_GUILESS_MAIN(ListModelsTest)
