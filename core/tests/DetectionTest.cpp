@@ -44,9 +44,7 @@ TEST_P(Detection, FindsTheGameAndFillsTheTablesFromTheAnsweringProbe) {
     ts::Config config = ts::demoConfig(c.game);
     ts::TestServer server(config);
     if (c.silent) {
-        ts::Faults faults;
-        faults.silent = true;
-        server.setFaults(faults);
+        server.setFaults(ts::silence());
     }
     CQServer handle;
     handle.set_udp_port(server.port());

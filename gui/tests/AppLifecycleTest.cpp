@@ -590,9 +590,7 @@ void AppLifecycleTest::closingDuringAnExchangeHidesSavesAndEnds_data() {
 void AppLifecycleTest::closingDuringAnExchangeHidesSavesAndEnds() {
     QFETCH(int, way);
     ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
-    ts::Faults silent;
-    silent.silent = true;
-    server.setFaults(silent);
+    server.setFaults(ts::silence());
     QTemporaryDir dir;
     MemorySecretStore secrets;
     MessageBoxRecorder boxes;

@@ -229,9 +229,7 @@ void AutoUpdateTest::aClickThatStopsTheTimerUnticksTheBox() {
     QFETCH(QByteArray, button);
     QFETCH(QString, message);
     ts::TestServer server(ts::demoConfig(ts::Game::Quake2));
-    ts::Faults silent;
-    silent.silent = true;
-    server.setFaults(silent);
+    server.setFaults(ts::silence());
     WindowFixture window;
     window.Open({}, {"status"}, 30);
     window.SetText(IDC_SERVER_ADDRESS, entry.replace("PORT", QByteArray::number(server.port())));

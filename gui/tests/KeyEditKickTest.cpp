@@ -639,9 +639,7 @@ void KeyEditKickTest::nothingOpensWhileAnExchangeRuns() {
     ts::TestServer server(Server(ts::Game::Quake3, {{"timelimit", "15"}}, {P("Alpha", 1)}));
     WindowFixture window;
     OpenAndRefresh(window, server, ts::Game::Quake3);
-    ts::Faults faults;
-    faults.silent = true;
-    server.setFaults(faults);
+    server.setFaults(ts::silence());
     ChangeKeyAnswer dialog(false, QByteArray());
     MenuChoice menu("Kick!");
 

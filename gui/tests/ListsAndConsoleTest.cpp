@@ -500,9 +500,7 @@ void ListsAndConsoleTest::statusLineTellsTheLastGoodRefresh() {
     QVERIFY(at.isValid() && at >= QTime(before.hour(), before.minute(), before.second()));
 
     // A refresh that fails leaves the time of the last one that did not.
-    ts::Faults silent;
-    silent.silent = true;
-    server.setFaults(silent);
+    server.setFaults(ts::silence());
     window.Click(IDC_GET_STATS);
     QCOMPARE(window.boxes.Texts(), QStringList{"Server did not respond."});
     QCOMPARE(window.Text(IDC_LAST_REFRESH), shown);

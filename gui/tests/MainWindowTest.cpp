@@ -452,9 +452,7 @@ void MainWindowTest::quakeWorldEntryDisablesTheConsoleVariableControls() {
 
 void MainWindowTest::unknownTypeIsDetectedBeforeTheWindowShows() {
     ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
-    ts::Faults silent;
-    silent.silent = true;
-    server.setFaults(silent);
+    server.setFaults(ts::silence());
     WindowFixture window;
     window.Open({"127.0.0.1:" + QByteArray::number(server.port()) + ":??:pw"});
     // Both probes go out together, twice in the one one-second wait.

@@ -92,9 +92,7 @@ void ResponsivenessTest::eventLoopRunsWhileAnExchangeWaits() {
     QFETCH(int, requests);
     QFETCH(QString, message);
     ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
-    ts::Faults silent;
-    silent.silent = true;
-    server.setFaults(silent);
+    server.setFaults(ts::silence());
     WindowFixture window;
     if (type == "??") { // a remembered one would be detected before the window shows
         window.Open();

@@ -27,9 +27,7 @@ private slots:
 // (2 s) later, while the silent one still waits out its 3 s.
 void ServerWatcherTest::aSilentServerHoldsBackNoOtherOfItsRound() {
     ts::TestServer silent(ts::demoConfig(ts::Game::Quake3));
-    ts::Faults quiet;
-    quiet.silent = true;
-    silent.setFaults(quiet);
+    silent.setFaults(ts::silence());
     ts::TestServer talking(ts::demoConfig(ts::Game::Quake3));
     ServerWatcher watcher;
     watcher.SetRoundTimeout(3000);

@@ -316,9 +316,7 @@ void ServersViewTest::alertsTellDownBackFullAndEmpty() {
             },
             kRoundLimitMs);
     };
-    ts::Faults silent;
-    silent.silent = true;
-    server.setFaults(silent);
+    server.setFaults(ts::silence());
     QVERIFY(waitFor(kestrun::core::Alert::WentDown));
     QCOMPARE(alerts.size(), 1);
     QCOMPARE(alerts.back().at(1).toString(), QStringLiteral("Server down: flaky"));
@@ -346,9 +344,7 @@ void ServersViewTest::alertsTellDownBackFullAndEmpty() {
 // neither "down" while it stays silent nor "back" when it first answers.
 void ServersViewTest::aServerNeverSeenUpIsNotAnsweringNotDown() {
     ts::TestServer server(Named(ts::Game::Quake3, "late"));
-    ts::Faults silent;
-    silent.silent = true;
-    server.setFaults(silent);
+    server.setFaults(ts::silence());
     WindowFixture window;
     window.settings.watch.servers = {{Entry(server, "Q3"), {}, {}, {}}};
     window.settings.watch.interval = 2;

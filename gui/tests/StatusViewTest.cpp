@@ -439,9 +439,7 @@ void StatusViewTest::silentServerIsReportedAndChangesNothing() {
     WindowFixture window;
     window.Open();
     Query(window, server);
-    ts::Faults silent;
-    silent.silent = true;
-    server.setFaults(silent);
+    server.setFaults(ts::silence());
     window.dlg->SetTimer(AUTO_UPDATE_TIMER, 100000);
     QCOMPARE(Await(window.dlg->OnGetPublicStats()), -1);
     QCOMPARE(fw::WaitCursorDepth(), 0); // ended on this way out too
@@ -523,9 +521,7 @@ void StatusViewTest::aFailureSaysItsCauseInTheStatusLine() {
     QFETCH(QString, message);
     QFETCH(QByteArray, cause);
     ts::TestServer server(Server(ts::Game::Quake3, {}), 0, serverAddress.toStdString());
-    ts::Faults silent;
-    silent.silent = true;
-    server.setFaults(silent);
+    server.setFaults(ts::silence());
     const QByteArray port = QByteArray::number(server.port());
     QByteArray closed;
     {

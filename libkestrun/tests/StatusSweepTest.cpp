@@ -88,9 +88,7 @@ TEST(StatusSweep, EachReplyGoesToItsServerAndTheGameIsLearntFromIt) {
 
 TEST(StatusSweep, ASilentServerIsAskedAgainAndThenGivenUpWhileTheOthersAnswer) {
     ts::TestServer silent(ts::demoConfig(ts::Game::Quake3));
-    ts::Faults quiet;
-    quiet.silent = true;
-    silent.setFaults(quiet);
+    silent.setFaults(ts::silence());
     ts::TestServer talking(ts::demoConfig(ts::Game::Quake3));
     StatusSweep sweep;
     sweep.set_timeout_ms(900);
@@ -118,9 +116,7 @@ TEST(StatusSweep, ASilentServerIsAskedAgainAndThenGivenUpWhileTheOthersAnswer) {
 // two-second bound.
 TEST(StatusSweep, ByDefaultASilentServerIsAskedAFewTimesWithinTheBound) {
     ts::TestServer silent(ts::demoConfig(ts::Game::Quake3));
-    ts::Faults quiet;
-    quiet.silent = true;
-    silent.setFaults(quiet);
+    silent.setFaults(ts::silence());
     StatusSweep sweep;
     sweep.add("127.0.0.1", silent.port(), 3);
     EXPECT_EQ(sweep.run(), 0);
@@ -290,9 +286,7 @@ void noteOutcome(void* context, int index) {
 // A server's outcome is handed on when it is known, not when the slowest server's wait ends.
 TEST(StatusSweep, EachOutcomeIsReportedOnceAsSoonAsItIsKnown) {
     ts::TestServer silent(ts::demoConfig(ts::Game::Quake3));
-    ts::Faults quiet;
-    quiet.silent = true;
-    silent.setFaults(quiet);
+    silent.setFaults(ts::silence());
     ts::TestServer talking(ts::demoConfig(ts::Game::Quake3));
     StatusSweep sweep;
     sweep.set_timeout_ms(800);
@@ -314,9 +308,7 @@ TEST(StatusSweep, EachOutcomeIsReportedOnceAsSoonAsItIsKnown) {
 
 TEST(StatusSweep, RunForLeavesRequestsOutAndAServerCanBeAskedAgain) {
     ts::TestServer silent(ts::demoConfig(ts::Game::Quake3));
-    ts::Faults quiet;
-    quiet.silent = true;
-    silent.setFaults(quiet);
+    silent.setFaults(ts::silence());
     ts::TestServer talking(ts::demoConfig(ts::Game::Quake3));
     StatusSweep sweep;
     sweep.set_timeout_ms(600);

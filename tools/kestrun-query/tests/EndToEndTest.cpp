@@ -555,18 +555,14 @@ TEST(EndToEnd, CommandLongerThanOneRequestIsRefusedUnsent) {
 
 TEST(EndToEnd, SilentServerIsExitOne) {
     TestServer server(quake3Config());
-    testserver::Faults faults;
-    faults.silent = true;
-    server.setFaults(faults);
+    server.setFaults(testserver::silence());
     ChildResult result = query({"--type", "q3", at(server), "status"});
     expectFailure(result, 1, "no reply from " + at(server));
 }
 
 TEST(EndToEnd, SilentServerIsExitOneAfterBothProbes) {
     TestServer server(quake3Config());
-    testserver::Faults faults;
-    faults.silent = true;
-    server.setFaults(faults);
+    server.setFaults(testserver::silence());
     ChildResult result =
         query({"--json", at(server), "rcon", "status"}, {"KESTRUN_RCON_PASSWORD=q3-Secret-Pw"});
     expectFailure(result, 1, "no reply from " + at(server));

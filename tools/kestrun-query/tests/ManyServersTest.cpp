@@ -148,9 +148,7 @@ TEST(ManyServers, JsonLinesInTheOrderGivenTheFileFirst) {
     TestServer qw(quakeWorld);
     TestServer dp(darkPlaces);
     TestServer mute(quake3);
-    testserver::Faults faults;
-    faults.silent = true;
-    mute.setFaults(faults);
+    mute.setFaults(testserver::silence());
     const TempFile file("# the DarkPlaces box\n  " + at(dp, "DP") + "  # comment\n\n" +
                         at(mute, "q3") + "\n");
 
@@ -496,9 +494,7 @@ TEST(ManyServers, WatchPrintsALineOfTextPerChange) {
 TEST(ManyServers, WatchAsksEachServerOnItsOwnTurnsPastASilentOne) {
     const Config config = testserver::demoConfig(Game::Quake3);
     TestServer silent(config);
-    testserver::Faults quiet;
-    quiet.silent = true;
-    silent.setFaults(quiet);
+    silent.setFaults(testserver::silence());
     TestServer changing(config);
     auto child = std::async(std::launch::async, [&] {
         return query({"watch", "--json", "--interval", "1", "--count", "2", at(silent, "q3"),

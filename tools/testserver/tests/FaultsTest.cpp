@@ -22,9 +22,7 @@ Config quake3() {
 TEST(Faults, SilentAnswersNothingAndKeepsTheScript) {
     TestServer server(quake3());
     UdpClient client;
-    Faults silent;
-    silent.silent = true;
-    server.setFaults(silent);
+    server.setFaults(silence());
     server.scriptReplies({{"scripted"}});
     client.send(server.port(), rconRequest("pw", "one"));
     ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(2)));

@@ -95,6 +95,13 @@ struct Faults {
     std::chrono::milliseconds lateDelay{50};
 };
 
+// A server that answers nothing: the fault most tests want alone.
+inline Faults silence() {
+    Faults faults;
+    faults.silent = true;
+    return faults;
+}
+
 inline constexpr char defaultAddress[] = "127.0.0.1";
 
 class TestServer {
