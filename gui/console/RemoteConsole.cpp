@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <qcoro/qcorosignal.h>
+
 #include "base/Text.h"
 #include "kestrun/core/HostPort.h"
 #include "kestrun/core/PlayerNames.h"
@@ -98,7 +100,7 @@ fw::Task<void> RemoteConsole::SendNow(WaitingCommand given) {
     }
 
     host_.Sending(command);
-    ServerSession::Reply reply = co_await session_.Rcon(command);
+    ServerSession::Reply reply = co_await Exchange(command);
     if (!reply.answered) {
         // Those behind it would most likely meet the same silence, each with its own box.
         DropWaitingCommands("a command before it got no reply");
@@ -123,6 +125,46 @@ fw::Task<void> RemoteConsole::SendNow(WaitingCommand given) {
     }
 }
 
+fw::Task<std::optional<ServerSession::Reply>> RemoteConsole::Ask(QByteArray command, Shown shown) {
+    if (password_->text().isEmpty()) {
+        host_.ReportError("No rcon password!", {});
+        co_return std::nullopt;
+    }
+    const ServerIdentity server = host_.NamedServer();
+    // Queued, so that the exchange that ends has gone when this one begins; whichever asks first
+    // holds the next exchange, before any wait, and the others wait on.
+    while (host_.Exchanging() || !waiting_.empty()) {
+        ++asking_;
+        co_await qCoro(this, &RemoteConsole::TurnFree);
+        --asking_;
+    }
+    if (!host_.NamedServer().sameServer(server)) {
+        ShowNote(command, QByteArray("not sent: ") + kNamedElsewhere);
+        co_return std::nullopt;
+    }
+    std::unique_ptr<ConsoleHost::ExchangeHold> exchange = host_.HoldExchange();
+    if (!co_await host_.SetupServer())
+        co_return std::nullopt;
+    if (QByteArray refusal = host_.RconRefusal(command, session_.Type()); !refusal.isEmpty()) {
+        host_.ReportError(refusal, {});
+        co_return std::nullopt;
+    }
+    host_.Sending(command);
+    ServerSession::Reply reply = co_await Exchange(command);
+    if (!reply.answered) {
+        host_.ReportError(NoRconReply(session_.Type(), session_.MetSilence()),
+                          session_.WhyNoReply());
+        co_return std::nullopt;
+    }
+    if (shown == Shown::InConsole)
+        ShowReply(command, reply.text, reply.cut);
+    co_return reply;
+}
+
+fw::Task<ServerSession::Reply> RemoteConsole::Exchange(const QByteArray& command) {
+    co_return co_await session_.Rcon(command);
+}
+
 void RemoteConsole::SendNextWaiting() {
     while (!host_.Exchanging() && !waiting_.empty()) {
         WaitingCommand next = std::move(waiting_.front());
@@ -135,6 +177,8 @@ void RemoteConsole::SendNextWaiting() {
         return;
     }
     emit WaitingChanged();
+    if (!host_.Exchanging())
+        emit TurnFree();
 }
 
 void RemoteConsole::DropWaitingCommands(const QByteArray& why) {

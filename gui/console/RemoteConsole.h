@@ -6,6 +6,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 
 #include <QByteArray>
 #include <QObject>
@@ -16,11 +17,11 @@
 #include "console/ConsoleHost.h"
 #include "kestrun/core/GameType.h"
 #include "models/ServerIdentity.h"
+#include "session/ServerSession.h"
 
 class Console;
 class QComboBox;
 class QLineEdit;
-class ServerSession;
 
 // The console's line ahead of the first output of a server: "---- 127.0.0.1:27960 (Quake 3:
 // Arena), 14:03:22 ----".
@@ -47,8 +48,16 @@ public:
     // controls then named. Given while an exchange runs, it waits its turn behind those given
     // before it, and the console says so.
     fw::Task<void> Send(QByteArray command, AfterSend after = AfterSend::Refresh);
+    // Whether the console shows a command asked for a view (Ask) and its reply.
+    enum class Shown { InConsole, NotShown };
+    // Sends a command whose reply a view reads (rcon status, a ban or map listing), in its turn
+    // behind the exchange that runs and the commands waiting, to the server the controls name now.
+    // Nothing when it could not go or got no reply; the operator has then been told why (a
+    // refusal of the password is a reply: the caller reads it).
+    fw::Task<std::optional<ServerSession::Reply>> Ask(QByteArray command,
+                                                      Shown shown = Shown::InConsole);
     // Whether commands wait for their turn.
-    bool Waiting() const { return !waiting_.empty(); }
+    bool Waiting() const { return !waiting_.empty() || asking_ > 0; }
     // Starts the first waiting command once no exchange runs.
     void SendNextWaiting();
     // Drops every waiting command, each with a line in the console that says why; Forget drops
@@ -69,6 +78,8 @@ public:
 signals:
     // Commands began or ended waiting: what may start an exchange changes.
     void WaitingChanged();
+    // No exchange runs and no command waits: a command asked for a view may go.
+    void TurnFree();
 
 private:
     // A console command as given: for the server the controls named then, while the field held
@@ -80,6 +91,8 @@ private:
         AfterSend after = AfterSend::Refresh;
     };
     fw::Task<void> SendNow(WaitingCommand given);
+    // The one exchange of a command with the server, for every command that goes out.
+    fw::Task<ServerSession::Reply> Exchange(const QByteArray& command);
 
     Console* view_;
     QComboBox* commandBox_;
@@ -87,5 +100,6 @@ private:
     ServerSession& session_;
     ConsoleHost& host_;
     std::deque<WaitingCommand> waiting_; // given while an exchange ran, oldest first
+    int asking_ = 0;                     // Ask calls waiting for their turn
     QByteArray lastServer_; // "address:port" of the server whose output the console last got
 };
