@@ -135,8 +135,10 @@ fw::Task<std::optional<ServerSession::Reply>> RemoteConsole::Ask(QByteArray comm
     // holds the next exchange, before any wait, and the others wait on.
     while (host_.Exchanging() || !waiting_.empty()) {
         ++asking_;
+        emit WaitingChanged();
         co_await qCoro(this, &RemoteConsole::TurnFree);
         --asking_;
+        emit WaitingChanged();
     }
     if (!host_.NamedServer().sameServer(server)) {
         ShowNote(command, QByteArray("not sent: ") + kNamedElsewhere);
