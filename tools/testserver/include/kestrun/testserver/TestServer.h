@@ -64,6 +64,9 @@ struct Config {
     std::vector<Cvar> cvars;
     CvarListing cvarListing = CvarListing::IoQuake3;
     std::map<std::string, std::string> consoleReplies; // exact rcon command -> console output
+    // QuakeWorld only: mvdsv's sv_crypt_rcon. 0 takes the plain password alone, 1 (mvdsv's own
+    // default) only its SHA-1 digest with a time within 60 s of the server's clock.
+    int quakeWorldCryptRcon = 0;
 
     // DarkPlaces only.
     // rcon_secure: 0 takes plain rcon too, 1 (the default) secure rcon signed with the time or a
