@@ -114,5 +114,14 @@ TEST_F(Exchange, SilenceIsNotTriedInTheOtherMode) {
     EXPECT_EQ(server->requests().size(), 1u);
 }
 
+// A refusal followed by silence in the other mode is still the refusal the server gave.
+TEST_F(Exchange, ARefusalThenSilenceIsTheRefusal) {
+    start(quakeworld(0));
+    server->scriptReplies({{kRefusal}});
+    server->scriptReplies({});
+    EXPECT_EQ(text(handle.rcon("echo one")), kRefusal);
+    EXPECT_EQ(server->requests().size(), 2u);
+}
+
 } // namespace
 } // namespace kestrun_test
