@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -45,6 +47,16 @@ protected:
 
     static std::string Text(const char* reply) { return reply ? reply : "<null>"; }
 
+    // The requests the server refused so far, as its log tells them.
+    static std::size_t Refusals() {
+        const std::string log = server_->LogTail(100000);
+        std::size_t count = 0;
+        for (std::size_t at = log.find("Bad rcon from"); at != std::string::npos;
+             at = log.find("Bad rcon from", at + 1))
+            ++count;
+        return count;
+    }
+
     static inline std::unique_ptr<RealServer> server_;
 };
 
@@ -53,13 +65,15 @@ protected:
 TEST_F(CryptedRcon, TheLibraryTakesTheModeItFinds) {
     CQServer handle(kQuakeWorld, "127.0.0.1", server_->port(), kRconPassword);
     handle.set_timeout(2);
+    const std::size_t before = Refusals();
     const char* shown = handle.rcon("hostname");
     EXPECT_EQ(Text(shown), kQwHead + "\"hostname\" is \"" + quakeworld::kHostname + "\"\n");
+    const std::size_t refused = Refusals();
+    EXPECT_EQ(refused, before + 1) << "the first command's plain request";
     std::this_thread::sleep_for(1200ms);
-    const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(Text(handle.rcon("echo \"two  words\"   //  not digested")),
               kQwHead + "two words \n");
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s) << "went plain first again";
+    EXPECT_EQ(Refusals(), refused) << "the second command went plain first again";
 }
 
 TEST_F(CryptedRcon, AWrongPasswordIsRefused) {
