@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
+#include "CryptedRcon.h"
+#include "RconModes.h"
 #include "ReplyAssembly.h"
 #include "SecureRcon.h"
 #include "Socket.h"
@@ -34,6 +37,12 @@ constexpr std::size_t kMaxChallenge = 64;
 // Servers print long console output as a train of datagrams that may arrive spaced out over a
 // slow link; status replies are always one datagram and so take only what is already queued.
 constexpr std::chrono::milliseconds kRconContinuationWait{100};
+
+// mvdsv counts every rcon request of every client against sv_rconlim (10 a second, each request
+// counted twice) over a window that starts afresh once a second has passed; a second mode tried
+// this long after the first request lands in a new window, so that a limit the first one met
+// cannot refuse it too.
+constexpr std::chrono::milliseconds kRconLimitWindow{1100};
 
 // Bounds the clean-up before a request, so that a flood of datagrams cannot hold it forever.
 constexpr int kMaxDiscardedDatagrams = 1024;
@@ -287,6 +296,53 @@ void unix_time_text(char (&text)[32]) {
                   static_cast<long long>(micros % 1000000));
 }
 
+// QuakeWorld: mvdsv takes either the plain password or, at sv_crypt_rcon 1 (its own default), only
+// a digest of it; its refusal of either is the same words. The mode this server last took goes
+// first, plain when it never took one, as Debian's configuration and every other QuakeWorld
+// server take plain rcon; a refusal tries the other mode once, and the mode taken is remembered,
+// so a crypted server costs one refused request the first time only.
+char* quakeworld_rcon(const Channel& channel, const Store& store, const char* password,
+                      const char* command) {
+    const net::Address& server = channel.server;
+    const bool first_crypted = kestrun::takes_crypted_rcon(server);
+    auto send = [&](bool crypted) {
+        std::size_t size;
+        if (crypted) {
+            const auto now = std::chrono::system_clock::now().time_since_epoch();
+            size = kestrun::crypted_rcon_request(
+                store.io_buffer, 8192, password,
+                std::chrono::duration_cast<std::chrono::seconds>(now).count(), command);
+        } else {
+            // Cut to the buffer; a cut command still goes out, as the server would cut it.
+            std::snprintf(store.io_buffer, 8192, "%s%s %s", kRconRequestHead, password, command);
+            size = std::strlen(store.io_buffer) + 1;
+        }
+        return exchange(channel, Kind::Rcon, {{{store.io_buffer, size}}, 1});
+    };
+    auto refused = [&](const Gathered& gathered) {
+        return gathered.sent && gathered.error == 0 &&
+               kestrun::is_rcon_refusal(std::string_view(channel.text, gathered.length));
+    };
+    const Clock::time_point first_sent = Clock::now();
+    const Gathered first = send(first_crypted);
+    if (!refused(first))
+        return keep(store, Kind::Rcon, first);
+    std::this_thread::sleep_until(first_sent + kRconLimitWindow);
+    const Gathered other = send(!first_crypted);
+    if (other.sent && other.error == 0 && other.length > 0 && !refused(other)) {
+        kestrun::remember_rcon_mode(server, !first_crypted);
+        return keep(store, Kind::Rcon, other);
+    }
+    if (other.sent && other.error == 0 && other.length == 0) {
+        // The second try went unanswered: the first one's refusal is the answer there was.
+        constexpr std::string_view kRefusal("\xff\xff\xff\xffnBad rcon_password.\n", 24);
+        std::memcpy(channel.text, kRefusal.data(), kRefusal.size());
+        channel.text[kRefusal.size()] = '\0';
+        return keep(store, Kind::Rcon, first);
+    }
+    return keep(store, Kind::Rcon, other);
+}
+
 } // namespace
 
 char* CQServer::status() {
@@ -324,6 +380,14 @@ char* CQServer::status() {
 char* CQServer::rcon(const char* command) {
     if (command == nullptr)
         command = no_password;
+    if (server_type == kestrun::game_code::quakeworld) {
+        const Channel channel{udp_socket,    net::load_address(server_addr),
+                              server_type,   reply_timeout,
+                              datagram_area, reply_text};
+        const Store store{io_buffer, reply_text, reply_length,  reply_taken,
+                          reply_cut, last_error, reply_dialect, server_type};
+        return quakeworld_rcon(channel, store, password, command);
+    }
     if (server_type != kestrun::game_code::darkplaces) {
         // The request is cut to the buffer; a cut command still goes out, as the server would
         // cut it.

@@ -26,6 +26,9 @@ struct LaunchOptions {
     bool ipv6 = false;
     bool ipv6Too = false;
     int rconSecure = 1; // Nexuiz's rcon_secure
+    // mvdsv's sv_crypt_rcon (ktx's configuration sets 0). At 1 its sv_rconlim stays at ktx's 3,
+    // each request counted twice, so that a second request within a second is refused.
+    int cryptRcon = 0;
 };
 
 // What the tests set the servers up with, and so expect to read back from them.

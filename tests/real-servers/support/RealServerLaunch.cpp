@@ -51,11 +51,14 @@ std::string OpenArenaConfig() {
     return text;
 }
 
-std::string QuakeWorldConfig() {
+std::string QuakeWorldConfig(int cryptRcon) {
     // ktx limits rcon to 3 requests a second unless sv_rconlim is 0; k_defmap keeps it on the
     // one map there is.
-    return "hostname \"" + std::string(quakeworld::kHostname) + "\"\nrcon_password " +
-           kRconPassword + "\nset k_defmap " + quakeworld::kMap + "\nsv_rconlim 0\n";
+    std::string text = "hostname \"" + std::string(quakeworld::kHostname) + "\"\nrcon_password " +
+                       kRconPassword + "\nset k_defmap " + quakeworld::kMap + "\n";
+    if (cryptRcon != 0)
+        return text + "sv_crypt_rcon " + std::to_string(cryptRcon) + "\n";
+    return text + "sv_rconlim 0\n";
 }
 
 // rcon_secure comes first: DarkPlaces clears the password when rcon_secure changes.
@@ -125,7 +128,7 @@ bool RealServer::LaunchQuakeWorld(std::string& program, std::vector<std::string>
     }
     fs::create_symlink(KESTRUN_KTX_PROGS, dir / "ktx" / "qwprogs.so", error);
     linked = linked && !error;
-    if (!linked || !WriteFile(dir / "ktx" / "testqw.cfg", QuakeWorldConfig())) {
+    if (!linked || !WriteFile(dir / "ktx" / "testqw.cfg", QuakeWorldConfig(setup_.cryptRcon))) {
         problem_ = "could not lay out the ktx folder";
         return false;
     }

@@ -2,6 +2,7 @@
 #include "Responder.h"
 
 #include "Console.h"
+#include "CryptedRcon.h"
 #include "Dialects.h"
 
 #include <algorithm>
@@ -65,6 +66,14 @@ std::vector<std::string> respond(Config& config, std::string_view request) {
     const std::string_view password = rest.substr(0, blank);
     const std::string_view command =
         blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+    if (config.game == Game::QuakeWorld && config.quakeWorldCryptRcon != 0) {
+        if (!cryptedRconAccepted(config.rconPassword, password, command,
+                                 std::chrono::system_clock::now())) {
+            return rconReply(config.game, "Bad rcon_password.\n");
+        }
+        return rconReply(config.game,
+                         runRcon(config, config.rconPassword, trimmedCommand(command)));
+    }
     return rconReply(config.game, runRcon(config, password, trimmedCommand(command)));
 }
 

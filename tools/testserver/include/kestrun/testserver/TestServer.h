@@ -82,6 +82,10 @@ struct Config {
     // unless a test asks for it.
     int quake3Burst = 0;
     std::chrono::milliseconds quake3Leak{1000};
+
+    // QuakeWorld only: mvdsv's sv_crypt_rcon. 0 takes the plain password alone, 1 (mvdsv's own
+    // default) only its SHA-1 digest with a time within 60 s of the server's clock.
+    int quakeWorldCryptRcon = 0;
 };
 
 // Misbehaviour, all off by default. Except for `silent`, faults shape only normal replies, never
