@@ -104,17 +104,31 @@ std::string joined(std::span<const std::string> words) {
     return text;
 }
 
+constexpr char kForProblem[] =
+    "option --for takes a duration such as 600 (seconds), 10m, 1h, 1d, 2w or permanent";
+
+// --for DURATION, checked here so that a duration no engine reads is bad usage.
+bool forOption(std::span<const std::string> arguments, std::size_t& index, Options& options,
+               std::string& error) {
+    std::optional<std::string> value;
+    bool missing = false;
+    if (!valueOption("--for", arguments, index, value, missing))
+        return false;
+    if (missing || !core::parseBanDuration(*value))
+        error = kForProblem;
+    else
+        options.banFor = *value;
+    return true;
+}
+
 // "ADDRESS [--for DURATION]", the option before or after the address; the problem, or empty.
 std::string banArguments(std::span<const std::string> words, Options& options) {
     std::vector<std::string_view> addresses;
     for (std::size_t index = 0; index < words.size(); ++index) {
-        std::optional<std::string> value;
-        bool missing = false;
-        if (valueOption("--for", words, index, value, missing)) {
-            if (missing || !core::parseBanDuration(*value))
-                return "option --for takes a duration such as 600 (seconds), 10m, 1h, 1d, 2w or "
-                       "permanent";
-            options.banFor = *value;
+        std::string error;
+        if (forOption(words, index, options, error)) {
+            if (!error.empty())
+                return error;
         } else {
             addresses.push_back(words[index]);
         }
@@ -145,6 +159,8 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
             (argument == "--long" ? options.longForm : options.raw) = true;
             return OptionResult::Taken;
         }
+        if (forOption(arguments, index, options, error))
+            return error.empty() ? OptionResult::Taken : OptionResult::Failed;
         std::optional<std::string> value;
         bool missing = false;
         if (valueOption("--type", arguments, index, value, missing)) {
@@ -278,6 +294,8 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
                                                   "--servers FILE");
         if (options.command == Command::Status && (intervalGiven || options.rounds))
             return failure("--interval and --count go with watch");
+        if (options.banFor)
+            return failure("--for goes with ban");
         if (options.command == Command::Watch && options.prometheus)
             return failure("watch prints text or JSON lines; --format prometheus goes with status");
         return ParseResult{options, {}};
@@ -327,6 +345,8 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
         return failure("unknown command '" + terminalSafe(command) + "' (use " +
                        std::string(kOneServerCommands) + ")");
     }
+    if (options.banFor && options.command != Command::Ban)
+        return failure("--for goes with ban");
     return ParseResult{options, {}};
 }
 
