@@ -22,6 +22,10 @@ core::AdminCommand adminCommand(const Options& options, GameType type);
 // Decimal digits only: a ban's number in its listing rather than an address.
 bool isBanNumber(std::string_view text);
 
+// Only the characters of an IPv4 or IPv6 address or range: what may be looked up in a ban list
+// for its number, while anything else is left to the core's refusal.
+bool looksLikeAddress(std::string_view text);
+
 // Whether `bans` holds a ban on `target`: the same text, or the same address written as the one
 // address of a range ("10.9.8.7/32").
 bool listsBan(std::span<const core::Ban> bans, std::string_view target);

@@ -30,9 +30,9 @@ public:
 
     int run() {
         core::AdminCommand command = adminCommand(m_options, m_type);
-        const core::AdminAbilities abilities = core::adminAbilities(m_type);
-        if (m_options.command == Command::Unban && abilities.unbanByNumber &&
-            !isBanNumber(m_options.argument)) {
+        if (!command && m_options.command == Command::Unban &&
+            core::adminAbilities(m_type).unbanByNumber && !isBanNumber(m_options.argument) &&
+            looksLikeAddress(m_options.argument)) {
             // The operator names the address; the engine wants its number in today's listing.
             std::optional<std::vector<core::Ban>> bans = readBans();
             if (!bans)

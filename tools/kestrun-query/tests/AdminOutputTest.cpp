@@ -104,5 +104,12 @@ TEST(AdminCommands, OnlyDigitsAreABansNumber) {
         EXPECT_FALSE(isBanNumber(other)) << other;
 }
 
+TEST(AdminCommands, OnlyAnAddressIsLookedUpForItsNumber) {
+    for (const char* address : {"10.9.8.7", "10.9", "::1", "fe80::1/64", "10.9.*.*", "10.9.8.7/32"})
+        EXPECT_TRUE(looksLikeAddress(address)) << address;
+    for (const char* other : {"", "10.9.8.7;quit", "10.9.8.7 ", "host.example", "\"1.2.3.4\""})
+        EXPECT_FALSE(looksLikeAddress(other)) << other;
+}
+
 } // namespace
 } // namespace kestrun::query
