@@ -50,9 +50,9 @@ bool isBanNumber(std::string_view text) {
 
 bool looksLikeAddress(std::string_view text) {
     return !text.empty() && text.size() <= 64 && std::all_of(text.begin(), text.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ||
-                      c == '.' || c == ':' || c == '/' || c == '*';
-           });
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ||
+               c == '.' || c == ':' || c == '/' || c == '*';
+    });
 }
 
 bool listsBan(std::span<const core::Ban> bans, std::string_view target) {

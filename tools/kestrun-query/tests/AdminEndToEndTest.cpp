@@ -120,9 +120,9 @@ struct BanCase {
     const char* name;
     Game game;
     const char* type;
-    std::vector<std::string> ban;       // the words after HOST
-    std::vector<std::string> banSent;   // the commands ban sends
-    std::string listed;                 // the target as the listing shows it
+    std::vector<std::string> ban;     // the words after HOST
+    std::vector<std::string> banSent; // the commands ban sends
+    std::string listed;               // the target as the listing shows it
     bool keptInMemory;
     bool timed;                         // the listing tells the time left
     std::vector<std::string> unbanSent; // the commands "unban 10.9.8.7" sends
@@ -180,22 +180,46 @@ TEST_P(Bans, ABanIsListedAndRemovedAgain) {
     EXPECT_TRUE(server.config().bans.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachEngine, Bans,
-    testing::Values(
-        BanCase{"Quake3", Game::Quake3, "q3", {"ban", "10.9.8.7"},
-                {"banaddr 10.9.8.7", "listbans"}, "10.9.8.7/32", false, false,
-                {"bandel 10.9.8.7", "listbans"}},
-        BanCase{"QuakeWorld", Game::QuakeWorld, "qw", {"ban", "10.9.8.7", "--for", "10m"},
-                {"addip 10.9.8.7 ban +600", "listip"}, "10.9.8.7", true, true,
-                {"removeip 10.9.8.7", "listip"}},
-        BanCase{"Quake2", Game::Quake2, "q2", {"ban", "--for=permanent", "10.9.8.7"},
-                {"sv addip 10.9.8.7", "sv listip"}, "10.9.8.7", true, false,
-                {"sv removeip 10.9.8.7", "sv listip"}},
-        BanCase{"DarkPlaces", Game::DarkPlaces, "dp", {"ban", "10.9.8.7", "--for", "600"},
-                {"sv_cmd ban 10.9.8.7 600", "sv_cmd bans"}, "10.9.8.7", false, true,
-                {"sv_cmd bans", "sv_cmd unban 0", "sv_cmd bans"}}),
-    [](const testing::TestParamInfo<BanCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EachEngine, Bans,
+                         testing::Values(BanCase{"Quake3",
+                                                 Game::Quake3,
+                                                 "q3",
+                                                 {"ban", "10.9.8.7"},
+                                                 {"banaddr 10.9.8.7", "listbans"},
+                                                 "10.9.8.7/32",
+                                                 false,
+                                                 false,
+                                                 {"bandel 10.9.8.7", "listbans"}},
+                                         BanCase{"QuakeWorld",
+                                                 Game::QuakeWorld,
+                                                 "qw",
+                                                 {"ban", "10.9.8.7", "--for", "10m"},
+                                                 {"addip 10.9.8.7 ban +600", "listip"},
+                                                 "10.9.8.7",
+                                                 true,
+                                                 true,
+                                                 {"removeip 10.9.8.7", "listip"}},
+                                         BanCase{"Quake2",
+                                                 Game::Quake2,
+                                                 "q2",
+                                                 {"ban", "--for=permanent", "10.9.8.7"},
+                                                 {"sv addip 10.9.8.7", "sv listip"},
+                                                 "10.9.8.7",
+                                                 true,
+                                                 false,
+                                                 {"sv removeip 10.9.8.7", "sv listip"}},
+                                         BanCase{"DarkPlaces",
+                                                 Game::DarkPlaces,
+                                                 "dp",
+                                                 {"ban", "10.9.8.7", "--for", "600"},
+                                                 {"sv_cmd ban 10.9.8.7 600", "sv_cmd bans"},
+                                                 "10.9.8.7",
+                                                 false,
+                                                 true,
+                                                 {"sv_cmd bans", "sv_cmd unban 0", "sv_cmd bans"}}),
+                         [](const testing::TestParamInfo<BanCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct ActionCase {
     const char* name;
@@ -227,13 +251,16 @@ TEST_P(Actions, SendTheEnginesCommandOnce) {
 INSTANTIATE_TEST_SUITE_P(
     EachEngine, Actions,
     testing::Values(
-        ActionCase{"Quake3Say", Game::Quake3, "q3", {"say", "Visit", "example.org"},
+        ActionCase{"Quake3Say",
+                   Game::Quake3,
+                   "q3",
+                   {"say", "Visit", "example.org"},
                    "say Visit example.org"},
         ActionCase{"QuakeWorldSay", Game::QuakeWorld, "qw", {"say", "hi"}, "say hi"},
         ActionCase{"Quake2Map", Game::Quake2, "q2", {"map", "dm2"}, "map dm2"},
         ActionCase{"Quake3Map", Game::Quake3, "q3", {"map", "q3dm17"}, "map q3dm17"},
-        ActionCase{"DarkPlacesSay", Game::DarkPlaces, "dp", {"say", "two", "words"},
-                   "say two words"},
+        ActionCase{
+            "DarkPlacesSay", Game::DarkPlaces, "dp", {"say", "two", "words"}, "say two words"},
         ActionCase{"DarkPlacesMap", Game::DarkPlaces, "dp", {"map", "dm2"}, "map dm2"}),
     [](const testing::TestParamInfo<ActionCase>& info) { return std::string(info.param.name); });
 
@@ -290,9 +317,13 @@ TEST(AdminEndToEnd, RefusalsExitFourWithTheReasonAndSendNothing) {
         std::string said;
     };
     const std::vector<Case> cases = {
-        {Game::Quake3, "q3", {"ban", "10.9.8.7", "--for", "10m"},
+        {Game::Quake3,
+         "q3",
+         {"ban", "10.9.8.7", "--for", "10m"},
          "Quake 3: Arena servers ban until the ban is removed: they take no duration."},
-        {Game::DarkPlaces, "dp", {"ban", "10.9.8.7"},
+        {Game::DarkPlaces,
+         "dp",
+         {"ban", "10.9.8.7"},
          "DarkPlaces servers lift every ban after its time: they take no permanent ban."},
         {Game::Quake3, "q3", {"say", "hi;", "quit"}, ""},
         {Game::Quake3, "q3", {"map", "dm1;quit"}, ""},
@@ -339,8 +370,8 @@ TEST(AdminEndToEnd, AChangeTheListDoesNotShowExitsFive) {
     TestServer darkPlaces(configOf(Game::DarkPlaces));
     ChildResult unban = query(state, {"--type", "dp", at(darkPlaces), "unban", "10.9.8.7"});
     EXPECT_EQ(unban.exitStatus, 5);
-    EXPECT_EQ(unban.err, "kestrun-query: the ban list of " + at(darkPlaces) +
-                             " shows no ban on 10.9.8.7\n");
+    EXPECT_EQ(unban.err,
+              "kestrun-query: the ban list of " + at(darkPlaces) + " shows no ban on 10.9.8.7\n");
     EXPECT_EQ(commandsSent(darkPlaces.requests()), std::vector<std::string>{"sv_cmd bans"});
 }
 
