@@ -154,7 +154,8 @@ expect 'kestrun-query 127.0.0.1 u' unban
 # A ban's duration, after the address or before it; say's words are the server's.
 expect 'kestrun-query 127.0.0.1 ban 10.9.8.7 -' --for
 expect 'kestrun-query 127.0.0.1 ban 10.9.8.7 --for ' 10m 1h 1d permanent
-expect 'kestrun-query 127.0.0.1 ban --for=1' 1h 1d
+expect 'kestrun-query 127.0.0.1 ban --for=1' 10m 1h 1d
+expect 'kestrun-query 127.0.0.1 ban --for=p' permanent
 expect 'kestrun-query 127.0.0.1 say -'
 expect 'kestrun-query 127.0.0.1 maps '
 [[ $(offered 'kestrun-query status ') != *hunter2* ]] || fail "an old line's password is offered"
