@@ -4,10 +4,12 @@
 // status, and the command log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,6 +91,13 @@ std::vector<std::string> commandsSent(const std::vector<std::string>& requests) 
     return commands;
 }
 
+// The bans the test server holds; DarkPlaces keeps a removed ban's slot, empty.
+std::size_t bansHeld(const TestServer& server) {
+    const std::vector<testserver::Ban> bans = server.config().bans;
+    return static_cast<std::size_t>(std::count_if(
+        bans.begin(), bans.end(), [](const auto& ban) { return !ban.address.empty(); }));
+}
+
 Json parsed(const std::string& out) {
     std::string error;
     std::optional<Json> value = test::parseJson(out, &error);
@@ -128,6 +137,10 @@ struct BanCase {
     std::vector<std::string> unbanSent; // the commands "unban 10.9.8.7" sends
 };
 
+void PrintTo(const BanCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class Bans : public testing::TestWithParam<BanCase> {};
 
 // A ban goes in, the list shows it, the unban takes it out, the list no longer shows it: the test
@@ -147,7 +160,7 @@ TEST_P(Bans, ABanIsListedAndRemovedAgain) {
               std::string::npos)
         << ban.out;
     EXPECT_EQ(commandsSent(server.requests()), c.banSent);
-    ASSERT_EQ(server.config().bans.size(), 1u);
+    ASSERT_EQ(bansHeld(server), 1u);
 
     server.clearRequests();
     ChildResult list = query(state, {"--type", c.type, "--json", where, "bans"});
@@ -177,7 +190,7 @@ TEST_P(Bans, ABanIsListedAndRemovedAgain) {
               std::string::npos)
         << unban.out;
     EXPECT_EQ(commandsSent(server.requests()), c.unbanSent);
-    EXPECT_TRUE(server.config().bans.empty());
+    EXPECT_EQ(bansHeld(server), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachEngine, Bans,
@@ -228,6 +241,10 @@ struct ActionCase {
     std::vector<std::string> words; // after HOST
     std::string sent;               // the one command sent
 };
+
+void PrintTo(const ActionCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Actions : public testing::TestWithParam<ActionCase> {};
 
@@ -344,7 +361,7 @@ TEST(AdminEndToEnd, RefusalsExitFourWithTheReasonAndSendNothing) {
             EXPECT_EQ(result.err, "kestrun-query: " + c.said + "\n");
         }
         EXPECT_TRUE(server.requests().empty()) << server.requests().size();
-        EXPECT_TRUE(server.config().bans.empty());
+        EXPECT_EQ(bansHeld(server), 0u);
     }
 }
 
@@ -364,7 +381,7 @@ TEST(AdminEndToEnd, AChangeTheListDoesNotShowExitsFive) {
     EXPECT_EQ(test::member(parsed(json.out), "listed")->get<bool>(), false);
     // The bans the test server took, taken out again.
     query(state, {"--type", "q3", at(server), "unban", "10.9.8.7/32"});
-    EXPECT_TRUE(server.config().bans.empty());
+    EXPECT_EQ(bansHeld(server), 0u);
 
     // DarkPlaces removes by number: an address its list does not show is no ban to remove.
     TestServer darkPlaces(configOf(Game::DarkPlaces));
