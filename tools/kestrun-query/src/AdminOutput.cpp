@@ -31,8 +31,7 @@ std::string renderBansText(const BanListing& listing) {
             out += "#" + std::to_string(*ban.number) + "  ";
         out += terminalSafe(ban.target);
         if (ban.secondsLeft)
-            out += "  " + std::to_string(static_cast<long long>(*ban.secondsLeft)) +
-                   " s left";
+            out += "  " + std::to_string(static_cast<long long>(*ban.secondsLeft)) + " s left";
         out += '\n';
     }
     if (listing.keptInMemory)

@@ -45,7 +45,7 @@ public:
             command = core::unbanCommand(std::to_string(*number), m_type);
         }
         if (!command)
-            return fail(kExitCannot, command.refusal);
+            return fail(kExitCannot, terminalSafe(command.refusal));
         switch (m_options.command) {
         case Command::Bans:
             return bans();
@@ -97,7 +97,7 @@ private:
     std::optional<std::vector<core::Ban>> readBans() {
         core::AdminCommand list = core::listBansCommand(m_type);
         if (!list) {
-            m_status = fail(kExitCannot, list.refusal);
+            m_status = fail(kExitCannot, terminalSafe(list.refusal));
             return std::nullopt;
         }
         std::optional<std::string> reply = send(list.command);

@@ -346,6 +346,8 @@ TEST(AdminEndToEnd, RefusalsExitFourWithTheReasonAndSendNothing) {
         {Game::Quake3, "q3", {"map", "dm1;quit"}, ""},
         {Game::Quake3, "q3", {"ban", "10.9.8.7;quit"}, ""},
         {Game::DarkPlaces, "dp", {"unban", "10.9.8.7;quit"}, ""},
+        // The refusal quotes what was typed, drawn safe for the terminal.
+        {Game::Quake3, "q3", {"map", "dm1\x1b[2J"}, ""},
     };
     StateFolder state;
     for (const Case& c : cases) {
@@ -357,6 +359,10 @@ TEST(AdminEndToEnd, RefusalsExitFourWithTheReasonAndSendNothing) {
         EXPECT_EQ(result.exitStatus, 4) << result.err;
         EXPECT_EQ(result.out, "");
         EXPECT_TRUE(result.err.starts_with("kestrun-query: ")) << result.err;
+        EXPECT_EQ(std::count_if(result.err.begin(), result.err.end(),
+                                [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }),
+                  1)
+            << result.err;
         if (!c.said.empty()) {
             EXPECT_EQ(result.err, "kestrun-query: " + c.said + "\n");
         }
