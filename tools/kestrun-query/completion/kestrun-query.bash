@@ -97,7 +97,7 @@ _kestrun_query_matching() {
 
 _kestrun_query_takes_value() {
     case $1 in
-    --type | --format | --servers | --interval | --count | --password-file) return 0 ;;
+    --type | --format | --servers | --interval | --count | --password-file | --for) return 0 ;;
     esac
     return 1
 }
@@ -114,17 +114,19 @@ _kestrun_query() {
     local cur=${words[cword]}
 
     local -a options=(--type --json --long --raw --format --servers --interval --count --password-file
-        --help -h --)
+        --for --help -h --)
     local -a candidates=()
     local files=0
 
     # Where the command line is. The options come first; the first word after them is "status" or
     # "watch" (many servers, among which options may come too), or the HOST of one server, which
-    # its command follows; after "rcon", the words are the server's console command.
+    # its command follows; after "rcon" or "say", the words are the server's; after "ban", its
+    # --for may come.
     local i word mode=options ended=0 option='' value='' prefix=''
     for ((i = 1; i < cword; i++)); do
         word=${words[i]}
-        if [[ ($mode == options || $mode == list) && $ended -eq 0 && $word == -?* ]]; then
+        if [[ ($mode == options || $mode == list || $mode == ban) && $ended -eq 0 &&
+            $word == -?* ]]; then
             if [[ $word == -- ]]; then
                 ended=1
             elif _kestrun_query_takes_value "$word"; then
@@ -135,11 +137,17 @@ _kestrun_query() {
         fi
         case $mode in
         options) [[ $word == status || $word == watch ]] && mode=list || mode=host ;;
-        host) [[ $word == rcon ]] && mode=rcon || mode=finished ;;
+        host)
+            case $word in
+            rcon | say) mode=rcon ;;
+            ban) mode=ban ;;
+            *) mode=finished ;;
+            esac
+            ;;
         esac
     done
     local optionsHere=0
-    [[ ($mode == options || $mode == list) && $ended -eq 0 ]] && optionsHere=1
+    [[ ($mode == options || $mode == list || $mode == ban) && $ended -eq 0 ]] && optionsHere=1
     # The value after an option's '='.
     if [[ -z $option && $optionsHere -eq 1 && $cur == --*=* ]] &&
         _kestrun_query_takes_value "${cur%%=*}"; then
@@ -150,12 +158,15 @@ _kestrun_query() {
         case $option in
         --type) _kestrun_query_matching "$value" qw q2 q3 dp auto ;;
         --format) _kestrun_query_matching "$value" text json prometheus ;;
+        --for) _kestrun_query_matching "$value" 10m 1h 1d permanent ;;
         --servers | --password-file)
             mapfile -t candidates < <(compgen -f -- "$value")
             files=1
             ;;
         esac
         candidates=("${candidates[@]/#/$prefix}")
+    elif [[ $mode == ban && $ended -eq 0 && $cur == -* ]]; then
+        _kestrun_query_matching "$cur" --for
     elif ((optionsHere)) && [[ $cur == -* ]]; then
         _kestrun_query_matching "$cur" "${options[@]}"
     else
@@ -170,7 +181,7 @@ _kestrun_query() {
             mapfile -t servers < <(_kestrun_query_history)
             _kestrun_query_matching "$cur" "${servers[@]}"
             ;;
-        host) _kestrun_query_matching "$cur" status rcon ;;
+        host) _kestrun_query_matching "$cur" status rcon bans ban unban say maps map ;;
         esac
     fi
 

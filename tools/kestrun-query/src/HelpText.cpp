@@ -7,6 +7,11 @@ namespace kestrun::query {
 std::string_view helpText() {
     return R"(Usage: kestrun-query [OPTIONS] HOST[:PORT] status
        kestrun-query [OPTIONS] HOST[:PORT] rcon COMMAND...
+       kestrun-query [OPTIONS] HOST[:PORT] bans | maps
+       kestrun-query [OPTIONS] HOST[:PORT] ban ADDRESS [--for DURATION]
+       kestrun-query [OPTIONS] HOST[:PORT] unban ADDRESS-OR-NUMBER
+       kestrun-query [OPTIONS] HOST[:PORT] say TEXT...
+       kestrun-query [OPTIONS] HOST[:PORT] map NAME
        kestrun-query [OPTIONS] status ADDR[:PORT[:TYPE]]... | --servers FILE
        kestrun-query [OPTIONS] watch [--interval S] [--count N] ADDR... | --servers FILE
        kestrun-query --help
@@ -26,6 +31,31 @@ Commands:
                   On DarkPlaces the password never travels: the command goes signed with it
                   (secure rcon, HMAC-MD4 over a challenge the server hands out, or over the
                   time when it hands out none), as its servers demand by default.
+
+Actions on one server (over rcon, with the password as for rcon; each command as the game
+spells it, and one the game cannot do, or an argument that would change what the command does,
+such as a ';' or a quote, is refused unsent; with --type auto the game is detected first; each
+command sent and the first lines of its reply go into the server's command log,
+$XDG_STATE_HOME/kestrun/HOST_PORT.log, ~/.local/state/kestrun/ by default, with the password
+masked):
+  bans            Lists the server's bans: address or range, the seconds left where the
+                  server tells them, and the number where removing a ban needs it; and says
+                  when the server keeps the list in memory only until it is saved (writeip).
+  ban ADDRESS [--for DURATION]
+                  Bans an address (or a range, in the game's own form, where it takes ranges)
+                  for DURATION: 600 (seconds), 90s, 10m, 1h, 1d, 2w or permanent (the
+                  default; DarkPlaces bans always last a time, so give --for; Quake 3 and
+                  Quake 2 bans last until removed, so --for is refused). Then reads the list
+                  back and says whether it shows the ban.
+  unban ADDRESS-OR-NUMBER
+                  Removes the ban on ADDRESS, or the ban of that number in the listing; where
+                  the game removes bans by number (DarkPlaces), an ADDRESS is looked up in
+                  the list first. Then reads the list back and says whether it still shows
+                  an address.
+  say TEXT...     Says the words of TEXT, joined by single blanks, to every player.
+  maps            Lists the server's maps, one a line (not QuakeWorld: its rcon cannot list
+                  files; name the map yourself).
+  map NAME        Changes the map (players reconnect).
 
 Many servers:
   status ADDR...  Asks every server named on the command line or in --servers FILE for its
@@ -75,6 +105,7 @@ Options (before HOST; for many servers, also among them):
                         (default 10). Ask a DarkPlaces server at most once a second.
   --count N             watch: stop after asking each server N times (default: until
                         interrupted).
+  --for DURATION        ban: how long the ban lasts (600, 90s, 10m, 1h, 1d, 2w, permanent).
   --password-file FILE  Reads the rcon password from the first line of FILE (without its
                         line end, LF or CR LF).
   -h, --help            Prints this help and exits.
@@ -113,6 +144,15 @@ Output:
             head; "cut" is true when it was longer than 262144 bytes, which are kept; text
             output then says so in a last line; "refused" is true when the reply is the
             server's refusal of the password, "Bad rconpassword." or "Bad rcon_password.")
+    bans:   {"server": "127.0.0.1:27960", "bans": [{"target": "10.9.8.7",
+             "seconds_left": 599.1, "number": 0}, ...], "kept_in_memory": true}
+            server is HOST:PORT as given; "seconds_left" and "number" only where the
+            server gives them; "kept_in_memory" is true where the list is lost unless saved.
+    maps:   {"server": "...", "maps": ["q3dm17", ...]}
+    ban, unban, say, map:
+            {"server": "...", "command": "addip 10.9.8.7", "reply": "...", "listed": true}
+            command is the console command sent; "listed" (after ban, and unban of an
+            address) whether the list read back shows the address.
     status of many servers, one line each:
             {"address": "127.0.0.1", "port": 27960, "type": "q3", "ok": true, "ping_ms": 3,
              "keys": [...], "players": [...]}
@@ -144,7 +184,12 @@ Exit status:
      command is too long to be sent whole (about 8 KB), or the --servers FILE cannot be
      read or holds a line that is no server
   3  the server refused the rcon password (or, with none given, the rcon command): its
-     refusal is printed as the reply, and the command did not run
+     refusal is printed as the reply, and the command did not run (for an action, only the
+     message on standard error)
+  4  the game cannot do this action, or not with this argument: the message names the game
+     and why, and nothing was sent
+  5  after ban or unban, the list read back does not show the change (or, for unban of an
+     address on a game that removes bans by number, the list shows no ban on it)
 Every failure prints one line starting with "kestrun-query: " on standard error.
 )";
 }

@@ -2,6 +2,7 @@
 #include "Options.h"
 
 #include "Terminal.h"
+#include "kestrun/core/Administration.h"
 #include "kestrun/core/HostPort.h"
 #include "kestrun/core/ServerList.h"
 
@@ -90,6 +91,54 @@ bool beginsList(std::span<const std::string> arguments, std::size_t index) {
     return !(next == "rcon" || (next == "status" && index + 2 == arguments.size()));
 }
 
+constexpr std::string_view kOneServerCommands = "status, rcon, bans, ban, unban, say, maps or map";
+
+// Words joined by single blanks, as the console reads them.
+std::string joined(std::span<const std::string> words) {
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            text += ' ';
+        text += words[i];
+    }
+    return text;
+}
+
+constexpr char kForProblem[] =
+    "option --for takes a duration such as 600 (seconds), 10m, 1h, 1d, 2w or permanent";
+
+// --for DURATION, checked here so that a duration no engine reads is bad usage.
+bool forOption(std::span<const std::string> arguments, std::size_t& index, Options& options,
+               std::string& error) {
+    std::optional<std::string> value;
+    bool missing = false;
+    if (!valueOption("--for", arguments, index, value, missing))
+        return false;
+    if (missing || !core::parseBanDuration(*value))
+        error = kForProblem;
+    else
+        options.banFor = *value;
+    return true;
+}
+
+// "ADDRESS [--for DURATION]", the option before or after the address; the problem, or empty.
+std::string banArguments(std::span<const std::string> words, Options& options) {
+    std::vector<std::string_view> addresses;
+    for (std::size_t index = 0; index < words.size(); ++index) {
+        std::string error;
+        if (forOption(words, index, options, error)) {
+            if (!error.empty())
+                return error;
+        } else {
+            addresses.push_back(words[index]);
+        }
+    }
+    if (addresses.size() != 1 || addresses.front().empty())
+        return "ban takes one ADDRESS (and --for DURATION)";
+    options.argument = std::string(addresses.front());
+    return {};
+}
+
 } // namespace
 
 ParseResult parseOptions(std::span<const std::string> arguments) {
@@ -110,6 +159,8 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
             (argument == "--long" ? options.longForm : options.raw) = true;
             return OptionResult::Taken;
         }
+        if (forOption(arguments, index, options, error))
+            return error.empty() ? OptionResult::Taken : OptionResult::Failed;
         std::optional<std::string> value;
         bool missing = false;
         if (valueOption("--type", arguments, index, value, missing)) {
@@ -243,6 +294,8 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
                                                   "--servers FILE");
         if (options.command == Command::Status && (intervalGiven || options.rounds))
             return failure("--interval and --count go with watch");
+        if (options.banFor)
+            return failure("--for goes with ban");
         if (options.command == Command::Watch && options.prometheus)
             return failure("watch prints text or JSON lines; --format prometheus goes with status");
         return ParseResult{options, {}};
@@ -260,25 +313,40 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
     options.port = where.value->port;
 
     if (index >= arguments.size())
-        return failure("missing command (status or rcon)");
+        return failure("missing command (" + std::string(kOneServerCommands) + ")");
     std::string_view command = arguments[index++];
+    const std::span<const std::string> rest = arguments.subspan(index);
     if (command == "status") {
-        if (index < arguments.size())
-            return failure("status takes no arguments, got '" + terminalSafe(arguments[index]) +
-                           "'");
+        if (!rest.empty())
+            return failure("status takes no arguments, got '" + terminalSafe(rest.front()) + "'");
         options.command = Command::Status;
-    } else if (command == "rcon") {
-        if (index >= arguments.size())
-            return failure("rcon needs a command to send");
-        options.command = Command::Rcon;
-        for (std::size_t first = index; index < arguments.size(); ++index) {
-            if (index > first)
-                options.rconCommand += ' ';
-            options.rconCommand += arguments[index];
-        }
+    } else if (command == "rcon" || command == "say") {
+        const bool rcon = command == "rcon";
+        if (rest.empty())
+            return failure(rcon ? "rcon needs a command to send" : "say needs the text to say");
+        options.command = rcon ? Command::Rcon : Command::Say;
+        (rcon ? options.rconCommand : options.argument) = joined(rest);
+    } else if (command == "bans" || command == "maps") {
+        if (!rest.empty())
+            return failure(std::string(command) + " takes no arguments, got '" +
+                           terminalSafe(rest.front()) + "'");
+        options.command = command == "bans" ? Command::Bans : Command::Maps;
+    } else if (command == "ban") {
+        options.command = Command::Ban;
+        if (std::string problem = banArguments(rest, options); !problem.empty())
+            return failure(problem);
+    } else if (command == "unban" || command == "map") {
+        const std::string_view what = command == "unban" ? "ADDRESS-OR-NUMBER" : "NAME";
+        if (rest.size() != 1 || rest.front().empty())
+            return failure(std::string(command) + " takes one " + std::string(what));
+        options.command = command == "unban" ? Command::Unban : Command::Map;
+        options.argument = rest.front();
     } else {
-        return failure("unknown command '" + terminalSafe(command) + "' (use status or rcon)");
+        return failure("unknown command '" + terminalSafe(command) + "' (use " +
+                       std::string(kOneServerCommands) + ")");
     }
+    if (options.banFor && options.command != Command::Ban)
+        return failure("--for goes with ban");
     return ParseResult{options, {}};
 }
 

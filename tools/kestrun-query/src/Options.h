@@ -18,9 +18,9 @@ namespace kestrun::query {
 // Unknown means "detect it".
 using core::GameType;
 
-// Status and Rcon of one server ("HOST[:PORT] status"), or Status and Watch of a list of servers
-// ("status ADDR...", "watch ADDR...", --servers).
-enum class Command { Status, Rcon, Watch };
+// Status, Rcon and the operator's actions on one server ("HOST[:PORT] status", "HOST bans"), or
+// Status and Watch of a list of servers ("status ADDR...", "watch ADDR...", --servers).
+enum class Command { Status, Rcon, Watch, Bans, Ban, Unban, Say, Maps, Map };
 
 struct Options {
     bool help = false;                       // --help: nothing else matters
@@ -34,6 +34,9 @@ struct Options {
     std::uint16_t port = 0;                  // the PORT given, or the default of the type
     Command command = Command::Status;
     std::string rconCommand; // the words after "rcon", joined by single blanks
+    // ban's ADDRESS, unban's ADDRESS-OR-NUMBER, map's NAME, say's words joined by single blanks.
+    std::string argument;
+    std::optional<std::string> banFor; // ban --for DURATION, as typed; none: the engine's longest
 
     // The forms that take a list: "status ADDR..." and "watch ADDR...", with --servers FILE.
     bool list = false;

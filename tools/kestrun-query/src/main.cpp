@@ -20,7 +20,10 @@
 #include "kestrun/core/QueryFailure.h"
 #include "kestrun/core/RconRequest.h"
 
+#include "AdminRun.h"
+#include "ExitStatus.h"
 #include "ListOutput.h"
+#include "Messages.h"
 #include "Options.h"
 #include "Output.h"
 #include "Password.h"
@@ -32,21 +35,6 @@
 namespace {
 
 using namespace kestrun::query;
-
-constexpr int kExitReply = 0;
-constexpr int kExitNoReply = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitRefused = 3; // the server refused the rcon password: the command did not run
-
-void write(std::FILE* stream, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
-}
-
-int fail(int status, const std::string& message) {
-    write(stderr, "kestrun-query: " + message + "\n");
-    return status;
-}
 
 // The window's sentence for a query that could not wait for an answer, as a message goes on here.
 std::string whyNotAsked(const std::string& host, std::uint16_t port, int addressError,
@@ -95,18 +83,9 @@ int run(const Options& options, const std::string& password) {
               options.json ? renderStatusJson(*status) : renderStatusText(*status, options.raw));
         return kExitReply;
     }
-    // Now that the game is known: DarkPlaces' secure request has less room for the command.
-    if (std::string problem =
-            kestrun::core::rconCommandProblem(password, options.rconCommand, type);
-        !problem.empty())
-        return fail(kExitUsage, problem);
-    // Sent all the same: a command that reads its words as one text, such as say, still works.
-    if (std::string note = kestrun::core::quotedBlanksProblem(options.rconCommand, type);
-        !note.empty())
-        write(stderr, "kestrun-query: " + note + "\n");
-    std::optional<RconReply> reply = queryRcon(server, type, options.rconCommand);
     const std::string game(kestrun::core::displayName(type));
-    if (!reply) {
+    // A command without a reply: the reason it could not go, or what such silence means.
+    auto silentToRcon = [&] {
         if (server.get_last_error() != 0)
             return fail(kExitNoReply, noReply());
         // Silence is all such a server gives for a wrong password, or for none.
@@ -119,7 +98,21 @@ int run(const Options& options, const std::string& password) {
                                                           " servers do not answer a wrong rcon "
                                                           "password: check it)"));
         return fail(kExitNoReply, silence);
-    }
+    };
+    if (options.command != Command::Rcon)
+        return runAdmin(server, options, type, password, silentToRcon);
+    // Now that the game is known: DarkPlaces' secure request has less room for the command.
+    if (std::string problem =
+            kestrun::core::rconCommandProblem(password, options.rconCommand, type);
+        !problem.empty())
+        return fail(kExitUsage, problem);
+    // Sent all the same: a command that reads its words as one text, such as say, still works.
+    if (std::string note = kestrun::core::quotedBlanksProblem(options.rconCommand, type);
+        !note.empty())
+        write(stderr, "kestrun-query: " + note + "\n");
+    std::optional<RconReply> reply = queryRcon(server, type, options.rconCommand);
+    if (!reply)
+        return silentToRcon();
     write(stdout,
           options.json ? renderRconJson(*reply) : renderRconText(*reply, type, options.raw));
     if (reply->refused)

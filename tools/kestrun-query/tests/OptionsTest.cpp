@@ -291,6 +291,99 @@ TEST(Options, RejectsBadListsWithOneLine) {
     }
 }
 
+Options action(Command command, std::string argument = {},
+               std::optional<std::string> banFor = std::nullopt, GameType type = GameType::Quake3) {
+    Options options = expected("h", type == GameType::DarkPlaces ? 26000 : 27960, command, type);
+    options.argument = std::move(argument);
+    options.banFor = std::move(banFor);
+    return options;
+}
+
+TEST(Options, ParsesTheActionsOnOneServer) {
+    Options json = action(Command::Bans);
+    json.json = true;
+    Options file = action(Command::Say, "hi");
+    file.passwordFile = "pw";
+    const std::vector<GoodCase> cases = {
+        {{"--type", "q3", "h", "bans"}, action(Command::Bans)},
+        {{"--type", "q3", "--json", "h", "bans"}, json},
+        {{"--type", "q3", "h", "maps"}, action(Command::Maps)},
+        {{"--type", "q3", "h", "ban", "10.9.8.7"}, action(Command::Ban, "10.9.8.7")},
+        {{"--type", "dp", "h", "ban", "10.9.8.7", "--for", "10m"},
+         action(Command::Ban, "10.9.8.7", "10m", GameType::DarkPlaces)},
+        {{"--type", "dp", "h", "ban", "--for=1h", "10.9"},
+         action(Command::Ban, "10.9", "1h", GameType::DarkPlaces)},
+        // Before HOST, as the other options go.
+        {{"--for", "600", "--type", "q3", "h", "ban", "::1"}, action(Command::Ban, "::1", "600")},
+        {{"--type", "q3", "h", "ban", "10.9.8.7", "--for", "permanent"},
+         action(Command::Ban, "10.9.8.7", "permanent")},
+        {{"--type", "q3", "h", "unban", "10.9.8.7"}, action(Command::Unban, "10.9.8.7")},
+        {{"--type", "q3", "h", "unban", "0"}, action(Command::Unban, "0")},
+        {{"--type", "q3", "h", "map", "q3dm17"}, action(Command::Map, "q3dm17")},
+        // Every word after say is the text, even one that looks like an option.
+        {{"--type", "q3", "h", "say", "Visit", "example.org", "--json"},
+         action(Command::Say, "Visit example.org --json")},
+        {{"--type", "q3", "h", "say", "two  blanks"}, action(Command::Say, "two  blanks")},
+        {{"--type", "q3", "--password-file", "pw", "h", "say", "hi"}, file},
+        // The game is detected before the command is composed.
+        {{"h", "bans"},
+         [] {
+             Options o = action(Command::Bans);
+             o.type = GameType::Unknown;
+             return o;
+         }()},
+    };
+    for (const GoodCase& test : cases) {
+        std::string line;
+        for (const std::string& argument : test.arguments)
+            line += "[" + argument + "] ";
+        SCOPED_TRACE(line);
+        ParseResult result = parse(test.arguments);
+        ASSERT_TRUE(result.options.has_value()) << result.error;
+        EXPECT_EQ(*result.options, test.options);
+    }
+}
+
+TEST(Options, RejectsBadActionsWithTheirReason) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const std::string duration =
+        "option --for takes a duration such as 600 (seconds), 10m, 1h, 1d, 2w or permanent";
+    const std::vector<Case> cases = {
+        {{"h", "bans", "x"}, "bans takes no arguments, got 'x'"},
+        {{"h", "maps", "q3dm17"}, "maps takes no arguments, got 'q3dm17'"},
+        {{"h", "ban"}, "ban takes one ADDRESS (and --for DURATION)"},
+        {{"h", "ban", "1.2.3.4", "5.6.7.8"}, "ban takes one ADDRESS (and --for DURATION)"},
+        {{"h", "ban", ""}, "ban takes one ADDRESS (and --for DURATION)"},
+        {{"h", "ban", "1.2.3.4", "--for"}, duration},
+        {{"h", "ban", "1.2.3.4", "--for", "soon"}, duration},
+        {{"h", "ban", "1.2.3.4", "--for="}, duration},
+        {{"--for", "ever", "h", "ban", "1.2.3.4"}, duration},
+        {{"--for", "10m", "h", "bans"}, "--for goes with ban"},
+        {{"--for", "10m", "h", "rcon", "status"}, "--for goes with ban"},
+        {{"--for", "10m", "status", "a"}, "--for goes with ban"},
+        {{"h", "unban"}, "unban takes one ADDRESS-OR-NUMBER"},
+        {{"h", "unban", "1", "2"}, "unban takes one ADDRESS-OR-NUMBER"},
+        {{"h", "map"}, "map takes one NAME"},
+        {{"h", "map", "q3dm17", "q3dm6"}, "map takes one NAME"},
+        {{"h", "say"}, "say needs the text to say"},
+        {{"h", "kick", "1"},
+         "unknown command 'kick' (use status, rcon, bans, ban, unban, say, maps or map)"},
+        {{"h"}, "missing command (status, rcon, bans, ban, unban, say, maps or map)"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& argument : c.arguments)
+            line += "[" + argument + "] ";
+        SCOPED_TRACE(line);
+        ParseResult result = parse(c.arguments);
+        EXPECT_FALSE(result.options.has_value());
+        EXPECT_EQ(result.error, c.error);
+    }
+}
+
 TEST(Options, AnErrorNeverEchoesAPassword) {
     struct Case {
         std::vector<std::string> arguments;
@@ -358,7 +451,19 @@ TEST(Options, HelpTextCoversTheContract) {
                                "kestrun_server_info",
                                "--long",
                                "--raw",
-                               "JSON Lines"})
+                               "JSON Lines",
+                               "bans | maps",
+                               "ban ADDRESS [--for DURATION]",
+                               "unban ADDRESS-OR-NUMBER",
+                               "say TEXT...",
+                               "map NAME",
+                               "\"kept_in_memory\"",
+                               "\"seconds_left\"",
+                               "\"listed\"",
+                               "writeip",
+                               "~/.local/state/kestrun/",
+                               "  4  the game cannot do this",
+                               "  5  after ban or unban"})
         EXPECT_NE(text.find(needle), std::string::npos) << needle;
 }
 

@@ -145,10 +145,19 @@ expect 'kestrun-query watch --interval 5 ex' example.org:27500 example.org:27500
 expect 'kestrun-query status -- ex' example.org:27500 example.org:27500:qw
 expect 'kestrun-query status 10.0.0.1:27910 --c' --count
 # After one server's address, its command; after rcon, the server's console command.
-expect 'kestrun-query 127.0.0.1 ' rcon status
+expect 'kestrun-query 127.0.0.1 ' rcon status bans ban unban say maps map
 expect 'kestrun-query --type q3 127.0.0.1:27960 r' rcon
 expect 'kestrun-query 127.0.0.1 rcon '
 expect 'kestrun-query 127.0.0.1 status '
+expect 'kestrun-query 127.0.0.1 b' bans ban
+expect 'kestrun-query 127.0.0.1 u' unban
+# A ban's duration, after the address or before it; say's words are the server's.
+expect 'kestrun-query 127.0.0.1 ban 10.9.8.7 -' --for
+expect 'kestrun-query 127.0.0.1 ban 10.9.8.7 --for ' 10m 1h 1d permanent
+expect 'kestrun-query 127.0.0.1 ban --for=1' 10m 1h 1d
+expect 'kestrun-query 127.0.0.1 ban --for=p' permanent
+expect 'kestrun-query 127.0.0.1 say -'
+expect 'kestrun-query 127.0.0.1 maps '
 [[ $(offered 'kestrun-query status ') != *hunter2* ]] || fail "an old line's password is offered"
 [[ ! -e $work/run ]] || fail "a server's text in the settings file was run as a command"
 
