@@ -33,19 +33,21 @@ void ShowFor(View* view, ServerBinding* binding) {
 
 // The commands of both views depend on the game: an auto-detected server is asked first.
 fw::Task<std::optional<ServerIdentity>> CRemoteDlg::AdminServer() {
+    // The refresh sets the server up: the entry's password in its field, its game detected.
+    const ServerIdentity applied = m_binding->Applied();
+    if (applied.isEmpty() || !m_binding->StillNamed(applied) ||
+        m_session.Type() == core::GameType::Unknown) {
+        if (co_await OnGetPublicStats() < 0)
+            co_return std::nullopt;
+    }
+    ServerIdentity server = m_binding->Applied();
+    if (server.isEmpty() || !m_binding->StillNamed(server) ||
+        m_session.Type() == core::GameType::Unknown)
+        co_return std::nullopt;
     if (m_ui.rconPassword->text().isEmpty()) {
         ReportError("No rcon password!");
         co_return std::nullopt;
     }
-    ServerIdentity server = NamedServer();
-    if (!server.isEmpty() && server.type != core::GameType::Unknown)
-        co_return server;
-    if (co_await OnGetPublicStats() < 0)
-        co_return std::nullopt;
-    server = m_binding->Applied();
-    if (server.isEmpty() || !m_binding->StillNamed(server) ||
-        m_session.Type() == core::GameType::Unknown)
-        co_return std::nullopt;
     server.type = m_session.Type();
     co_return server;
 }
