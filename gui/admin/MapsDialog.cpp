@@ -119,11 +119,6 @@ MapsDialog::MapsDialog(RemoteConsole& console, ServerIdentity server, QWidget* p
         filter_->setFilterFixedString(text);
         list_->clearSelection();
     });
-    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid())
-                    name_->setText(current.data().toString());
-            });
     connect(list_, &QListView::doubleClicked, this, [this] { static_cast<void>(OnChangeMap()); });
     connect(change_, &QPushButton::clicked, this, [this] { static_cast<void>(OnChangeMap()); });
     connect(refresh_, &QPushButton::clicked, this, [this] { static_cast<void>(OnRefresh()); });
