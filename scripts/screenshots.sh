@@ -103,6 +103,27 @@ press autoupdate space Tab Up Up Up
 shot auto-update
 stop
 
+# The Bans and Maps views, beside the window: each shot is of the view alone.
+view_shot() {
+    local view
+    view=$(xdotool search --sync --onlyvisible --name "$2" | head -1)
+    sleep 1.2
+    eval "$(xdotool getwindowgeometry --shell "$view")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" "$out/$1.png"
+}
+start
+query 127.0.0.1:27960:Q3:secret
+xdotool key ctrl+b
+view_shot bans '^Bans on'
+xdotool key Escape
+sleep 0.3
+xdotool key ctrl+m
+sleep 1
+xdotool type --delay 40 dm                # the list keeps the maps whose names hold "dm"
+view_shot maps '^Maps on'
+xdotool key Escape
+stop
+
 # QuakeWorld's console: gold digits and brackets as the game draws them, the command echoed.
 # "Always console vars" and "Get Console Variables" are greyed for QuakeWorld, so Tab passes them:
 # the stop counted as the password's is "rcon Status" here, and the one counted as "Get Console
