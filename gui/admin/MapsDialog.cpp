@@ -68,8 +68,7 @@ MapsDialog::MapsDialog(RemoteConsole& console, ServerIdentity server, QWidget* p
     note_->setObjectName(QLatin1String(admin::kMapsNote));
     note_->setWordWrap(true);
     if (!listsMaps_) {
-        note_->setText(fw::ToWidget(fw::Bytes(core::listMapsCommand(server_.type).refusal)) +
-                       QStringLiteral(" Type the name of the map."));
+        note_->setText(fw::ToWidget(fw::Bytes(core::listMapsCommand(server_.type).refusal)));
     }
 
     auto* form = new QFormLayout;

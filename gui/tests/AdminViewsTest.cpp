@@ -281,9 +281,12 @@ void AdminViewsTest::quakeWorldTakesATypedMap() {
     MapsDialog* maps = OpenMaps(window);
     QVERIFY(maps);
     QVERIFY(!maps->findChild<QListView*>(admin::kMapList)->isVisibleTo(maps));
-    QVERIFY(!maps->findChild<QLabel*>(admin::kMapsNote)->text().isEmpty());
-    // Nothing but the status query went out: no listing was tried.
-    QCOMPARE(WithoutChallenges(server.requests()).size(), size_t(1));
+    const QString note = maps->findChild<QLabel*>(admin::kMapsNote)->text();
+    QVERIFY2(note.contains(QStringLiteral("QuakeWorld")) && note.contains(QStringLiteral("type")),
+             qPrintable(note));
+    // No listing was tried: no console command went out.
+    for (const std::string& request : server.requests())
+        QVERIFY2(request.find("rcon") == std::string::npos, Shown(request).c_str());
 
     QTest::keyClicks(maps->findChild<QLineEdit*>(admin::kMapName), QStringLiteral("dm4"));
     window.boxes.answer = QStringLiteral("Change Map");
