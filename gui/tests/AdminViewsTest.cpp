@@ -18,6 +18,7 @@
 #include "RconRequests.h"
 #include "WindowFixture.h"
 #include "admin/AdminNames.h"
+#include "admin/BanListModel.h"
 #include "admin/BansDialog.h"
 #include "admin/MapsDialog.h"
 #include "base/Text.h"
@@ -30,14 +31,23 @@ namespace {
 
 const char* const kTypeCodes[] = {"", "QW", "Q2", "Q3", "DP"};
 
-ts::Config Server(ts::Game game, std::map<std::string, std::string> replies) {
+// A server holding one ban, of 10.1.2.3 (10 minutes where bans are temporary), and these maps.
+ts::Config Server(ts::Game game, std::vector<std::string> maps = {}) {
     ts::Config config;
     config.game = game;
     config.rconPassword = kTestPassword;
     config.rconSecure = 0;
     config.statusFloodWindow = std::chrono::milliseconds(0);
     config.keys = {{game == ts::Game::QuakeWorld ? "map" : "mapname", "start"}};
-    config.consoleReplies = std::move(replies);
+    const bool timed = game == ts::Game::QuakeWorld || game == ts::Game::DarkPlaces;
+    ts::Ban ban;
+    ban.address = game == ts::Game::Quake3 ? "10.1.2.3/32" : "10.1.2.3";
+    if (timed)
+        ban.expires = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    if (game == ts::Game::QuakeWorld)
+        ban.reason = "ban"; // mvdsv's filter kind
+    config.bans = {ban};
+    config.maps = std::move(maps);
     return config;
 }
 
@@ -103,31 +113,23 @@ struct BanCase {
     const char* name;
     ts::Game game;
     const char* list;     // the listing command
-    const char* before;   // its reply before the ban
-    const char* shown;    // the first row's address as listed
+    const char* shown;    // the held ban's address as listed
     const char* duration; // as offered in "Add Ban"
     const char* ban;      // the command adding 10.9.8.7
-    const char* after;    // the listing's reply after it
     const char* remove;   // the command removing the first row
     bool inMemory;        // "writeip" needed
+    bool timeLeft;        // the list tells the time left
 };
 
 const BanCase kBanCases[] = {
-    {"QuakeWorld", ts::Game::QuakeWorld, "listip", "Filter list:\n 10.  1.  2.  3 |  ban | 599 s\n",
-     "10.1.2.3", "10 Minutes", "addip 10.9.8.7 ban +600",
-     "Filter list:\n 10.  1.  2.  3 |  ban | 590 s\n 10.  9.  8.  7 |  ban | 600 s\n",
-     "removeip 10.1.2.3", true},
-    {"Quake 2", ts::Game::Quake2, "sv listip", "Filter list:\n 10.  1.  2.  3\n", "10.1.2.3",
-     "Permanent", "sv addip 10.9.8.7", "Filter list:\n 10.  1.  2.  3\n 10.  9.  8.  7\n",
-     "sv removeip 10.1.2.3", true},
-    {"Quake 3", ts::Game::Quake3, "listbans", "Ban #1: 10.1.2.3/32\n", "10.1.2.3/32", "Permanent",
-     "banaddr 10.9.8.7", "Ban #1: 10.1.2.3/32\nBan #2: 10.9.8.7/32\n", "bandel 1", false},
-    {"DarkPlaces", ts::Game::DarkPlaces, "sv_cmd bans",
-     "Listing all active bans:\n#0: 10.1.2.3 is still banned for 599.149998 seconds\n", "10.1.2.3",
-     "10 Minutes", "sv_cmd ban 10.9.8.7 600",
-     "Listing all active bans:\n#0: 10.1.2.3 is still banned for 590.0 seconds\n#1: 10.9.8.7 is "
-     "still banned for 600.0 seconds\n",
-     "sv_cmd unban 0", false},
+    {"QuakeWorld", ts::Game::QuakeWorld, "listip", "10.1.2.3", "10 Minutes",
+     "addip 10.9.8.7 ban +600", "removeip 10.1.2.3", true, true},
+    {"Quake 2", ts::Game::Quake2, "sv listip", "10.1.2.3", "Permanent", "sv addip 10.9.8.7",
+     "sv removeip 10.1.2.3", true, false},
+    {"Quake 3", ts::Game::Quake3, "listbans", "10.1.2.3/32", "Permanent", "banaddr 10.9.8.7",
+     "bandel 1", false, false},
+    {"DarkPlaces", ts::Game::DarkPlaces, "sv_cmd bans", "10.1.2.3", "10 Minutes",
+     "sv_cmd ban 10.9.8.7 600", "sv_cmd unban 0", false, true},
 };
 
 } // namespace
@@ -156,26 +158,26 @@ void AdminViewsTest::bansListAddAndRemove() {
     QFETCH(int, index);
     QFETCH(bool, yes);
     const BanCase& c = kBanCases[index];
-    ts::TestServer server(Server(c.game, {{c.list, c.before}}));
+    ts::TestServer server(Server(c.game));
     WindowFixture window;
     Open(window, server, c.game);
 
     BansDialog* bans = OpenBans(window);
     QVERIFY(bans && bans->isVisible());
     auto* list = bans->findChild<QTableView*>(admin::kBanList);
-    QCOMPARE(Column(list, 0), QStringList{c.shown});
+    QCOMPARE(Column(list, BanListModel::Target), QStringList{c.shown});
     QCOMPARE(Sent(server, c.game, c.list), 1);
+    QCOMPARE(!list->isColumnHidden(BanListModel::TimeLeft), c.timeLeft);
+    if (c.timeLeft) {
+        const QString left = Column(list, BanListModel::TimeLeft).value(0);
+        QVERIFY2(left.startsWith(QStringLiteral("9 min")) || left == QStringLiteral("10 min 0 s"),
+                 qPrintable(left));
+    }
     // The word on memory and Save only where the list lasts until saved.
     QCOMPARE(bans->findChild<QLabel*>(admin::kBansNote)->isVisibleTo(bans), c.inMemory);
     QCOMPARE(bans->findChild<QPushButton*>(admin::kSaveBans)->isVisibleTo(bans), c.inMemory);
 
-    // The server holds the new ban once the operator has said Yes.
     window.boxes.answer = yes ? QStringLiteral("Ban") : QString();
-    window.boxes.whileOpen = [&] {
-        ts::Config config = server.config();
-        config.consoleReplies[c.list] = c.after;
-        server.setConfig(config);
-    };
     {
         AddBanAnswer answer(QStringLiteral("10.9.8.7"), QLatin1String(c.duration));
         Await(bans->OnAdd());
@@ -188,67 +190,66 @@ void AdminViewsTest::bansListAddAndRemove() {
     QCOMPARE(Sent(server, c.game, c.ban), yes ? 1 : 0);
     if (!yes) {
         QCOMPARE(Sent(server, c.game, c.list), 1);
+        QCOMPARE(server.config().bans.size(), size_t(1));
         return;
     }
     // Read again after the change: it shows what the server now holds.
     QVERIFY(LastSent(server, c.game, c.list) > LastSent(server, c.game, c.ban));
-    QCOMPARE(Column(list, 0).size(), 2);
-    QVERIFY(Column(list, 0).last().startsWith(QStringLiteral("10.9.8.7")));
+    QCOMPARE(Column(list, BanListModel::Target).size(), 2);
+    QVERIFY(Column(list, BanListModel::Target).last().startsWith(QStringLiteral("10.9.8.7")));
 
-    window.boxes.whileOpen = {};
     window.boxes.answer = QStringLiteral("Remove");
     list->selectRow(0);
     Await(bans->OnRemove());
     QCOMPARE(Sent(server, c.game, c.remove), 1);
     QVERIFY(LastSent(server, c.game, c.list) > LastSent(server, c.game, c.remove));
+    QCOMPARE(Column(list, BanListModel::Target).size(), 1);
+    QVERIFY(Column(list, BanListModel::Target).first().startsWith(QStringLiteral("10.9.8.7")));
+
+    // Saved where the list lasts only until then; the list is what the server wrote.
+    if (c.inMemory) {
+        Await(bans->OnSave());
+        QCOMPARE(server.config().writtenBans.size(), size_t(1));
+        QCOMPARE(server.config().writtenBans[0].address, std::string("10.9.8.7"));
+    }
 }
 
 void AdminViewsTest::mapsFilterAndChange_data() {
     QTest::addColumn<int>("game");
     QTest::addColumn<QByteArray>("list");
-    QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<bool>("keepPlayers");
     QTest::addColumn<QByteArray>("change");
-    QTest::newRow("Quake 2") << int(ts::Game::Quake2) << QByteArray("listmaps")
-                             << QByteArray("q2dm1\nq2dm2\nbase1\n") << false
-                             << QByteArray("map q2dm2");
-    QTest::newRow("Quake 3") << int(ts::Game::Quake3) << QByteArray("dir maps bsp")
-                             << QByteArray("Directory of maps bsp\n----------\nq3dm1.bsp\n"
-                                           "q3dm2.bsp\nq3ctf1.bsp\n")
-                             << false << QByteArray("map q3dm2");
+    QTest::newRow("Quake 2") << int(ts::Game::Quake2) << QByteArray("listmaps") << false
+                             << QByteArray("map dm2");
+    QTest::newRow("Quake 3") << int(ts::Game::Quake3) << QByteArray("dir maps bsp") << false
+                             << QByteArray("map dm2");
     QTest::newRow("DarkPlaces, reconnect")
-        << int(ts::Game::DarkPlaces) << QByteArray("maps")
-        << QByteArray("^1 3 maps found :\ndmdm1 (Q3BSP46 ) One\ndmdm2 (Q3BSP46 ) Two\n"
-                      "ctf1 (Q3BSP46 ) Flag\n")
-        << false << QByteArray("map dmdm2");
+        << int(ts::Game::DarkPlaces) << QByteArray("maps") << false << QByteArray("map dm2");
     QTest::newRow("DarkPlaces, keep players")
-        << int(ts::Game::DarkPlaces) << QByteArray("maps")
-        << QByteArray("^1 3 maps found :\ndmdm1 (Q3BSP46 ) One\ndmdm2 (Q3BSP46 ) Two\n"
-                      "ctf1 (Q3BSP46 ) Flag\n")
-        << true << QByteArray("changelevel dmdm2");
+        << int(ts::Game::DarkPlaces) << QByteArray("maps") << true << QByteArray("changelevel dm2");
 }
 
 void AdminViewsTest::mapsFilterAndChange() {
     QFETCH(int, game);
     QFETCH(QByteArray, list);
-    QFETCH(QByteArray, reply);
     QFETCH(bool, keepPlayers);
     QFETCH(QByteArray, change);
     const auto g = static_cast<ts::Game>(game);
-    ts::TestServer server(Server(g, {{list.toStdString(), reply.toStdString()}}));
+    ts::TestServer server(Server(g, {"start", "dm1", "dm2", "ctf1"}));
     WindowFixture window;
     Open(window, server, g);
 
     MapsDialog* maps = OpenMaps(window);
     QVERIFY(maps && maps->isVisible());
+    QCOMPARE(Sent(server, g, list.toStdString()), 1);
     auto* view = maps->findChild<QListView*>(admin::kMapList);
-    QCOMPARE(view->model()->rowCount(), 3);
+    QCOMPARE(Column(view, 0), (QStringList{"start", "dm1", "dm2", "ctf1"}));
     // Filters as typed, blind to case.
     auto* name = maps->findChild<QLineEdit*>(admin::kMapName);
     QTest::keyClicks(name, QStringLiteral("DM"));
-    QCOMPARE(view->model()->rowCount(), 2);
+    QCOMPARE(Column(view, 0), (QStringList{"dm1", "dm2"}));
     QTest::keyClicks(name, QStringLiteral("2"));
-    QCOMPARE(Column(view, 0).size(), 1);
+    QCOMPARE(Column(view, 0), QStringList{"dm2"});
     view->setCurrentIndex(view->model()->index(0, 0));
 
     auto* keep = maps->findChild<QRadioButton*>(admin::kKeepPlayers);
@@ -266,12 +267,9 @@ void AdminViewsTest::mapsFilterAndChange() {
     window.boxes.answer = QStringLiteral("Change Map");
     Await(maps->OnChangeMap());
     QCOMPARE(Sent(server, g, change.toStdString()), 1);
-    // The window's refresh after it shows the new map, where the test server changes it.
-    if (change.startsWith("map ")) {
-        const QByteArray map = change.mid(4);
-        QVERIFY2(window.Column(IDC_SERVER_INFOS, 1).contains(map),
-                 window.Column(IDC_SERVER_INFOS, 1).join(' ').constData());
-    }
+    // The window's refresh after it shows the new map.
+    QVERIFY2(window.Column(IDC_SERVER_INFOS, 1).contains("dm2"),
+             window.Column(IDC_SERVER_INFOS, 1).join(' ').constData());
 }
 
 void AdminViewsTest::quakeWorldTakesATypedMap() {
@@ -296,8 +294,7 @@ void AdminViewsTest::quakeWorldTakesATypedMap() {
 }
 
 void AdminViewsTest::escapeClosesTheViews() {
-    ts::TestServer server(
-        Server(ts::Game::Quake3, {{"listbans", ""}, {"dir maps bsp", "q3dm1.bsp\n"}}));
+    ts::TestServer server(Server(ts::Game::Quake3, {"q3dm1"}));
     WindowFixture window;
     Open(window, server, ts::Game::Quake3);
     for (QDialog* view :
