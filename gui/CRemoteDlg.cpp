@@ -186,6 +186,8 @@ void CRemoteDlg::ConnectMessageMap() {
     connect(m_ui.clearAction, &QAction::triggered, m_console, &Console::Clear);
     connect(m_remoteConsole, &RemoteConsole::WaitingChanged, this, &CRemoteDlg::UpdateActions);
     connect(m_ui.helpAction, &QAction::triggered, this, &CRemoteDlg::OnHelp);
+    connect(m_ui.bansAction, &QAction::triggered, this, [this] { static_cast<void>(OnBans()); });
+    connect(m_ui.mapsAction, &QAction::triggered, this, [this] { static_cast<void>(OnMaps()); });
 }
 
 int CRemoteDlg::DoModal() {

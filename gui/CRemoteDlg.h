@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QByteArray>
 #include <QDialog>
@@ -36,7 +37,9 @@
 #include "models/StatusView.h"
 #include "session/ServerSession.h"
 
+class BansDialog;
 class HelpDialog;
+class MapsDialog;
 class QComboBox;
 class QTimer;
 class CRemoteApp;
@@ -116,6 +119,10 @@ public:
     // The window's help.
     void OnHelp();
 
+    // The server's bans and maps, each in a view beside the window (CRemoteDlgAdmin.cpp).
+    fw::Task<void> OnBans();
+    fw::Task<void> OnMaps();
+
 protected:
     virtual bool OnInitDialog();
     virtual void OnClose();
@@ -169,6 +176,9 @@ private:
     void CommandFieldFor(const ServerIdentity& server) override { m_commandServer = server; }
 
     void ConnectMessageMap();
+    // The server the bans' and maps' views speak of, with its game; nothing when it cannot be
+    // asked (the operator has been told why).
+    fw::Task<std::optional<ServerIdentity>> AdminServer();
     void OnType(kestrun::core::GameType type);
     void ShowSortArrow();
     // The Servers tab: the watched servers (m_watched) as its controls and the main view edit and
@@ -263,6 +273,8 @@ private:
     QPointer<QWidget> m_focusBeforeExchange;
     QPointer<QWidget> m_focusDuringExchange;
     QPointer<HelpDialog> m_help;
+    QPointer<BansDialog> m_bans;
+    QPointer<MapsDialog> m_maps;
     // A key edit's refresh lists the console variables again when the list showed them.
     bool m_relistVariables = false;
 };

@@ -88,6 +88,11 @@ void MainDialogUi::Build(QDialog* window) {
     getCvarsAction =
         Named(serverMenu->addAction(QStringLiteral("Get &Console Variables")), ID_GET_CVARS);
     serverMenu->addSeparator();
+    bansAction = Named(serverMenu->addAction(QStringLiteral("&Bans...")), ID_BANS);
+    bansAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    mapsAction = Named(serverMenu->addAction(QStringLiteral("&Maps...")), ID_MAPS);
+    mapsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    serverMenu->addSeparator();
     watchAction =
         Named(serverMenu->addAction(QStringLiteral("&Watch this server")), ID_WATCH_SERVER);
     watchAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));

@@ -36,6 +36,8 @@ struct MainDialogUi {
     QAction* getStatsAction = nullptr;
     QAction* rconStatusAction = nullptr;
     QAction* getCvarsAction = nullptr;
+    QAction* bansAction = nullptr;
+    QAction* mapsAction = nullptr;
     QAction* quitAction = nullptr;
     QAction* findAction = nullptr;
     QAction* clearAction = nullptr;

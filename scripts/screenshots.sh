@@ -103,6 +103,37 @@ press autoupdate space Tab Up Up Up
 shot auto-update
 stop
 
+# The Bans and Maps views, beside the window, on a DarkPlaces server (timed bans, both ways of
+# changing the map): each shot is of the view alone.
+view_shot() {
+    local view
+    view=$(xdotool search --sync --onlyvisible --name "$2" | head -1)
+    sleep 1.5
+    eval "$(xdotool getwindowgeometry --shell "$view")"
+    import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" "$out/$1.png"
+}
+serve dp 26001
+start
+query 127.0.0.1:26001:DP:secret
+press command                             # two bans for the list to show, typed as commands
+xdotool type --delay 15 "sv_cmd ban 10.9.8.7 600"
+xdotool key Return
+sleep 1.5
+xdotool key ctrl+a
+xdotool type --delay 15 "sv_cmd ban 192.0.2 86400"
+xdotool key Return
+sleep 1.5
+xdotool key ctrl+b
+view_shot bans '^Bans on'
+xdotool key Escape
+xdotool windowfocus --sync "$window" # no window manager gives the focus back
+xdotool key ctrl+m
+sleep 1.5
+xdotool type --delay 40 ba                # the list keeps the maps whose names hold "ba"
+view_shot maps '^Maps on'
+xdotool key Escape
+stop
+
 # QuakeWorld's console: gold digits and brackets as the game draws them, the command echoed.
 # "Always console vars" and "Get Console Variables" are greyed for QuakeWorld, so Tab passes them:
 # the stop counted as the password's is "rcon Status" here, and the one counted as "Get Console

@@ -71,6 +71,8 @@ inline constexpr char ID_HELP[] = "actionHelp";
 inline constexpr char ID_WATCH_SERVER[] = "actionWatchServer";
 inline constexpr char ID_SHOW_SERVER[] = "actionShowServer";
 inline constexpr char ID_SHOW_SERVERS[] = "actionShowServers";
+inline constexpr char ID_BANS[] = "actionBans";
+inline constexpr char ID_MAPS[] = "actionMaps";
 
 // The pop-up menu of the players list, its command, the string table and the icon.
 #define IDR_PLAYER_MENU 140
