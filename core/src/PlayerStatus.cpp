@@ -51,15 +51,37 @@ std::vector<StatusPlayer> headedColumns(std::string_view text, GameType type) {
         player.id = *id;
         player.score = *score;
         player.ping = *ping;
-        player.address = std::string(row[row.size() - after + address]);
-        player.bot = player.address == "bot";
-        if (row.size() > 3 + after) {
-            std::string_view name = reply::span(line, row[3], row[row.size() - after - 1]);
-            // ioquake3 ends each name with a white code of its own for the columns after it.
-            if (colourDialectOf(type) == ColourDialect::Quake3 && name.ends_with("^7"))
-                name.remove_suffix(2);
-            player.name = std::string(name);
+        const std::string_view addressWord = row[row.size() - after + address];
+        // The name's own words, when it has any before the columns after it.
+        const char* nameBegin = row.size() > 3 + after ? row[3].data() : nullptr;
+        const char* nameEnd = nameBegin == nullptr ? nullptr
+                                                   : row[row.size() - after - 1].data() +
+                                                         row[row.size() - after - 1].size();
+        std::string_view addressText = addressWord;
+        bool whiteAfterName = false;
+        if (colourDialectOf(type) == ColourDialect::Quake3) {
+            // ioquake3 writes a white code of its own right before the address, which a name
+            // that fills its column meets without a blank; Quake 3 1.32 writes it after the name.
+            const std::size_t white = addressWord.rfind("^7");
+            if (white != std::string_view::npos) {
+                addressText = addressWord.substr(white + 2);
+                if (white > 0 && address == 0) {
+                    if (nameBegin == nullptr)
+                        nameBegin = addressWord.data();
+                    nameEnd = addressWord.data() + white;
+                }
+            }
+            whiteAfterName = address > 0;
         }
+        std::string_view name;
+        if (nameBegin != nullptr)
+            name = reply::trimmed(
+                std::string_view(nameBegin, static_cast<std::size_t>(nameEnd - nameBegin)));
+        if (whiteAfterName && name.ends_with("^7"))
+            name.remove_suffix(2);
+        player.name = std::string(name);
+        player.address = std::string(addressText);
+        player.bot = player.address == "bot";
         players.push_back(std::move(player));
     }
     return players;
