@@ -158,6 +158,8 @@ std::vector<StatusPlayer> darkPlacesRows(std::string_view text) {
 }
 
 bool isAddress(const std::string& text, int family) {
+    if (text.find('\0') != std::string::npos) // inet_pton would stop there
+        return false;
     std::array<unsigned char, 16> bytes{};
     return inet_pton(family, text.c_str(), bytes.data()) == 1;
 }

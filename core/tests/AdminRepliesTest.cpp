@@ -125,7 +125,7 @@ TEST(AdminReplies, StatusRowsFromBothEnds) {
 }
 
 TEST(AdminReplies, BanAddressOfAStatusAddress) {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<std::string_view, const char*> cases[] = {
         {"10.9.8.7:27960", "10.9.8.7"},
         {"10.9.8.7", "10.9.8.7"},
         {"[::1]:27960", "::1"},
@@ -138,6 +138,7 @@ TEST(AdminReplies, BanAddressOfAStatusAddress) {
         {"10.9.8:27960", ""},
         {"", ""},
         {"[10.9.8.7]:1", ""},
+        {std::string_view("10.9.8.7\0x", 10), ""},
     };
     for (const auto& [status, address] : cases)
         EXPECT_EQ(core::banAddressOf(status), address) << status;
