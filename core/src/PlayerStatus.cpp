@@ -87,7 +87,8 @@ std::vector<StatusPlayer> headedColumns(std::string_view text, GameType type) {
     return players;
 }
 
-// mvdsv: "name ping frags id [(s)]" with the id in gold digits, then a line of the address.
+// mvdsv: "name ping frags id [(s)]" with the id in gold digits, then a line of the address alone
+// (0.35 then prints the real address on a line of its own).
 std::vector<StatusPlayer> quakeWorldTwoLines(std::string_view text) {
     std::vector<StatusPlayer> players;
     const auto lines = reply::lines(text);
@@ -103,8 +104,7 @@ std::vector<StatusPlayer> quakeWorldTwoLines(std::string_view text) {
         const auto id = number<int>(quakeWorldText(row[row.size() - 1]));
         const std::string_view next = lines[at + 1];
         const auto second = words(next);
-        if (!ping || !frags || !id || *id < 0 || second.empty() || next.empty() ||
-            !reply::isBlank(next.front()))
+        if (!ping || !frags || !id || *id < 0 || second.size() != 1)
             continue;
         StatusPlayer player;
         player.id = *id;

@@ -40,7 +40,8 @@ constexpr const char* kYamagiStatus =
     "  1     0 CNCT 12 34                12 loopback              12\n";
 // mvdsv 0.35: the heading as seen; a player is a line of name, ping, frags and the user id in gold
 // digits (0x12 is '0'), then his address and his real address (not seen with a player: no client
-// joins the tests' server). A name may be high-bit bytes.
+// joins the tests' server; the test server prints the address unindented). A name may be high-bit
+// bytes.
 constexpr const char* kMvdsvStatus = "net address                 : 127.0.0.1:27500\n"
                                      "cpu utilization (overall)   :   1%\n"
                                      "cpu utilization (recording) :   0%\n"
