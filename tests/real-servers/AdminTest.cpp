@@ -218,6 +218,16 @@ TEST_P(Admin, TheMapListHoldsTheCurrentMap) {
     EXPECT_GT(maps.size(), 1u);
 }
 
+TEST_P(Admin, TheCommandListNamesTheEnginesCommands) {
+    const std::string reply = Send(core::listCommandsCommand(Type()));
+    const std::vector<std::string> names = core::parseCommandNames(reply, Type());
+    for (const char* name : {"say", "status", "map", "cmdlist"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end())
+            << name << " not among " << names.size() << " names of:\n"
+            << reply.substr(0, 600);
+    EXPECT_GT(names.size(), 50u);
+}
+
 // Last of the cases: the map changes to another of the list and back, as the status query shows.
 TEST_P(Admin, TheMapChangesAndBack) {
     if (!core::adminAbilities(Type()).listsMaps)
