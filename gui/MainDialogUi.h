@@ -76,6 +76,7 @@ struct MainDialogUi {
     FindBar* findBar = nullptr;
     QComboBox* rconCommand = nullptr;
     QPushButton* send = nullptr;
+    QLineEdit* say = nullptr; // Enter sends "say TEXT"
 
     QLabel* status = nullptr;
     QLabel* lastRefresh = nullptr;
