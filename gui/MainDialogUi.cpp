@@ -223,7 +223,7 @@ void MainDialogUi::Build(QDialog* window) {
     rconCommand =
         Named(HistoryBox(remoteConsole), IDC_RCON_COMMAND, QStringLiteral("Console command"));
     send = Named(new QPushButton(QStringLiteral("Send"), remoteConsole), IDC_SEND);
-    say = Named(new QLineEdit(remoteConsole), IDC_SAY, QStringLiteral("Say to every player"));
+    say = Named(new QLineEdit(remoteConsole), IDC_SAY, QStringLiteral("Say"));
     auto* passwordRow = new QHBoxLayout;
     passwordRow->addWidget(LabelFor(QStringLiteral("rcon password:"), rconPassword, remoteConsole));
     passwordRow->addWidget(rconPassword);

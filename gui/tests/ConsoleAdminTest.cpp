@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The console's record and helpers against a test server: the command log of every command that
-// goes out (typed, a kick, a view's question), its folder from the console's menu.
+// goes out (typed, a kick, a view's question), its folder from the console's menu; the say field;
+// Tab completion from the server's own names.
+#include <algorithm>
 #include <filesystem>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
@@ -18,6 +24,7 @@
 #include "ModalAnswers.h"
 #include "RconRequests.h"
 #include "WindowFixture.h"
+#include "console/CommandCompletion.h"
 #include "console/RemoteConsole.h"
 #include "kestrun/testserver/TestServer.h"
 #include "resources/resource.h"
@@ -41,6 +48,58 @@ ts::Config Server(ts::Game game) {
     config.consoleReplies = {{"say secret", "console: secret\nsecond line\n"},
                              {"status", "map: q3dm17\n"}};
     return config;
+}
+
+// A server with console variables and, as Quake 3 prints it, a command list.
+ts::Config Named(ts::Game game) {
+    ts::Config config = Server(game);
+    for (const char* name :
+         {"sv_hostname", "sv_maxclients", "sv_maxRate", "sv_maxping", "g_gametype"})
+        config.cvars.push_back({name, "1", "S", ""});
+    config.consoleReplies["cmdlist"] = "kick\nkickall\nmap_restart\nquit\n4 total commands\n";
+    return config;
+}
+
+// How often the server was asked for `command` over rcon.
+int Asked(const ts::TestServer& server, ts::Game game, const std::string& command) {
+    const std::vector<std::string> requests = WithoutChallenges(server.requests());
+    return int(std::count_if(requests.begin(), requests.end(), [&](const std::string& request) {
+        return IsRcon(request, game, command);
+    }));
+}
+
+int RconRequests(const ts::TestServer& server) {
+    const std::vector<std::string> requests = WithoutChallenges(server.requests());
+    return int(std::count_if(requests.begin(), requests.end(), [](const std::string& request) {
+        return request.find("rcon ") != std::string::npos;
+    }));
+}
+
+QLineEdit* CommandField(const WindowFixture& window) {
+    return window.Find<QComboBox>(IDC_RCON_COMMAND)->lineEdit();
+}
+
+// Types `text` into the command field, presses Tab and waits until what it asked has ended.
+void TypeAndTab(WindowFixture& window, const QByteArray& text) {
+    window.Type(IDC_RCON_COMMAND, text);
+    QTest::keyClick(CommandField(window), Qt::Key_Tab);
+    // The lists come in two exchanges: idle after both, and the field no longer waiting.
+    for (int round = 0; round < 3; ++round) {
+        window.WaitIdle();
+        QTest::qWait(20);
+    }
+}
+
+// The candidates the completion's list shows.
+QStringList Candidates(const WindowFixture& window) {
+    auto* completion = window.dlg->findChild<CommandCompletion*>(CommandCompletion::kObjectName);
+    if (!completion || !completion->Completer()->popup()->isVisible())
+        return {};
+    QStringList shown;
+    QAbstractItemModel* model = completion->Completer()->completionModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+        shown << model->index(row, 0).data().toString();
+    return shown;
 }
 
 void Open(WindowFixture& window, const ts::TestServer& server, ts::Game game) {
@@ -100,6 +159,11 @@ private slots:
     void logHoldsEachCommandWithoutThePassword();
     void logThatCannotBeWrittenIsToldOnce();
     void consoleMenuOpensTheLogFolder();
+    void sayFieldSaysAndJoinsTheHistory_data();
+    void sayFieldSaysAndJoinsTheHistory();
+    void tabCompletesFromTheServersNames_data();
+    void tabCompletesFromTheServersNames();
+    void namesAreReadOncePerServer();
 };
 
 void ConsoleAdminTest::logHoldsEachCommandWithoutThePassword_data() {
@@ -185,6 +249,123 @@ void ConsoleAdminTest::consoleMenuOpensTheLogFolder() {
     QCOMPARE(::stat(QFile::encodeName(LogFolder(window)).constData(), &folder), 0);
     QVERIFY(S_ISDIR(folder.st_mode));
     QCOMPARE(folder.st_mode & 0777, 0700u);
+}
+
+void ConsoleAdminTest::sayFieldSaysAndJoinsTheHistory_data() {
+    QTest::addColumn<int>("game");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("sent"); // empty: refused, nothing goes out
+    QTest::newRow("Quake 3") << 3 << QByteArray("hello there") << QByteArray("say hello there");
+    QTest::newRow("DarkPlaces, signed")
+        << 4 << QByteArray("hello there") << QByteArray("say hello there");
+    QTest::newRow("QuakeWorld") << 1 << QByteArray("gg all") << QByteArray("say gg all");
+    QTest::newRow("a second command refused") << 3 << QByteArray("hi; quit") << QByteArray();
+    QTest::newRow("a quote refused") << 3 << QByteArray("say \"x") << QByteArray();
+}
+
+void ConsoleAdminTest::sayFieldSaysAndJoinsTheHistory() {
+    QFETCH(int, game);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, sent);
+    ts::TestServer server(Server(static_cast<ts::Game>(game)));
+    WindowFixture window;
+    Open(window, server, static_cast<ts::Game>(game));
+    window.SetText(IDC_RCON_COMMAND, "status");
+    window.Type(IDC_SAY, text);
+    server.clearRequests();
+    QTest::keyClick(window.Widget(IDC_SAY), Qt::Key_Return);
+    window.WaitIdle();
+    if (sent.isEmpty()) {
+        QCOMPARE(RconRequests(server), 0);
+        QCOMPARE(window.boxes.shown.size(), 1);
+        QCOMPARE(window.Text(IDC_SAY), text); // kept, to be mended
+        return;
+    }
+    // The say alone: not the command in the field beside it.
+    QCOMPARE(RconRequests(server), 1);
+    QCOMPARE(Asked(server, static_cast<ts::Game>(game), sent.toStdString()), 1);
+    QCOMPARE(window.CommandItems().value(0), sent);
+    QCOMPARE(window.Text(IDC_SAY), QByteArray());
+    QVERIFY2(Log(window, server).contains("TIME " + sent + "\n"), Log(window, server).constData());
+    QVERIFY(window.boxes.shown.isEmpty());
+}
+
+void ConsoleAdminTest::tabCompletesFromTheServersNames_data() {
+    QTest::addColumn<int>("game");
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<QByteArray>("completed");
+    QTest::addColumn<QStringList>("candidates"); // shown when several remain
+    QTest::newRow("one variable") << 3 << QByteArray("sv_host") << QByteArray("sv_hostname")
+                                  << QStringList{};
+    QTest::newRow("case ignored") << 3 << QByteArray("SV_HOST") << QByteArray("sv_hostname")
+                                  << QStringList{};
+    QTest::newRow("the word after a command")
+        << 3 << QByteArray("set sv_host") << QByteArray("set sv_hostname") << QStringList{};
+    QTest::newRow("several: their common beginning")
+        << 3 << QByteArray("sv_m") << QByteArray("sv_max")
+        << QStringList{"sv_maxclients", "sv_maxping", "sv_maxRate"};
+    QTest::newRow("a command") << 3 << QByteArray("map_") << QByteArray("map_restart")
+                               << QStringList{};
+    QTest::newRow("a command and its longer sibling")
+        << 3 << QByteArray("kic") << QByteArray("kick") << QStringList{"kick", "kickall"};
+    QTest::newRow("no such name") << 3 << QByteArray("zz") << QByteArray("zz") << QStringList{};
+    QTest::newRow("DarkPlaces variable")
+        << 4 << QByteArray("g_game") << QByteArray("g_gametype") << QStringList{};
+    // No cvarlist: its commands only.
+    QTest::newRow("QuakeWorld command")
+        << 1 << QByteArray("qu") << QByteArray("quit") << QStringList{};
+    QTest::newRow("QuakeWorld has no variables")
+        << 1 << QByteArray("sv_host") << QByteArray("sv_host") << QStringList{};
+}
+
+void ConsoleAdminTest::tabCompletesFromTheServersNames() {
+    QFETCH(int, game);
+    QFETCH(QByteArray, typed);
+    QFETCH(QByteArray, completed);
+    QFETCH(QStringList, candidates);
+    ts::TestServer server(Named(static_cast<ts::Game>(game)));
+    WindowFixture window;
+    Open(window, server, static_cast<ts::Game>(game));
+    TypeAndTab(window, typed);
+    QCOMPARE(window.Text(IDC_RCON_COMMAND), completed);
+    QCOMPARE(CommandField(window)->cursorPosition(), int(completed.size()));
+    QCOMPARE(Candidates(window), candidates);
+    // The focus stays in the field, whatever the completion found.
+    QCOMPARE(QApplication::focusWidget(), window.Widget(IDC_RCON_COMMAND));
+    QVERIFY(window.boxes.shown.isEmpty());
+    QCOMPARE(Asked(server, static_cast<ts::Game>(game), "cvarlist"),
+             game == int(ts::Game::QuakeWorld) ? 0 : 1);
+}
+
+// The lists are read on the first Tab for a server, kept for the next ones, and read again once
+// the controls have named another server.
+void ConsoleAdminTest::namesAreReadOncePerServer() {
+    ts::TestServer first(Named(ts::Game::Quake3));
+    ts::TestServer second(Named(ts::Game::Quake3));
+    WindowFixture window;
+    Open(window, first, ts::Game::Quake3);
+    TypeAndTab(window, "sv_host");
+    TypeAndTab(window, "kic");
+    TypeAndTab(window, "g_ga");
+    QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("g_gametype"));
+    QCOMPARE(Asked(first, ts::Game::Quake3, "cvarlist"), 1);
+    QCOMPARE(Asked(first, ts::Game::Quake3, "cmdlist"), 1);
+    QCOMPARE(RconRequests(first), 2);
+
+    // Another server's password is its own: typed again.
+    window.Type(IDC_PORT, QByteArray::number(second.port()));
+    window.SetText(IDC_RCON_PASSWORD, kTestPassword);
+    TypeAndTab(window, "sv_host");
+    QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("sv_hostname"));
+    QCOMPARE(Asked(second, ts::Game::Quake3, "cvarlist"), 1);
+    QCOMPARE(Asked(second, ts::Game::Quake3, "cmdlist"), 1);
+
+    window.Type(IDC_PORT, QByteArray::number(first.port()));
+    window.SetText(IDC_RCON_PASSWORD, kTestPassword);
+    TypeAndTab(window, "sv_host");
+    QCOMPARE(Asked(first, ts::Game::Quake3, "cvarlist"), 2);
+    QCOMPARE(Asked(second, ts::Game::Quake3, "cvarlist"), 1);
+    QVERIFY(window.boxes.shown.isEmpty());
 }
 
 QTEST_MAIN(ConsoleAdminTest)
