@@ -81,6 +81,7 @@ CRemoteDlg::CRemoteDlg(QWidget* parent)
     m_commandBox = m_ui.rconCommand;
     m_remoteConsole =
         new RemoteConsole(this, m_console, m_commandBox, m_ui.rconPassword, m_session, *this);
+    m_completion = new CommandCompletion(this, m_commandBox, *m_remoteConsole, m_session, *this);
     m_addressBox = m_ui.serverAddress;
     m_playerList = m_ui.players;
     m_keyList = m_ui.serverInfos;
@@ -118,6 +119,7 @@ void CRemoteDlg::ConnectMessageMap() {
             [=, this](const QModelIndex& index) { start(OnDblClkServerInfos(index.row())); });
     connect(m_addressBox, &QComboBox::activated, this, &CRemoteDlg::OnSelEndOkServerAddress);
     connect(m_ui.rconStatus, &QPushButton::clicked, this, [=, this] { start(OnRconStatus()); });
+    connect(m_ui.say, &QLineEdit::returnPressed, this, [=, this] { start(OnSay()); });
     connect(m_playerList->header(), &QHeaderView::sectionClicked, this,
             &CRemoteDlg::OnColumnClickPlayers);
     connect(m_ui.getCvars, &QPushButton::clicked, this, [=, this] { start(OnGetConsoleVars()); });
@@ -165,14 +167,16 @@ void CRemoteDlg::ConnectMessageMap() {
     });
 
     // The default button follows the field the user is in: Enter in the command field sends the
-    // command, Enter in any other field of the window asks for the server's status, so that a
-    // command never goes again from the port field (perhaps to another server). A focused button
-    // is the default itself while it has the focus.
+    // command, Enter in the say field only says, Enter in any other field of the window asks for
+    // the server's status, so that a command never goes again from the port field (perhaps to
+    // another server). A focused button is the default itself while it has the focus.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now == nullptr || !isAncestorOf(now) || qobject_cast<QPushButton*>(now))
             return;
         if (now == m_commandBox || m_commandBox->isAncestorOf(now))
             OnSetFocusRconCommand();
+        else if (now == m_ui.say)
+            SetDefaultButton(nullptr);
         else
             OnSetFocusServerAddress();
     });

@@ -26,6 +26,7 @@
 #include "MainDialogUi.h"
 #include "SettingsFile.h"
 #include "base/Task.h"
+#include "console/CommandCompletion.h"
 #include "console/ConsoleHost.h"
 #include "console/RemoteConsole.h"
 #include "kestrun/core/GameType.h"
@@ -94,6 +95,8 @@ public:
     // to it.
     fw::Task<void> OnSend();
     fw::Task<void> OnRconStatus();
+    // Enter in the say field: "say TEXT" to the server shown, like any command.
+    fw::Task<void> OnSay();
     // `everyRefresh`: called by the refresh for "Always console vars", not by its button.
     fw::Task<int> OnGetConsoleVars(bool everyRefresh = false);
     int CompareVarNames(const KeyListModel::Pair& first, const KeyListModel::Pair& second) const;
@@ -248,6 +251,7 @@ private:
     QComboBox* m_commandBox = nullptr;
     // The transcript, the waiting commands and the sending of each; a child, found by tests.
     RemoteConsole* m_remoteConsole;
+    CommandCompletion* m_completion; // Tab in the command field
     // The watched servers, what their last rounds told, the rounds and their alerts.
     WatchedServers* m_watched;
     // Which server the controls name, the last set-up and the password belong to.

@@ -18,6 +18,7 @@
 #include "base/Text.h"
 #include "base/Worker.h"
 #include "binding/ServerBinding.h"
+#include "kestrun/core/Administration.h"
 #include "kestrun/core/ConsoleVariables.h"
 #include "kestrun/core/Histories.h"
 #include "kestrun/core/PasswordRule.h"
@@ -74,6 +75,24 @@ void CRemoteDlg::ForgetOtherCommands(const ServerIdentity& named) {
 // "status" as a value: text typed into the field meanwhile never joins it.
 fw::Task<void> CRemoteDlg::OnRconStatus() {
     co_await SendCommand("status");
+}
+
+// The field empties once the command is given: a refused text stays, to be mended.
+fw::Task<void> CRemoteDlg::OnSay() {
+    const QByteArray text = fw::FromWidget(m_ui.say->text());
+    if (text.isEmpty())
+        co_return;
+    // "Auto-detect" says as the game the server was last found to be.
+    core::GameType type = core::GameType(m_ui.typeButtons->checkedId());
+    if (type == core::GameType::Unknown && m_binding->StillNamed(m_binding->Applied()))
+        type = m_session.Type();
+    const core::AdminCommand say = core::sayCommand(fw::View(text), type);
+    if (!say) {
+        ReportError(fw::Bytes(say.refusal));
+        co_return;
+    }
+    m_ui.say->clear();
+    co_await SendCommand(fw::Bytes(say.command));
 }
 
 fw::Task<int> CRemoteDlg::OnGetConsoleVars(bool everyRefresh) {

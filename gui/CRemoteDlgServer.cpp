@@ -60,6 +60,7 @@ void CRemoteDlg::OnServerControlsChanged(const ServerIdentity& named) {
     ForgetOtherServer(named);
     m_binding->ForgetOtherPassword(named);
     ForgetOtherCommands(named);
+    m_completion->ForgetOtherServer(named);
     // "Watching 127.0.0.1:26001:DP." speaks of that server only.
     if (!m_watchStatus.isEmpty() && !m_watchStatusServer.sameServer(named)) {
         if (fw::FromWidget(m_ui.status->text()) == m_watchStatus)

@@ -228,6 +228,7 @@ void MainDialogUi::Build(QDialog* window) {
     rconCommand =
         Named(HistoryBox(remoteConsole), IDC_RCON_COMMAND, QStringLiteral("Console command"));
     send = Named(new QPushButton(QStringLiteral("Send"), remoteConsole), IDC_SEND);
+    say = Named(new QLineEdit(remoteConsole), IDC_SAY, QStringLiteral("Say"));
     auto* passwordRow = new QHBoxLayout;
     passwordRow->addWidget(LabelFor(QStringLiteral("rcon password:"), rconPassword, remoteConsole));
     passwordRow->addWidget(rconPassword);
@@ -237,11 +238,15 @@ void MainDialogUi::Build(QDialog* window) {
     auto* commandRow = new QHBoxLayout;
     commandRow->addWidget(rconCommand, 1);
     commandRow->addWidget(send);
+    auto* sayRow = new QHBoxLayout;
+    sayRow->addWidget(LabelFor(QStringLiteral("Say:"), say, remoteConsole));
+    sayRow->addWidget(say, 1);
     auto* consoleColumn = new QVBoxLayout(remoteConsole);
     consoleColumn->addLayout(passwordRow);
     consoleColumn->addWidget(console, 1);
     consoleColumn->addWidget(findBar);
     consoleColumn->addLayout(commandRow);
+    consoleColumn->addLayout(sayRow);
 
     consoleSplitter = Named(new QSplitter(Qt::Vertical, window), IDC_CONSOLE_SPLITTER);
     consoleSplitter->addWidget(listsSplitter);
@@ -286,7 +291,7 @@ void MainDialogUi::Build(QDialog* window) {
         order.push_back(button);
     order.insert(order.end(), {defaultPort, alwaysCvars, autoUpdate, autoUpdateSeconds, watchServer,
                                keyFilter, serverInfos, players, rconPassword, getCvars, rconStatus,
-                               console, findBar->Field(), rconCommand, send});
+                               console, findBar->Field(), rconCommand, send, say});
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }

@@ -78,6 +78,7 @@ struct MainDialogUi {
     FindBar* findBar = nullptr;
     QComboBox* rconCommand = nullptr;
     QPushButton* send = nullptr;
+    QLineEdit* say = nullptr; // Enter sends "say TEXT"
 
     QLabel* status = nullptr;
     QLabel* lastRefresh = nullptr;

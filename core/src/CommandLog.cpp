@@ -140,8 +140,9 @@ std::string entry(std::string_view command, std::string_view reply, std::string_
     return text;
 }
 
-// Each missing folder of the path, made for its owner alone.
-bool makeFolders(const std::filesystem::path& folder) {
+} // namespace
+
+bool createCommandLogFolder(const std::filesystem::path& folder) {
     std::filesystem::path made;
     for (const std::filesystem::path& part : folder) {
         made /= part;
@@ -151,8 +152,6 @@ bool makeFolders(const std::filesystem::path& folder) {
     struct stat status {};
     return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
-
-} // namespace
 
 std::filesystem::path commandLogFolder() {
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -178,7 +177,7 @@ std::filesystem::path commandLogFile(const std::filesystem::path& folder,
 bool appendCommandLog(const std::filesystem::path& folder, const ServerAddress& server,
                       std::string_view command, std::string_view reply, std::string_view password,
                       std::chrono::system_clock::time_point when) {
-    if (!makeFolders(folder))
+    if (!createCommandLogFolder(folder))
         return false;
     const std::filesystem::path file = commandLogFile(folder, server);
     const int descriptor =

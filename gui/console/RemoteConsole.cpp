@@ -2,6 +2,8 @@
 #include "RemoteConsole.h"
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -12,6 +14,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "base/Text.h"
+#include "kestrun/core/CommandLog.h"
 #include "kestrun/core/HostPort.h"
 #include "kestrun/core/PlayerNames.h"
 #include "session/ServerSession.h"
@@ -164,7 +167,28 @@ fw::Task<std::optional<ServerSession::Reply>> RemoteConsole::Ask(QByteArray comm
 }
 
 fw::Task<ServerSession::Reply> RemoteConsole::Exchange(const QByteArray& command) {
-    co_return co_await session_.Rcon(command);
+    ServerSession::Reply reply = co_await session_.Rcon(command);
+    Record(command, reply);
+    co_return reply;
+}
+
+// The log is a record beside the exchange: a failure to write it is told once, and the command
+// has gone all the same.
+void RemoteConsole::Record(const QByteArray& command, const ServerSession::Reply& reply) {
+    const core::ServerAddress server{std::string(fw::View(host_.AppliedAddress())),
+                                     session_.Server().get_udp_port(), session_.Type()};
+    const QByteArray text = reply.answered ? reply.text : QByteArray("[no reply]");
+    const std::filesystem::path folder = core::commandLogFolder();
+    if (core::appendCommandLog(folder, server, fw::View(command), fw::View(text),
+                               fw::View(fw::FromWidget(password_->text())),
+                               std::chrono::system_clock::now()) ||
+        logFailureTold_)
+        return;
+    logFailureTold_ = true;
+    QByteArray line = view_->AtLineStart() ? QByteArray() : QByteArray("\r\n");
+    line += "[the command log could not be written in " +
+            fw::Bytes(core::commandLogFile(folder, server).string()) + "]\r\n";
+    view_->Append(line, fw::ColourDialect::None);
 }
 
 void RemoteConsole::SendNextWaiting() {

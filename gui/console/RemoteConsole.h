@@ -93,6 +93,8 @@ private:
     fw::Task<void> SendNow(WaitingCommand given);
     // The one exchange of a command with the server, for every command that goes out.
     fw::Task<ServerSession::Reply> Exchange(const QByteArray& command);
+    // Appends the command and its reply to the server's command log.
+    void Record(const QByteArray& command, const ServerSession::Reply& reply);
 
     Console* view_;
     QComboBox* commandBox_;
@@ -101,5 +103,6 @@ private:
     ConsoleHost& host_;
     std::deque<WaitingCommand> waiting_; // given while an exchange ran, oldest first
     int asking_ = 0;                     // Ask calls waiting for their turn
-    QByteArray lastServer_; // "address:port" of the server whose output the console last got
+    bool logFailureTold_ = false; // the console has said the command log could not be written
+    QByteArray lastServer_;       // "address:port" of the server whose output the console last got
 };

@@ -30,6 +30,7 @@ inline constexpr char IDC_RCON_STATUS[] = "rconStatus";
 inline constexpr char IDC_CONSOLE[] = "console";
 inline constexpr char IDC_RCON_COMMAND[] = "rconCommand";
 inline constexpr char IDC_SEND[] = "send";
+inline constexpr char IDC_SAY[] = "say";
 inline constexpr char IDC_STATUS[] = "status";
 inline constexpr char IDC_LAST_REFRESH[] = "lastRefresh";
 inline constexpr char IDC_LISTS_SPLITTER[] = "listsSplitter";

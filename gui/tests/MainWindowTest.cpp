@@ -144,6 +144,7 @@ void MainWindowTest::firstStartShowsEveryControlInItsInitialState_data() {
     row(IDC_TYPE_DP, "DarkPlaces", true, false);
     row(IDC_GET_STATS, "Get Public Stats", true, false);
     row(IDC_SEND, "Send", true, false);
+    row(IDC_SAY, "", true, false);
     row(IDC_STATUS, "Ready.", true, false);
     row(IDC_PLAYERS_LABEL, "Players Infos:", true, false);
     row(IDC_SERVER_INFOS_LABEL, "Server Infos:", true, false);
@@ -211,10 +212,11 @@ void MainWindowTest::controlsKeepTheirRowsAndGroups() {
     QVERIFY(at(IDC_SERVER_INFOS).bottom() < group.top());
     QVERIFY(at(IDC_USAGE_HINTS).bottom() < group.top());
     for (const char* name : {IDC_RCON_PASSWORD, IDC_GET_CVARS, IDC_RCON_STATUS, IDC_CONSOLE,
-                             IDC_RCON_COMMAND, IDC_SEND})
+                             IDC_RCON_COMMAND, IDC_SEND, IDC_SAY})
         QVERIFY2(group.contains(at(name)), name);
     QVERIFY(at(IDC_RCON_PASSWORD).bottom() < at(IDC_CONSOLE).top());
     QVERIFY(at(IDC_CONSOLE).bottom() < at(IDC_RCON_COMMAND).top());
+    QVERIFY(at(IDC_RCON_COMMAND).bottom() < at(IDC_SAY).top());
     QVERIFY(group.bottom() < at(IDC_STATUS).top());
     QVERIFY(SameRow(at(IDC_STATUS), at(IDC_LAST_REFRESH)));
 }
@@ -349,6 +351,7 @@ void MainWindowTest::everyControlHasTheNameOfItsLabel_data() {
     row(IDC_CONSOLE, "Console output");
     row(IDC_RCON_COMMAND, "Console command");
     row(IDC_SEND, "Send");
+    row(IDC_SAY, "Say");
     // Not the status line: it is read by what it shows (StatusViewTest).
     row(IDC_WATCH_SERVER, "Watch this server");
     row(IDC_SERVERS_PANEL, "Servers");
@@ -381,8 +384,8 @@ void MainWindowTest::everyControlHasTheNameOfItsLabel() {
 
 // Tab goes as the window reads: the server row, the type buttons (at the checked one; the arrow
 // keys move among them, as in any group of radio buttons), the options, the lists, then the
-// console's password, buttons, output, command and Send; a disabled field is passed over. Shift+Tab
-// goes back the same way.
+// console's password, buttons, output, command, Send and the say field; a disabled field is passed
+// over. Shift+Tab goes back the same way.
 void MainWindowTest::tabFollowsTheReadingOrder() {
     WindowFixture window;
     window.Open();
@@ -391,7 +394,7 @@ void MainWindowTest::tabFollowsTheReadingOrder() {
         IDC_SERVER_ADDRESS, IDC_PORT,          IDC_GET_STATS,    IDC_TYPE_AUTO,   IDC_DEFAULT_PORT,
         IDC_ALWAYS_CVARS,   IDC_AUTO_UPDATE,   IDC_WATCH_SERVER, IDC_KEY_FILTER,  IDC_SERVER_INFOS,
         IDC_PLAYERS,        IDC_RCON_PASSWORD, IDC_GET_CVARS,    IDC_RCON_STATUS, IDC_CONSOLE,
-        IDC_RCON_COMMAND,   IDC_SEND};
+        IDC_RCON_COMMAND,   IDC_SEND,          IDC_SAY};
     auto focused = [&]() -> QByteArray {
         for (const QByteArray& name : stops) {
             QWidget* control = window.Widget(name);
@@ -593,6 +596,12 @@ void MainWindowTest::enterPressesTheButtonOfTheFocusedField_data() {
     QTest::newRow("port") << QList<QByteArray>{IDC_PORT} << QByteArray(IDC_GET_STATS);
     QTest::newRow("command") << QList<QByteArray>{IDC_RCON_COMMAND} << QByteArray(IDC_SEND);
     QTest::newRow("console") << QList<QByteArray>{IDC_RCON_COMMAND, IDC_CONSOLE} << QByteArray();
+    // The say field's Enter says and presses no button: the command beside it never goes too.
+    QTest::newRow("say") << QList<QByteArray>{IDC_SAY} << QByteArray();
+    QTest::newRow("say after command")
+        << QList<QByteArray>{IDC_RCON_COMMAND, IDC_SAY} << QByteArray();
+    QTest::newRow("say after address")
+        << QList<QByteArray>{IDC_SERVER_ADDRESS, IDC_SAY} << QByteArray();
     QTest::newRow("filter") << QList<QByteArray>{IDC_KEY_FILTER} << QByteArray(IDC_GET_STATS);
     // Only the command field sends: a field entered after it refreshes, so that a command sent
     // there never goes again (nor to the server a changed port names).

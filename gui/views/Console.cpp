@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "views/Console.h"
 
+#include <filesystem>
+
 #include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QUrl>
 
 #include "base/Text.h"
+#include "kestrun/core/CommandLog.h"
 
 namespace {
 
@@ -136,8 +141,17 @@ void Console::contextMenuEvent(QContextMenuEvent* event) {
     menu->addSeparator();
     QAction* clear = menu->addAction(QStringLiteral("Clear"), this, &Console::Clear);
     clear->setEnabled(!IsEmpty());
+    menu->addAction(QStringLiteral("Open Log Folder"), this, &Console::OpenLogFolder);
     menu->exec(event->globalPos());
     delete menu;
+}
+
+// The folder is made first, so that the file manager has something to open before the first
+// command.
+void Console::OpenLogFolder() {
+    const std::filesystem::path folder = kestrun::core::commandLogFolder();
+    kestrun::core::createCommandLogFolder(folder);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
 }
 
 // The colours were made readable on the old background; they are made again for the new one,

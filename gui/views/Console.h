@@ -2,7 +2,8 @@
 // The remote console's pane: server output to read, select, find and copy, never to type into. New
 // output is appended in a fixed-pitch font with the games' colour codes in colour; once it holds
 // more lines than its limit, the oldest lines go and nothing else is drawn again. Long lines wrap
-// where the pane ends; Tab moves the focus on; "Clear" is in its context menu.
+// where the pane ends; Tab moves the focus on; "Clear" and "Open Log Folder" are in its
+// context menu.
 #pragma once
 
 #include <QByteArray>
@@ -27,6 +28,8 @@ public:
     // Whether the next text starts a line of its own: the last output ended its line.
     bool AtLineStart() const;
     void Clear();
+    // Opens the folder of the command log (core/CommandLog.h) in the desktop's file manager.
+    void OpenLogFolder();
 
     // Selects the next place (or the previous one) that holds `text`, case ignored, going round
     // the ends; false when there is none.

@@ -56,6 +56,8 @@ void WindowFixture::Open(const QList<QByteArray>& servers, const QList<QByteArra
     std::ranges::copy(servers, settings.histories.servers.begin());
     std::ranges::copy(commands, settings.histories.commands.begin());
     settings.histories.autoUpdateTime = autoUpdateTime;
+    // The command log of the window's tests stays in the test's folder, not the user's.
+    qputenv("XDG_STATE_HOME", dir.filePath(QStringLiteral("state")).toLocal8Bit());
     app.SetSettings(settings);
     dlg = app.CreateMainWindow();
     Session().SetReplyTimeout(replySeconds);
