@@ -33,6 +33,8 @@ void CRemoteDlg::ConnectServersTab() {
     connect(panel, &ServersPanel::ImportHistoryRequested, this, &CRemoteDlg::OnImportHistory);
     connect(panel, &ServersPanel::ImportFileRequested, this, &CRemoteDlg::OnImportFile);
     connect(panel, &ServersPanel::IntervalChanged, m_watched, &WatchedServers::SetInterval);
+    connect(m_watched, &WatchedServers::SentToServer, this,
+            [this](const core::ServerAddress& server) { m_session.SentElsewhere(server); });
     m_watched->SetPasswordSource(
         [this](const QByteArray& entry) { return WatchedPassword(entry); });
     connect(panel, &ServersPanel::SendRequested, m_watched,

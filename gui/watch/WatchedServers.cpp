@@ -29,6 +29,7 @@ WatchedServers::WatchedServers(QWidget* window)
     connect(watcher_, &ServerWatcher::Polled, this, &WatchedServers::OnWatchedPolled);
     // A command sent to many counts against each server's limit as the window's own requests do.
     connect(fleet_, &FleetCommand::Asked, watcher_, &ServerWatcher::AskedElsewhere);
+    connect(fleet_, &FleetCommand::Asked, this, &WatchedServers::SentToServer);
 }
 
 WatchedServers::~WatchedServers() = default;

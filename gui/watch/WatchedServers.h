@@ -92,6 +92,8 @@ signals:
     // longer watched, and then ServersWanted.
     void OpenRequested(const QByteArray& entry);
     void ServersWanted(); // the tray's "open", or a notification of a server gone
+    // A command sent to many went to this server: the window's own requests keep their distance.
+    void SentToServer(const kestrun::core::ServerAddress& server);
 
 private:
     // Every edit of the list, its names and groups comes through here.
