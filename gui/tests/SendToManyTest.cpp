@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +23,7 @@
 #include "kestrun/core/CommandLog.h"
 #include "kestrun/testserver/TestServer.h"
 #include "resources/resource.h"
+#include "views/ReportView.h"
 
 namespace ts = kestrun::testserver;
 using namespace std::chrono_literals;
@@ -111,6 +115,8 @@ private slots:
     void initTestCase();
     void eachServerAnswersRefusesOrStaysSilent_data();
     void eachServerAnswersRefusesOrStaysSilent();
+    void theSelectionElseTheRowsShownHearIt_data();
+    void theSelectionElseTheRowsShownHearIt();
     void nothingGoesWithoutYes_data();
     void nothingGoesWithoutYes();
     void theDialogsPasswordIsForServersWithoutOne_data();
@@ -185,6 +191,80 @@ void SendToManyTest::eachServerAnswersRefusesOrStaysSilent() {
         QVERIFY2(!log.contains(kTestPassword), log.constData());
     }
     QVERIFY(LogOf(answering, type).contains("console: Restart in 5 minutes"));
+}
+
+// Selected rows hear it; with none selected, the rows the filter and the group show; the dialog
+// says which.
+void SendToManyTest::theSelectionElseTheRowsShownHearIt_data() {
+    QTest::addColumn<QString>("selected"); // a server's name, or none
+    QTest::addColumn<QString>("group");    // the group chosen in the filter, or all
+    QTest::addColumn<QString>("filter");   // the filter's text
+    QTest::addColumn<QStringList>("hearing");
+    QTest::addColumn<QString>("towards");
+    QTest::newRow("one selected, group shown")
+        << QStringLiteral("Beta") << QStringLiteral("EU") << QString() << QStringList{"Beta"}
+        << QStringLiteral("To the selected server.");
+    QTest::newRow("none selected, all groups")
+        << QString() << QString() << QString() << QStringList{"Alpha", "Beta", "Gamma"}
+        << QStringLiteral("To the 3 servers watched (none selected).");
+    QTest::newRow("none selected, a group")
+        << QString() << QStringLiteral("EU") << QString() << QStringList{"Alpha", "Beta"}
+        << QStringLiteral("To the 2 servers of the group “EU”.");
+    QTest::newRow("none selected, a filter")
+        << QString() << QString() << QStringLiteral("mma") << QStringList{"Gamma"}
+        << QStringLiteral("To the server the filter shows.");
+}
+
+void SendToManyTest::theSelectionElseTheRowsShownHearIt() {
+    QFETCH(QString, selected);
+    QFETCH(QString, group);
+    QFETCH(QString, filter);
+    QFETCH(QStringList, hearing);
+    QFETCH(QString, towards);
+    ts::TestServer alpha(Answering(ts::Game::Quake3, kTestPassword));
+    ts::TestServer beta(Answering(ts::Game::Quake3, kTestPassword));
+    ts::TestServer gamma(Answering(ts::Game::Quake3, kTestPassword));
+    const std::pair<QString, const ts::TestServer*> servers[] = {{QStringLiteral("Alpha"), &alpha},
+                                                                 {QStringLiteral("Beta"), &beta},
+                                                                 {QStringLiteral("Gamma"), &gamma}};
+    WindowFixture window;
+    window.settings.watch.servers = {
+        {Entry(alpha, "Q3"), QStringLiteral("Alpha"), QStringLiteral("EU"), kTestPassword},
+        {Entry(beta, "Q3"), QStringLiteral("Beta"), QStringLiteral("EU"), kTestPassword},
+        {Entry(gamma, "Q3"), QStringLiteral("Gamma"), {}, kTestPassword}};
+    window.settings.watch.interval = 3600;
+    window.Open();
+    auto* groups = window.Find<QComboBox>(IDC_SERVERS_GROUP);
+    if (!group.isEmpty())
+        groups->setCurrentIndex(groups->findText(group));
+    window.SetText(IDC_SERVERS_FILTER, filter.toLatin1());
+    ReportView* list = window.List(IDC_SERVERS_LIST);
+    if (!selected.isEmpty()) {
+        const int row =
+            static_cast<int>(window.Column(IDC_SERVERS_LIST, 0).indexOf(selected.toLatin1()));
+        QVERIFY(row >= 0);
+        list->selectionModel()->select(list->model()->index(row, 0),
+                                       QItemSelectionModel::ClearAndSelect |
+                                           QItemSelectionModel::Rows);
+    }
+    QString said;
+    DialogAnswer typed([&](QDialog& dialog) {
+        said = dialog.findChild<QLabel*>(QStringLiteral("sendTowards"))->text();
+        dialog.findChild<QLineEdit*>(QStringLiteral("sendText"))->setText(QStringLiteral("Hi"));
+        dialog.accept();
+    });
+    window.boxes.answer = QStringLiteral("Send");
+    window.Click(IDC_SERVERS_SAY);
+    QCOMPARE(said, towards);
+    QVERIFY(EveryResultIn(window, static_cast<int>(hearing.size())));
+    for (const auto& [name, server] : servers)
+        QCOMPARE(Received(*server, ts::Game::Quake3, "say Hi"), hearing.contains(name) ? 1 : 0);
+
+    // Nothing shown, nothing to send to.
+    window.SetText(IDC_SERVERS_FILTER, "no such server");
+    list->selectionModel()->clearSelection();
+    QVERIFY(!window.Enabled(IDC_SERVERS_SAY));
+    QVERIFY(!window.Enabled(IDC_SERVERS_SEND));
 }
 
 // Cancelled in the dialog, or "Cancel" to the question: no server hears of it.
