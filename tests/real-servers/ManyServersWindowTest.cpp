@@ -40,7 +40,8 @@ QStringList Results(const WindowFixture& window) {
         auto* tree = summary->findChild<QTreeWidget*>(QStringLiteral("sendResults"));
         for (int i = 0; tree != nullptr && i < tree->topLevelItemCount(); ++i)
             results << tree->topLevelItem(i)->text(0) + QStringLiteral(": ") +
-                           tree->topLevelItem(i)->text(1);
+                           tree->topLevelItem(i)->text(1) + QStringLiteral(": ") +
+                           tree->topLevelItem(i)->text(2);
     }
     return results;
 }
@@ -97,12 +98,12 @@ void RealServerManyServersTest::sayReachesEveryGameAtOnce() {
     QVERIFY(QTest::qWaitFor(
         [&] {
             const QStringList results = Results(window);
-            return results.size() == 3 && results.filter(QStringLiteral(": sending")).isEmpty();
+            return results.size() == 3 && results.filter(QStringLiteral(": sending: ")).isEmpty();
         },
         15000));
     const QStringList results = Results(window);
     std::cerr << qPrintable(results.join(QStringLiteral("\n"))) << '\n';
-    QCOMPARE(results.filter(QStringLiteral(": answered")).size(), 3);
+    QCOMPARE(results.filter(QStringLiteral(": answered: ")).size(), 3);
 
     for (const Watched& watched : kWatched) {
         const RealServer& server = servers_.Of(watched.game);
