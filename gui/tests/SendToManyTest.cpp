@@ -20,6 +20,7 @@
 #include "ModalAnswers.h"
 #include "RconRequests.h"
 #include "WindowFixture.h"
+#include "kestrun/core/Administration.h"
 #include "kestrun/core/CommandLog.h"
 #include "kestrun/testserver/TestServer.h"
 #include "resources/resource.h"
@@ -267,15 +268,30 @@ void SendToManyTest::theSelectionElseTheRowsShownHearIt() {
     QVERIFY(!window.Enabled(IDC_SERVERS_SEND));
 }
 
-// Cancelled in the dialog, or "Cancel" to the question: no server hears of it.
+// Cancelled in the dialog, "Cancel" to the question, or a say the core refuses to compose: no
+// server hears of it.
 void SendToManyTest::nothingGoesWithoutYes_data() {
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("dialogAccepted");
-    QTest::newRow("the dialog cancelled") << false;
-    QTest::newRow("the question answered Cancel") << true;
+    QTest::addColumn<QString>("box"); // the one box shown, or none
+    QTest::newRow("the dialog cancelled")
+        << QByteArray(IDC_SERVERS_SEND) << QStringLiteral("map q3dm1") << false << QString();
+    QTest::newRow("the question answered Cancel")
+        << QByteArray(IDC_SERVERS_SEND) << QStringLiteral("map q3dm1") << true
+        << QStringLiteral("Send “map q3dm1” to 2 servers?");
+    QTest::newRow("a say with a second command in it")
+        << QByteArray(IDC_SERVERS_SAY) << QStringLiteral("hi; map q3dm1") << true
+        << QString::fromStdString(
+               kestrun::core::sayCommand("hi; map q3dm1", kestrun::core::GameType::Quake3).refusal);
 }
 
 void SendToManyTest::nothingGoesWithoutYes() {
+    QFETCH(QByteArray, button);
+    QFETCH(QString, text);
     QFETCH(bool, dialogAccepted);
+    QFETCH(QString, box);
+    QVERIFY(box.isNull() || !box.isEmpty());
     ts::TestServer one(Answering(ts::Game::Quake3, kTestPassword));
     ts::TestServer two(Answering(ts::Game::Quake3, kTestPassword));
     WindowFixture window;
@@ -283,22 +299,23 @@ void SendToManyTest::nothingGoesWithoutYes() {
                                      {Entry(two, "Q3"), {}, {}, kTestPassword}};
     window.settings.watch.interval = 3600;
     window.Open();
-    DialogAnswer typed([dialogAccepted](QDialog& dialog) {
-        dialog.findChild<QLineEdit*>(QStringLiteral("sendText"))
-            ->setText(QStringLiteral("map q3dm1"));
+    DialogAnswer typed([&](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("sendText"))->setText(text);
         if (dialogAccepted)
             dialog.accept();
         else
             dialog.reject();
     });
     window.boxes.answer = QStringLiteral("Cancel");
-    window.Click(IDC_SERVERS_SEND);
-    QCOMPARE(window.boxes.shown.size(), dialogAccepted ? 1 : 0);
-    if (dialogAccepted)
-        QCOMPARE(window.boxes.shown[0].text, QStringLiteral("Send “map q3dm1” to 2 servers?"));
+    window.Click(button.constData());
+    QCOMPARE(window.boxes.Texts(), box.isNull() ? QStringList() : QStringList{box});
     QTest::qWait(500); // what would have gone has had its time
-    QCOMPARE(Received(one, ts::Game::Quake3, "map q3dm1"), 0);
-    QCOMPARE(Received(two, ts::Game::Quake3, "map q3dm1"), 0);
+    for (const ts::TestServer* server : {&one, &two}) {
+        const std::vector<std::string> requests = WithoutChallenges(server->requests());
+        QVERIFY(std::none_of(requests.begin(), requests.end(), [](const std::string& request) {
+            return request.starts_with("\xff\xff\xff\xffrcon ");
+        }));
+    }
     QVERIFY(SummaryRows(window).isEmpty());
 }
 
