@@ -123,6 +123,8 @@ private slots:
     void theDialogsPasswordIsForServersWithoutOne_data();
     void theDialogsPasswordIsForServersWithoutOne();
     void sendsInARowKeepAQuake3ServersRate();
+    void theWindowsOwnRequestsCountAgainstTheRate();
+    void sendsCountAgainstTheWindowsOwnRate();
 
 private:
     QTemporaryDir state_;
@@ -382,6 +384,57 @@ void SendToManyTest::sendsInARowKeepAQuake3ServersRate() {
         results << row.result;
     QCOMPARE(results, QStringList(kSends, QStringLiteral("answered")));
     QCOMPARE(Received(server, ts::Game::Quake3, kSay), kSends);
+}
+
+// The main view asks the server as often as its own share of the bucket allows; sends from the
+// Servers tab right after must wait for what those requests took.
+void SendToManyTest::theWindowsOwnRequestsCountAgainstTheRate() {
+    constexpr int kRefreshes = 8; // what the window's own pacing lets go at once
+    constexpr int kSends = 3;
+    ts::Config config = Answering(ts::Game::Quake3, kTestPassword);
+    config.quake3Burst = 10;
+    config.quake3Leak = 1000ms;
+    ts::TestServer server(config);
+    const QByteArray entry = Entry(server, "Q3");
+    WindowFixture window;
+    window.settings.watch.servers = {{entry, {}, {}, kTestPassword}};
+    window.settings.watch.interval = 3600;
+    window.Open({entry + ':' + kTestPassword});
+    for (int i = 0; i < kRefreshes; ++i)
+        window.Click(IDC_GET_STATS);
+    DialogAnswer typed = Typing(QStringLiteral("Restart in 5 minutes"));
+    window.boxes.answer = QStringLiteral("Send");
+    for (int i = 0; i < kSends; ++i)
+        window.Click(IDC_SERVERS_SAY);
+    QVERIFY(EveryResultIn(window, kSends));
+    QStringList results;
+    for (const SummaryRow& row : SummaryRows(window))
+        results << row.result;
+    QCOMPARE(results, QStringList(kSends, QStringLiteral("answered")));
+}
+
+// And the other way: the main view's refreshes right after sends wait for what the sends took.
+void SendToManyTest::sendsCountAgainstTheWindowsOwnRate() {
+    constexpr int kSends = 8;     // what the sending's pacing lets go at once
+    constexpr int kRefreshes = 5; // more than the bucket has room for after the sends
+    ts::Config config = Answering(ts::Game::Quake3, kTestPassword);
+    config.quake3Burst = 10;
+    config.quake3Leak = 1000ms;
+    ts::TestServer server(config);
+    const QByteArray entry = Entry(server, "Q3");
+    WindowFixture window;
+    window.settings.watch.servers = {{entry, {}, {}, kTestPassword}};
+    window.settings.watch.interval = 3600;
+    window.Open({entry + ':' + kTestPassword});
+    DialogAnswer typed = Typing(QStringLiteral("Restart in 5 minutes"));
+    window.boxes.answer = QStringLiteral("Send");
+    for (int i = 0; i < kSends; ++i)
+        window.Click(IDC_SERVERS_SAY);
+    QVERIFY(EveryResultIn(window, kSends));
+    for (int i = 0; i < kRefreshes; ++i) {
+        window.Click(IDC_GET_STATS);
+        QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
+    }
 }
 
 QTEST_MAIN(SendToManyTest)
