@@ -41,8 +41,6 @@ QByteArray Entry(const ts::TestServer& server, const char* type) {
 ts::Config Answering(ts::Game game, const std::string& password) {
     ts::Config config = ts::demoConfig(game);
     config.rconPassword = password;
-    if (game == ts::Game::DarkPlaces)
-        config.rconSecure = 0;
     config.consoleReplies[kSay] = "console: Restart in 5 minutes\n";
     return config;
 }
@@ -146,6 +144,9 @@ void SendToManyTest::eachServerAnswersRefusesOrStaysSilent_data() {
                              << QStringLiteral("refused the password");
     QTest::newRow("Quake 3") << ts::Game::Quake3 << QByteArray("Q3")
                              << QStringLiteral("refused the password");
+    // DarkPlaces says nothing to a wrong password.
+    QTest::newRow("DarkPlaces") << ts::Game::DarkPlaces << QByteArray("DP")
+                                << QStringLiteral("no answer");
 }
 
 void SendToManyTest::eachServerAnswersRefusesOrStaysSilent() {
