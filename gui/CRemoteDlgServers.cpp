@@ -33,6 +33,16 @@ void CRemoteDlg::ConnectServersTab() {
     connect(panel, &ServersPanel::ImportHistoryRequested, this, &CRemoteDlg::OnImportHistory);
     connect(panel, &ServersPanel::ImportFileRequested, this, &CRemoteDlg::OnImportFile);
     connect(panel, &ServersPanel::IntervalChanged, m_watched, &WatchedServers::SetInterval);
+    connect(m_watched, &WatchedServers::SentToServer, this,
+            [this](const core::ServerAddress& server) { m_session.SentElsewhere(server); });
+    m_watched->SetPasswordSource(
+        [this](const QByteArray& entry) { return WatchedPassword(entry); });
+    connect(panel, &ServersPanel::SendRequested, m_watched,
+            [this](const QList<QByteArray>& entries, bool say, const QString& towards) {
+                m_watched->SendToMany(
+                    entries, say ? WatchedServers::Sending::Say : WatchedServers::Sending::Command,
+                    towards);
+            });
     connect(panel, &ServersPanel::AlertSwitchesChanged, m_watched,
             [this] { m_watched->SetAlertSwitches(m_ui.serversPanel->Alerts()); });
 

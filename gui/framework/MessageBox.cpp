@@ -24,6 +24,7 @@ void Answer(QMessageBox& box) {
     shown.hasIcon = box.icon() != QMessageBox::NoIcon;
     for (QAbstractButton* button : box.buttons())
         shown.buttons << button->text().remove(QLatin1Char('&'));
+    shown.details = box.detailedText();
     shown.width = box.width();
     shown.font = box.font();
     // A copy: the hook may replace itself, or open another box that calls it.
@@ -78,8 +79,10 @@ void MessageBox(QWidget* owner, const QString& text, const QString& caption, Mes
 }
 
 bool Question(QWidget* owner, const QString& text, const QString& caption, const QString& yes,
-              const QString& no) {
+              const QString& no, const QString& details) {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, owner);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     QPushButton* yesButton = box.addButton(yes, QMessageBox::AcceptRole);
     QPushButton* noButton = box.addButton(no, QMessageBox::RejectRole);
     box.setDefaultButton(noButton);

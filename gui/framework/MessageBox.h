@@ -21,8 +21,9 @@ void MessageBox(QWidget* owner, const QString& text, const QString& caption,
 
 // Asks `text` with two buttons and waits for the answer: true when the user pressed `yes`. The
 // other, `no`, is the default and what Escape presses, since `yes` is what cannot be undone.
+// `details`, when given, is what the box's "Show Details..." opens (a list of what it acts on).
 bool Question(QWidget* owner, const QString& text, const QString& caption, const QString& yes,
-              const QString& no);
+              const QString& no, const QString& details = {});
 
 // What a box showed, as a test sees it.
 struct ShownMessageBox {
@@ -30,8 +31,9 @@ struct ShownMessageBox {
     QString text;
     bool hasIcon = false;
     QStringList buttons;
-    int width = 0; // as shown
-    QFont font;    // the box's own
+    QString details; // the detailed text, empty when none
+    int width = 0;   // as shown
+    QFont font;      // the box's own
     // The button the hook presses, by its text (without '&'); empty: the one Escape presses.
     QString answer;
 };

@@ -72,17 +72,36 @@ void ServerSession::KeepStatus() {
     statusServer_ = serverKey_;
 }
 
+void ServerSession::SentElsewhere(const core::ServerAddress& server) {
+    std::lock_guard lock(elsewhereMutex_);
+    elsewhere_.push_back({server.hostPort(), server.type});
+}
+
+// Counted when taken, a little after they went: a later count only makes the next wait longer.
+void ServerSession::TakeSentElsewhere() const {
+    std::vector<Elsewhere> taken;
+    {
+        std::lock_guard lock(elsewhereMutex_);
+        taken.swap(elsewhere_);
+    }
+    for (const Elsewhere& sent : taken)
+        pacing_.sent(sent.server, sent.type, core::RequestPacing::Clock::now());
+}
+
 std::chrono::milliseconds ServerSession::BeforeTick(int requests) const {
+    TakeSentElsewhere();
     return std::chrono::ceil<std::chrono::milliseconds>(
         pacing_.beforeTick(serverKey_, requests, core::RequestPacing::Clock::now()));
 }
 
 void ServerSession::PaceStatus() {
+    TakeSentElsewhere();
     std::this_thread::sleep_for(
         pacing_.beforeStatus(serverKey_, core::RequestPacing::Clock::now()));
 }
 
 void ServerSession::PaceRcon() {
+    TakeSentElsewhere();
     std::this_thread::sleep_for(pacing_.beforeRcon(serverKey_, core::RequestPacing::Clock::now()));
 }
 

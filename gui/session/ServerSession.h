@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,6 +105,9 @@ public:
     // Forgets the requests sent, so that the next one waits for no rate limit: for a benchmark of
     // the window's own share of a refresh. Between steps only.
     void ForgetPacing() { pacing_ = {}; }
+    // A request that went to `server` from elsewhere in Kestrun (a command sent to many): the
+    // session's own requests to it count it against its engine's limit too. Any thread.
+    void SentElsewhere(const kestrun::core::ServerAddress& server);
 
     // Why the last step got no reply, in one line for the status line: "Cannot resolve
     // no.such.host", "No reply from 127.0.0.1:27961 within 2 s". Read on the window's thread
@@ -153,6 +157,14 @@ private:
     Settings applied_;            // what the last Apply gave
     int addressError_ = 0;        // why its address named no server (get_last_error); 0: it did
     std::string statusServer_;    // serverKey_ when status_ was kept
-    kestrun::core::RequestPacing pacing_;
+    // Counts what SentElsewhere told since; on the worker, or between steps.
+    void TakeSentElsewhere() const;
+    mutable kestrun::core::RequestPacing pacing_;
+    struct Elsewhere {
+        std::string server;
+        kestrun::core::GameType type;
+    };
+    mutable std::mutex elsewhereMutex_;
+    mutable std::vector<Elsewhere> elsewhere_;
     fw::Worker worker_; // after the handle: it goes first, waiting for the step that uses it
 };

@@ -55,6 +55,8 @@ ServersPanel::ServersPanel(QWidget* parent) : QWidget(parent) {
 
     list_ = Named(new ReportView(this), IDC_SERVERS_LIST, QStringLiteral("Watched servers"));
     list_->header()->setSectionResizeMode(QHeaderView::Interactive);
+    // Several servers at once for what goes to many.
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
     remove_ = Named(new QPushButton(QStringLiteral("&Remove"), this), IDC_SERVERS_REMOVE);
     rename_ = Named(new QPushButton(QStringLiteral("Re&name..."), this), IDC_SERVERS_RENAME);
@@ -64,13 +66,20 @@ ServersPanel::ServersPanel(QWidget* parent) : QWidget(parent) {
         Named(new QPushButton(QStringLiteral("Import &History"), this), IDC_SERVERS_IMPORT_HISTORY);
     importFile_ =
         Named(new QPushButton(QStringLiteral("Import F&ile..."), this), IDC_SERVERS_IMPORT_FILE);
-    for (QPushButton* button : {remove_, rename_, moveToGroup_, importHistory_, importFile_})
+    say_ = Named(new QPushButton(QStringLiteral("&Say..."), this), IDC_SERVERS_SAY,
+                 QStringLiteral("Say to servers"));
+    sendCommand_ = Named(new QPushButton(QStringLiteral("Send &Command..."), this),
+                         IDC_SERVERS_SEND, QStringLiteral("Send a command to servers"));
+    for (QPushButton* button :
+         {remove_, rename_, moveToGroup_, importHistory_, importFile_, say_, sendCommand_})
         button->setAutoDefault(false);
     summary_ = Named(new QLabel(this), IDC_SERVERS_SUMMARY);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(remove_);
     buttonRow->addWidget(rename_);
     buttonRow->addWidget(moveToGroup_);
+    buttonRow->addWidget(say_);
+    buttonRow->addWidget(sendCommand_);
     buttonRow->addStretch(1);
     buttonRow->addWidget(summary_);
     buttonRow->addStretch(1);
@@ -115,6 +124,14 @@ ServersPanel::ServersPanel(QWidget* parent) : QWidget(parent) {
     connect(rename_, &QPushButton::clicked, this, [this] { emit RenameRequested(CurrentEntry()); });
     connect(moveToGroup_, &QPushButton::clicked, this,
             [this] { emit GroupRequested(CurrentEntry()); });
+    auto send = [this](bool say) {
+        QString towards;
+        const QList<QByteArray> entries = SendTargets(&towards);
+        if (!entries.isEmpty())
+            emit SendRequested(entries, say, towards);
+    };
+    connect(say_, &QPushButton::clicked, this, [send] { send(true); });
+    connect(sendCommand_, &QPushButton::clicked, this, [send] { send(false); });
     connect(importHistory_, &QPushButton::clicked, this, &ServersPanel::ImportHistoryRequested);
     connect(importFile_, &QPushButton::clicked, this, &ServersPanel::ImportFileRequested);
     connect(interval_, &QSpinBox::valueChanged, this, &ServersPanel::IntervalChanged);
@@ -126,7 +143,9 @@ ServersPanel::ServersPanel(QWidget* parent) : QWidget(parent) {
     setTabOrder(list_, remove_);
     setTabOrder(remove_, rename_);
     setTabOrder(rename_, moveToGroup_);
-    setTabOrder(moveToGroup_, importHistory_);
+    setTabOrder(moveToGroup_, say_);
+    setTabOrder(say_, sendCommand_);
+    setTabOrder(sendCommand_, importHistory_);
     setTabOrder(importHistory_, importFile_);
     setTabOrder(importFile_, alertDown_);
     setTabOrder(alertDown_, alertBack_);
@@ -147,6 +166,10 @@ void ServersPanel::SetModel(WatchedServersModel* model, WatchedServersFilter* fi
     // The view's selection model comes with its model.
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &ServersPanel::UpdateButtons);
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ServersPanel::UpdateButtons);
+    connect(filter_, &QAbstractItemModel::rowsInserted, this, &ServersPanel::UpdateButtons);
+    connect(filter_, &QAbstractItemModel::layoutChanged, this, &ServersPanel::UpdateButtons);
     connect(filter_, &QAbstractItemModel::modelReset, this, &ServersPanel::UpdateButtons);
     connect(filter_, &QAbstractItemModel::rowsRemoved, this, &ServersPanel::UpdateButtons);
     SelectionFollowsRow(list_, model);
@@ -203,6 +226,37 @@ QByteArray ServersPanel::CurrentEntry() const {
     return list_->currentIndex().data(ListRoles::Entry).toByteArray();
 }
 
+QList<QByteArray> ServersPanel::SendTargets(QString* towards) const {
+    QList<QByteArray> entries;
+    if (list_->selectionModel() == nullptr || filter_ == nullptr)
+        return entries;
+    const QModelIndexList selected = list_->selectionModel()->selectedRows();
+    if (!selected.isEmpty()) {
+        for (const QModelIndex& at : selected)
+            entries.append(at.data(ListRoles::Entry).toByteArray());
+        *towards = entries.size() == 1
+                       ? QStringLiteral("the selected server")
+                       : QStringLiteral("the %1 selected servers").arg(entries.size());
+        return entries;
+    }
+    for (int row = 0; row < filter_->rowCount(); ++row)
+        entries.append(filter_->index(row, 0).data(ListRoles::Entry).toByteArray());
+    const QString servers = entries.size() == 1
+                                ? QStringLiteral("the server")
+                                : QStringLiteral("the %1 servers").arg(entries.size());
+    const bool filtered = !text_->text().isEmpty();
+    if (group_->currentIndex() <= 0)
+        *towards = servers + (filtered ? QStringLiteral(" the filter shows")
+                                       : QStringLiteral(" watched (none selected)"));
+    else if (group_->currentIndex() == 1)
+        *towards = servers + QStringLiteral(" without a group") +
+                   (filtered ? QStringLiteral(" the filter shows") : QString());
+    else
+        *towards = servers + QStringLiteral(" of the group “%1”").arg(group_->currentText()) +
+                   (filtered ? QStringLiteral(" the filter shows") : QString());
+    return entries;
+}
+
 void ServersPanel::ShowSummary(const QString& text) {
     summary_->setText(text);
 }
@@ -212,4 +266,7 @@ void ServersPanel::UpdateButtons() {
     remove_->setEnabled(chosen);
     rename_->setEnabled(chosen);
     moveToGroup_->setEnabled(chosen);
+    const bool any = filter_ != nullptr && filter_->rowCount() > 0;
+    say_->setEnabled(any);
+    sendCommand_->setEnabled(any);
 }

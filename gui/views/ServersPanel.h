@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 
@@ -33,6 +34,9 @@ public:
     void SetGroups(const QStringList& groups);
     // The entry of the row with the current index, or empty.
     QByteArray CurrentEntry() const;
+    // What "Say..." and "Send Command..." act on: the selected rows, or with none selected every
+    // row the filter shows (the group chosen); `towards` names which, for the operator.
+    QList<QByteArray> SendTargets(QString* towards) const;
     // Each server's interval, in seconds.
     void SetInterval(int seconds);
     // Which alerts the desktop gets, as the check boxes under the list show them.
@@ -47,6 +51,8 @@ signals:
     void RenameRequested(const QByteArray& entry);
     void GroupRequested(const QByteArray& entry);
     void ImportHistoryRequested();
+    // "Say..." (`say` true) or "Send Command..." on SendTargets().
+    void SendRequested(const QList<QByteArray>& entries, bool say, const QString& towards);
     void ImportFileRequested();
     void IntervalChanged(int seconds);
     void AlertSwitchesChanged();
@@ -64,6 +70,8 @@ private:
     QPushButton* moveToGroup_;
     QPushButton* importHistory_;
     QPushButton* importFile_;
+    QPushButton* say_;
+    QPushButton* sendCommand_;
     QLabel* summary_;
     QCheckBox* alertDown_;
     QCheckBox* alertBack_;

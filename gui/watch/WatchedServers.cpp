@@ -12,15 +12,24 @@
 #include "framework/FirstFrame.h"
 #include "framework/MessageBox.h"
 #include "framework/ModalDialog.h"
+#include "kestrun/core/Administration.h"
+#include "kestrun/core/ServerList.h"
+#include "session/FleetCommand.h"
 #include "session/ServerWatcher.h"
+#include "watch/SendDialog.h"
+#include "watch/SendSummary.h"
 
 namespace core = kestrun::core;
 
 WatchedServers::WatchedServers(QWidget* window)
-    : QObject(window), window_(window), watcher_(new ServerWatcher(this)) {
+    : QObject(window), window_(window), watcher_(new ServerWatcher(this)),
+      fleet_(new FleetCommand(this)) {
     setObjectName(QLatin1String(kObjectName));
     filter_.setSourceModel(&model_);
     connect(watcher_, &ServerWatcher::Polled, this, &WatchedServers::OnWatchedPolled);
+    // A command sent to many counts against each server's limit as the window's own requests do.
+    connect(fleet_, &FleetCommand::Asked, watcher_, &ServerWatcher::AskedElsewhere);
+    connect(fleet_, &FleetCommand::Asked, this, &WatchedServers::SentToServer);
 }
 
 WatchedServers::~WatchedServers() = default;
@@ -191,6 +200,100 @@ void WatchedServers::SetAlertSwitches(const core::AlertSwitches& switches) {
 
 void WatchedServers::AskedElsewhere(const ServerIdentity& asked) {
     watcher_->AskedElsewhere(asked);
+    // The window may not know the game yet; the watched server's own says whose limit counts.
+    bool watched = false;
+    for (const WatchedServer& server : list_.Servers()) {
+        const core::ServerAddressResult parsed = core::parseServerAddress(fw::View(server.entry));
+        if (parsed.ok && parsed.server.sameEndpoint(asked)) {
+            fleet_->AskedElsewhere(parsed.server);
+            watched = true;
+        }
+    }
+    if (!watched)
+        fleet_->AskedElsewhere(asked);
+}
+
+void WatchedServers::SetPasswordSource(std::function<QByteArray(const QByteArray&)> passwordOf) {
+    passwordOf_ = std::move(passwordOf);
+}
+
+void WatchedServers::SendToMany(const QList<QByteArray>& entries, Sending what,
+                                const QString& towards) {
+    QList<FleetTarget> targets;
+    QList<SendSummary::Server> shown;
+    int withoutPassword = 0;
+    for (const QByteArray& entry : entries) {
+        const int row = model_.RowOf(entry);
+        const core::ServerAddressResult parsed = core::parseServerAddress(fw::View(entry));
+        if (row < 0 || !parsed.ok)
+            continue;
+        FleetTarget target{entry, parsed.server, {}, {}};
+        // A server watched before its game was known plays the game its answers showed.
+        const WatchedServersModel::Row& watched = model_.At(row);
+        if (target.server.type == core::GameType::Unknown && watched.lastAnswer)
+            target.server.type = watched.lastAnswer->summary.type;
+        target.password = passwordOf_ ? passwordOf_(entry) : StoredPassword(entry);
+        withoutPassword += target.password.isEmpty() ? 1 : 0;
+        targets.append(target);
+        const QString address =
+            model_.index(row, WatchedServersModel::AddressColumn).data().toString();
+        const QString name = model_.DisplayName(row);
+        shown.append(
+            {entry, name == address ? address : name + QStringLiteral(" (") + address + ')'});
+    }
+    if (targets.isEmpty())
+        return;
+
+    SendDialog dialog(what == Sending::Say ? SendDialog::Kind::Say : SendDialog::Kind::Command,
+                      towards, withoutPassword, window_);
+    if (fw::RunModal(dialog) != QDialog::Accepted)
+        return;
+    const QByteArray text = dialog.Text();
+    const QByteArray password = dialog.Password();
+    QByteArray shownCommand = text;
+    for (FleetTarget& target : targets) {
+        if (target.password.isEmpty())
+            target.password = password;
+        target.command = text;
+        if (what != Sending::Say || target.server.type == core::GameType::Unknown)
+            continue;
+        const core::AdminCommand say = core::sayCommand(fw::View(text), target.server.type);
+        if (!say) {
+            fw::MessageBox(window_, QString::fromStdString(say.refusal),
+                           QStringLiteral("Kestrun: Say"), fw::MessageIcon::Warning);
+            return;
+        }
+        target.command = fw::Bytes(say.command);
+        shownCommand = target.command;
+    }
+    if (what == Sending::Say && shownCommand == text)
+        shownCommand = "say " + text; // only servers of games not known yet: none will get it
+
+    QStringList names;
+    for (const SendSummary::Server& server : shown)
+        names << server.shown;
+    const qsizetype count = targets.size();
+    const QString question =
+        QStringLiteral("Send “%1” to %2?")
+            .arg(fw::ToWidget(shownCommand),
+                 count == 1 ? QStringLiteral("1 server") : QStringLiteral("%1 servers").arg(count));
+    if (!fw::Question(window_, question, QStringLiteral("Kestrun: Send to Servers"),
+                      QStringLiteral("Send"), QStringLiteral("Cancel"),
+                      names.join(QLatin1Char('\n'))))
+        return;
+
+    const int send = fleet_->Send(targets);
+    auto* summary = new SendSummary(send, shownCommand, shown, window_);
+    connect(fleet_, &FleetCommand::Outcome, summary,
+            [summary](int from, const FleetOutcome& outcome) {
+                if (from == summary->Send())
+                    summary->Show(outcome);
+            });
+    connect(fleet_, &FleetCommand::Finished, summary, [summary](int from) {
+        if (from == summary->Send())
+            summary->Finish();
+    });
+    summary->show();
 }
 
 void WatchedServers::AskSoon(const QByteArray& entry) {

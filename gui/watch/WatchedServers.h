@@ -5,6 +5,7 @@
 // controls to its calls and signals, and saves the settings soon after each Changed.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QByteArray>
@@ -21,6 +22,7 @@
 #include "settings/WatchList.h"
 
 class DesktopNotifier;
+class FleetCommand;
 class QIcon;
 class QWidget;
 class ServerWatcher;
@@ -67,6 +69,14 @@ public:
     // A server about to be opened in the main view: its back-off ends.
     void AskSoon(const QByteArray& entry);
 
+    // Where a watched server's password is kept: the window's history, newest, before the list.
+    void SetPasswordSource(std::function<QByteArray(const QByteArray& entry)> passwordOf);
+    // "say TEXT" or a console command to these watched servers (`towards` says which, as the
+    // operator chose them: "the 3 selected servers"): asks for the text, and a password for those
+    // without one, then asks first naming how many, then sends to each and shows what each did.
+    enum class Sending { Say, Command };
+    void SendToMany(const QList<QByteArray>& entries, Sending what, const QString& towards);
+
 signals:
     // The list, its names or groups, the interval or the alerts changed: the settings to save.
     void Changed();
@@ -82,6 +92,8 @@ signals:
     // longer watched, and then ServersWanted.
     void OpenRequested(const QByteArray& entry);
     void ServersWanted(); // the tray's "open", or a notification of a server gone
+    // A command sent to many went to this server: the window's own requests keep their distance.
+    void SentToServer(const kestrun::core::ServerAddress& server);
 
 private:
     // Every edit of the list, its names and groups comes through here.
@@ -101,4 +113,6 @@ private:
     kestrun::core::AlertSwitches alerts_;
     DesktopNotifier* notifier_ = nullptr;
     TrayIcon* tray_ = nullptr;
+    FleetCommand* fleet_; // a child, so that tests find it
+    std::function<QByteArray(const QByteArray&)> passwordOf_;
 };

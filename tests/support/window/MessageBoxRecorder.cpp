@@ -13,7 +13,7 @@ MessageBoxRecorder::MessageBoxRecorder() {
         CRemoteDlg* main = AfxGetApp() ? AfxGetApp()->MainWindow() : nullptr;
         auto* status = main ? main->findChild<QLabel*>(QLatin1String(IDC_STATUS)) : nullptr;
         shown.append({box.caption, box.text, box.hasIcon, box.buttons, main && main->isVisible(),
-                      box.width, box.font, status ? status->text() : QString()});
+                      box.width, box.font, status ? status->text() : QString(), box.details});
         if (whileOpen)
             whileOpen();
         box.answer = answer;

@@ -20,6 +20,7 @@ public:
         int width;
         QFont font;
         QString status; // the main window's status line while the box was open
+        QString details;
     };
 
     MessageBoxRecorder();
