@@ -123,18 +123,29 @@ fw::Task<void> CRemoteDlg::OnGetPublicStatsClicked() {
 }
 
 fw::Task<std::optional<PlayerListModel::Details>> CRemoteDlg::MenuPlayerDetails() {
-    if (!m_status.Players().HasDetails() && !co_await ReadPlayerDetails())
-        co_return std::nullopt;
-    for (int row = 0; row < m_status.Players().Count(); ++row) {
-        if (m_status.Players().At(row).player.name != m_kickPlayer.player.name ||
-            m_status.Players().At(row).player.userid != m_kickPlayer.player.userid)
-            continue;
-        if (const PlayerListModel::Details* details = m_status.Players().DetailsOf(row))
-            co_return *details;
-        break;
+    const QByteArray key = kestrun::core::namesPlayersByUserid(m_status.Players().Source().type)
+                               ? QByteArray::number(m_kickPlayer.player.userid)
+                               : m_kickPlayer.player.name;
+    auto known = [&]() -> std::optional<PlayerListModel::Details> {
+        for (int row = 0; row < m_status.Players().Count(); ++row) {
+            if (m_status.Players().KeyOf(row) != key)
+                continue;
+            if (const PlayerListModel::Details* details = m_status.Players().DetailsOf(row))
+                return *details;
+            break;
+        }
+        return std::nullopt;
+    };
+    // A player who joined after the last reading is read again rather than called absent.
+    std::optional<PlayerListModel::Details> details = known();
+    if (!details) {
+        if (!co_await ReadPlayerDetails())
+            co_return std::nullopt;
+        details = known();
     }
-    ReportError("The player \"" + m_kickTarget + "\" is not in the server's rcon status.");
-    co_return std::nullopt;
+    if (!details)
+        ReportError("The player \"" + m_kickTarget + "\" is not in the server's rcon status.");
+    co_return details;
 }
 
 fw::Task<void> CRemoteDlg::OnKickWithReason() {
