@@ -37,6 +37,7 @@ struct GameFacts {
     // word is told from it by DarkPlaces' own keys.
     std::string_view statusReplyWord;
     bool toldByDarkPlacesKeys;
+    AdminDialect admin;
 };
 
 using Lines = ConsoleVariableLines;
@@ -67,7 +68,9 @@ constexpr GameFacts kRows[] = {
      false,
      PacingRule::Free,
      "n",
-     false},
+     false,
+     {PlayerStatusForm::QuakeWorldTwoLines, "status", "kick ", true, BanDialect::TimedAddressFilter,
+      "", MapListing::None, "", "", true, ";\""}},
     {GameType::Quake2,
      2,
      "Quake 2",
@@ -91,7 +94,9 @@ constexpr GameFacts kRows[] = {
      false,
      PacingRule::Free,
      "print",
-     false},
+     false,
+     {PlayerStatusForm::HeadedColumns, "status", "kick ", false, BanDialect::AddressFilter, "sv ",
+      MapListing::OneALine, "listmaps", "", true, ";\"$"}},
     {GameType::Quake3,
      3,
      "Quake 3: Arena",
@@ -115,7 +120,9 @@ constexpr GameFacts kRows[] = {
      true,
      PacingRule::IoQuake3Bucket,
      "statusResponse",
-     false},
+     false,
+     {PlayerStatusForm::HeadedColumns, "status", "clientkick ", false, BanDialect::IoQuake3Engine,
+      "", MapListing::Directory, "dir maps bsp", "", true, ";\""}},
     {GameType::Unknown,
      0,
      "unknown",
@@ -139,7 +146,9 @@ constexpr GameFacts kRows[] = {
      false,
      PacingRule::Free,
      "",
-     false},
+     false,
+     {PlayerStatusForm::None, "", "", false, BanDialect::None, "", MapListing::None, "", "", false,
+      ";\"$"}},
     {GameType::DarkPlaces,
      4,
      "DarkPlaces",
@@ -163,7 +172,9 @@ constexpr GameFacts kRows[] = {
      false,
      PacingRule::DarkPlacesSpacing,
      "statusResponse",
-     true},
+     true,
+     {PlayerStatusForm::DarkPlaces, "status 1", "kick # ", true, BanDialect::DarkPlaces, "sv_cmd ",
+      MapListing::DarkPlaces, "maps", "changelevel ", true, ";\"$"}},
 };
 
 constexpr std::size_t kRowCount = std::size(kRows);
@@ -336,6 +347,10 @@ bool usesQuakeCharacterTable(GameType type) {
 
 bool namesHaveEscapes(GameType type) {
     return factsOf(type).namesHaveEscapes;
+}
+
+const AdminDialect& adminDialect(GameType type) {
+    return factsOf(type).admin;
 }
 
 PacingRule pacingRule(GameType type) {

@@ -26,6 +26,33 @@ enum class ConsoleVariableLines { FlagColumns, DarkPlaces };
 // leaky bucket per address, or with DarkPlaces' spacing after a status reply and an rcon exchange.
 enum class PacingRule { Free, IoQuake3Bucket, DarkPlacesSpacing };
 
+// How a game's rcon status lists its players (AdminReplies.h): columns after a heading that names
+// them (ioquake3 in both its forms, Quake 2), mvdsv's two lines a player, DarkPlaces' "status 1".
+enum class PlayerStatusForm { None, HeadedColumns, QuakeWorldTwoLines, DarkPlaces };
+// How a game bans: ioquake3's engine list (address/bits, numbered), the address filters of Quake 2
+// and, timed, of mvdsv (octets left out match any), DarkPlaces' timed list of its game code.
+enum class BanDialect { None, IoQuake3Engine, AddressFilter, TimedAddressFilter, DarkPlaces };
+// How a game's rcon lists its maps: "dir maps bsp" lines, one name a line, DarkPlaces' "maps".
+enum class MapListing { None, Directory, OneALine, DarkPlaces };
+
+// The operator's commands as a game spells them (Administration.h composes them).
+struct AdminDialect {
+    PlayerStatusForm statusForm;
+    std::string_view statusCommand;
+    std::string_view kickCommand; // before the player's id
+    bool kickTakesReason;
+    BanDialect bans;
+    std::string_view banPrefix; // before each ban command: Quake 2's "sv "
+    MapListing maps;
+    std::string_view listMapsCommand;
+    std::string_view keepPlayersMapCommand; // empty where every map change reconnects players
+    bool listsCommands;
+    // Characters of a typed text that the server's console would read as its own: a command's end,
+    // a quote, a variable's value.
+    std::string_view consoleSpecials;
+};
+const AdminDialect& adminDialect(GameType type);
+
 // Every known game, in the order the window's type buttons show them.
 std::span<const GameType> knownGameTypes();
 // The window's type buttons in their order: every game, and Unknown ("Auto-detect") in its place.
