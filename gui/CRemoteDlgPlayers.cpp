@@ -118,7 +118,8 @@ fw::Task<void> CRemoteDlg::OnPlayerDetails(bool on) {
 }
 
 fw::Task<void> CRemoteDlg::OnGetPublicStatsClicked() {
-    if (co_await OnGetPublicStats() == 0 && m_ui.playerDetails->isChecked())
+    const int result = co_await OnGetPublicStats();
+    if (result == 0 && m_ui.playerDetails->isChecked())
         co_await ReadPlayerDetails();
 }
 
@@ -139,7 +140,8 @@ fw::Task<std::optional<PlayerListModel::Details>> CRemoteDlg::MenuPlayerDetails(
     // A player who joined after the last reading is read again rather than called absent.
     std::optional<PlayerListModel::Details> details = known();
     if (!details) {
-        if (!co_await ReadPlayerDetails())
+        const bool read = co_await ReadPlayerDetails();
+        if (!read)
             co_return std::nullopt;
         details = known();
     }
@@ -247,6 +249,7 @@ void CRemoteDlg::OnCopyName() {
 fw::Task<void> CRemoteDlg::OnCopyAddress() {
     if (m_kickPlayer.player.record < 0 || m_status.Players().Source().isEmpty())
         co_return;
-    if (const std::optional<PlayerListModel::Details> details = co_await MenuPlayerDetails())
+    const std::optional<PlayerListModel::Details> details = co_await MenuPlayerDetails();
+    if (details)
         QApplication::clipboard()->setText(fw::ToWidget(details->address));
 }
