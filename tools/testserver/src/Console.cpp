@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Console.h"
 
+#include "AdminCommands.h"
 #include "Dialects.h"
 
 #include <algorithm>
@@ -197,6 +198,9 @@ std::string execute(Config& config, const std::vector<std::string>& argv) {
     }
     const std::string& command = argv[0];
     if (equalsNoCase(command, "status")) {
+        if (config.game == Game::DarkPlaces && argv.size() > 1 && argv[1] == "1") {
+            return darkPlacesDetailedStatus(config);
+        }
         return consoleStatus(config);
     }
     if (equalsNoCase(command, "cvarlist")) {
@@ -208,18 +212,8 @@ std::string execute(Config& config, const std::vector<std::string>& argv) {
     if (equalsNoCase(command, "kick")) {
         return kick(config, argv);
     }
-    if (equalsNoCase(command, "map")) {
-        if (argv.size() < 2) {
-            return "usage: map <mapname>\n";
-        }
-        const std::string name = config.game == Game::QuakeWorld ? "map" : "mapname";
-        if (std::string* key = findKey(config, name)) {
-            *key = argv[1];
-        }
-        if (Cvar* cvar = findCvar(config, name)) {
-            cvar->value = argv[1];
-        }
-        return {};
+    if (auto text = adminCommand(config, argv)) {
+        return *text;
     }
     if (equalsNoCase(command, "set")) {
         return set(config, argv);

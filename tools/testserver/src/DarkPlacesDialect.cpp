@@ -35,6 +35,17 @@ std::string statusName(const std::string& name) {
     return clean;
 }
 
+// Bots show "botclient" where a player's address stands.
+std::string address(const Player& player, std::size_t slot) {
+    if (player.bot) {
+        return "botclient";
+    }
+    if (!player.address.empty()) {
+        return player.address;
+    }
+    return "192.0.2." + std::to_string(10 + slot % 240) + ':' + std::to_string(26010 + slot);
+}
+
 std::vector<const Cvar*> sortedCvars(const Config& config) {
     std::vector<const Cvar*> cvars;
     for (const Cvar& cvar : config.cvars) {
@@ -79,7 +90,6 @@ std::vector<std::string> darkPlacesRconReply(const std::string& consoleText) {
     return datagrams;
 }
 
-// Bots show "botclient" where a player's address stands.
 std::string darkPlacesConsoleStatus(const Config& config) {
     const std::string maxClients = keyValue(config, "sv_maxclients");
     std::string text = "host:     " + keyValue(config, "hostname") + "\n";
@@ -95,12 +105,23 @@ std::string darkPlacesConsoleStatus(const Config& config) {
         std::snprintf(line, sizeof line, "#%-3d %-16.16s %4d  %2d:%02d:%02d\n   ", p.userid,
                       p.name.c_str(), p.score, p.minutes / 60, p.minutes % 60, 0);
         text += line;
-        if (p.bot) {
-            text += "botclient\n";
-        } else {
-            std::snprintf(line, sizeof line, "192.0.2.%zu:%zu\n", 10 + i % 240, 26010 + i);
-            text += line;
-        }
+        text += address(p, i) + '\n';
+    }
+    return text;
+}
+
+// The same head, then a row a player, each in the colour of its parity, the slot as "#N".
+std::string darkPlacesDetailedStatus(const Config& config) {
+    const std::string plain = darkPlacesConsoleStatus(config);
+    std::string text = plain.substr(0, plain.find("\n\n") + 2);
+    text += "^2IP                                             %pl ping  time   frags  no   name\n";
+    for (std::size_t i = 0; i < config.players.size(); ++i) {
+        const Player& p = config.players[i];
+        char line[256];
+        std::snprintf(line, sizeof line, "%s%-47s %2d %4d %2d:%02d:%02d %4d  #%-3d ^7%s\n",
+                      i % 2 == 0 ? "^3" : "^7", address(p, i).c_str(), 0, p.ping, p.minutes / 60,
+                      p.minutes % 60, 0, p.score, p.userid, p.name.c_str());
+        text += line;
     }
     return text;
 }

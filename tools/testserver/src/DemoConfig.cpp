@@ -2,6 +2,7 @@
 #include "kestrun/testserver/TestServer.h"
 
 #include <algorithm>
+#include <string>
 
 namespace kestrun::testserver {
 
@@ -48,6 +49,8 @@ Config quakeWorld() {
                     {"fraglimit", "0", "  S "},
                     {"sv_gamedir", "qw", "    "},
                     {"sys_ticrate", "0.013", "    "}};
+    config.maps = {"start", "e1m1", "e1m2", "e1m3", "e1m4", "e1m5", "e1m6",   "e1m7",    "e1m8",
+                   "dm1",   "dm2",  "dm3",  "dm4",  "dm5",  "dm6",  "ztndm3", "aerowalk"};
     return config;
 }
 
@@ -75,6 +78,8 @@ Config quake2() {
                     {"fraglimit", "25", "  S "},
                     {"timelimit", "15", "  S "},
                     {"sv_gravity", "800", "    "}};
+    config.maps = {"base1", "base2", "base3", "q2dm1", "q2dm2", "q2dm3", "q2dm4",
+                   "q2dm5", "q2dm6", "q2dm7", "q2dm8", "fact1", "city1"};
     return config;
 }
 
@@ -108,6 +113,15 @@ Config quake3() {
                     {"sv_fps", "20", "         "},
                     {"g_motd", "Welcome to Kestrun", "     A   "}};
     config.cvarListing = CvarListing::IoQuake3;
+    for (int i = 1; i <= 19; ++i) {
+        config.maps.push_back("q3dm" + std::to_string(i));
+    }
+    for (int i = 1; i <= 6; ++i) {
+        config.maps.push_back("q3tourney" + std::to_string(i));
+    }
+    for (int i = 1; i <= 4; ++i) {
+        config.maps.push_back("q3ctf" + std::to_string(i));
+    }
     return config;
 }
 
@@ -137,6 +151,12 @@ Config darkPlaces() {
         {"sv_gravity", "800", "", "800", "how fast you fall (512 = roughly earth gravity)"},
         {"bot_number", "2", "", "0", "number of bots to add"},
     };
+    // Nexuiz 2.5.2's own maps.
+    config.maps = {"aggressor",   "aneurysm",   "basement",   "basementctf", "bleach",
+                   "bloodprison", "bluesky",    "darkzone",   "downer",      "eggandbacon",
+                   "evilspace",   "farewell",   "final_rage", "reslimed",    "ruiner",
+                   "runningman",  "silvercity", "skyway",     "slimepit",    "soylent",
+                   "starship",    "stormkeep",  "strength",   "toxic",       "warfare"};
     return config;
 }
 

@@ -83,9 +83,17 @@ std::string quake3InfoReply(const Config& config, std::string_view challenge) {
     return std::string(outOfBand) + "infoResponse\n" + info;
 }
 
-// Made-up client addresses from the documentation range, one per slot.
-std::string clientAddress(std::size_t slot) {
+// The player's address, or a made-up one from the documentation range, one per slot.
+std::string clientAddress(const Player& player, std::size_t slot) {
+    if (!player.address.empty()) {
+        return player.address;
+    }
     return format("192.0.2.%zu:%u", 10 + slot % 240, 27005u + static_cast<unsigned>(slot));
+}
+
+// ioquake3 shows a bot's address as "bot".
+std::string quake3Address(const Player& player, std::size_t slot) {
+    return player.bot ? "bot" : clientAddress(player, slot);
 }
 
 std::size_t flagColumns(const Config& config) {
@@ -103,9 +111,21 @@ std::size_t flagColumns(const Config& config) {
     return 9;
 }
 
-// Quake 3's status pads the name to 16 bytes, counting the colour codes too, after resetting
-// the colour with ^7; Quake 2 does the same without the reset.
-std::string quake3Status(const Config& config) {
+std::size_t printableLength(const std::string& name) {
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '^' && i + 1 < name.size() && name[i + 1] != '^') {
+            ++i;
+        } else {
+            ++length;
+        }
+    }
+    return length;
+}
+
+// ioquake3 before 2014 pads the name to 16 bytes, counting the colour codes too, after resetting
+// the colour with ^7.
+std::string quake3StatusBefore2014(const Config& config) {
     std::string text = "map: " + keyValue(config, "mapname") + "\n";
     text += "num score ping name            lastmsg address               qport rate\n";
     text += "--- ----- ---- --------------- ------- --------------------- ----- -----\n";
@@ -114,12 +134,34 @@ std::string quake3Status(const Config& config) {
         text += format("%3zu %5i %4i ", i, p.score, p.ping < 9999 ? p.ping : 9999);
         text += p.name + "^7" + std::string(p.name.size() < 16 ? 16 - p.name.size() : 0, ' ');
         text += format("%7i ", 50);
-        text += padded(clientAddress(i), 22);
-        text += format("%5i %5i\n", 1000 + static_cast<int>(i), 25000);
+        text += padded(quake3Address(p, i), 22);
+        text += format("%5i %5i\n", 1000 + static_cast<int>(i), p.bot ? 16384 : 25000);
     }
     return text + "\n";
 }
 
+// Since 2014 (OpenArena 0.8.8 too) the name is padded by its printable length, with at least one
+// blank, and the address, after ^7, to 39 bytes.
+std::string quake3Status(const Config& config) {
+    if (config.quake3Status == Quake3Status::Before2014) {
+        return quake3StatusBefore2014(config);
+    }
+    std::string text = "map: " + keyValue(config, "mapname") + "\n";
+    text += "cl score ping name            address                                 rate \n";
+    text += "-- ----- ---- --------------- --------------------------------------- -----\n";
+    for (std::size_t i = 0; i < config.players.size(); ++i) {
+        const Player& p = config.players[i];
+        text += format("%2zu %5i %4i ", i, p.score, p.ping < 9999 ? p.ping : 9999);
+        const std::size_t length = printableLength(p.name);
+        text += p.name + std::string(length < 16 ? 16 - length : 1, ' ');
+        const std::string address = quake3Address(p, i);
+        text += "^7" + address + std::string(address.size() < 39 ? 39 - address.size() : 1, ' ');
+        text += format(" %5i\n", p.bot ? 16384 : 25000);
+    }
+    return text + "\n";
+}
+
+// Yamagi Quake 2 pads like Quake 3 before 2014, without the colour reset.
 std::string quake2Status(const Config& config) {
     std::string text = "map              : " + keyValue(config, "mapname") + "\n";
     text += "num score ping name            lastmsg address               qport \n";
@@ -129,30 +171,45 @@ std::string quake2Status(const Config& config) {
         text += format("%3zu %5i %4i ", i, p.score, p.ping < 9999 ? p.ping : 9999);
         text += padded(p.name, 16);
         text += format("%7i ", 50);
-        text += padded(clientAddress(i), 22);
+        text += padded(clientAddress(p, i), 22);
         text += format("%5i\n", 1000 + static_cast<int>(i));
     }
     return text + "\n";
 }
 
-// The layout QuakeWorld uses when its output goes back over rcon (narrow, for 40-column consoles).
-// Unlike the game, long names are not cut to 16 bytes, so that every name shows in full.
+// mvdsv writes the user id in gold digits (0x12 for '0') and sets the high bit of anything else.
+std::string goldText(const std::string& text) {
+    std::string gold;
+    for (const char c : text) {
+        gold +=
+            c >= '0' && c <= '9' ? static_cast<char>(c - '0' + 0x12) : static_cast<char>(c | 0x80);
+    }
+    return gold;
+}
+
+// mvdsv's layout when its output goes back over rcon (narrow, for 40-column consoles): a line of
+// name, ping, frags and id, then the address without its port. Unlike the game, long names are
+// not cut to 18 bytes, so that every name shows in full.
 std::string quakeWorldStatus(const Config& config) {
-    std::string text = "net address      : 127.0.0.1:27500\n"
-                       "cpu utilization  :   2%\n"
-                       "avg response time: 0 ms\n"
-                       "packets/frame    :  0.50 (0)\n"
-                       "name               userid frags\n"
-                       "  address          rate ping drop\n"
-                       "  ---------------- ---- ---- -----\n";
+    std::string text = "net address                 : 127.0.0.1:27500\n"
+                       "cpu utilization (overall)   :   1%\n"
+                       "cpu utilization (recording) :   0%\n"
+                       "avg response time           : 0 ms\n"
+                       "packets/frame               :  0.00 (0)\n"
+                       "name               ping frags   id\n"
+                       "  address\n"
+                       "  real ip\n"
+                       "------------------ ---- ----- ------\n";
     for (std::size_t i = 0; i < config.players.size(); ++i) {
         const Player& p = config.players[i];
-        text += padded(p.name, 16) + "  " + format("%6i %5i\n", p.userid, p.score);
-        std::string address = clientAddress(i);
-        address.resize(address.find(':'));
-        text += "  " + padded(address, 16) + format("%4i %4i %5.2f\n", 77, p.ping, 0.0);
+        text += padded(p.name, 18) + format(" %4i %5i ", p.ping, p.score);
+        const std::string id = goldText(std::to_string(p.userid));
+        text += std::string(id.size() < 6 ? 6 - id.size() : 0, ' ') + id + " \n";
+        std::string address = clientAddress(p, i);
+        address.resize(std::min(address.size(), address.rfind(':')));
+        text += padded(address, 36) + "\n";
     }
-    return text;
+    return text + "\n";
 }
 
 } // namespace

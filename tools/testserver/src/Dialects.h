@@ -26,6 +26,7 @@ std::string darkPlacesStatusReply(const Config& config, std::string_view challen
 std::string darkPlacesInfoReply(const Config& config, std::string_view challenge);
 std::vector<std::string> darkPlacesRconReply(const std::string& consoleText);
 std::string darkPlacesConsoleStatus(const Config& config);
+std::string darkPlacesDetailedStatus(const Config& config); // "status 1"
 // "cvarlist PREFIX": the variables whose names begin with prefix; all when it is empty.
 std::string darkPlacesCvarListing(const Config& config, std::string_view prefix);
 std::string darkPlacesCvarPrint(const Cvar& cvar);

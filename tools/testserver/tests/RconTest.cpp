@@ -245,7 +245,7 @@ TEST(Rcon, ConsoleOutputOfOtherCommands) {
         std::string output;
     } cases[] = {
         {Game::Quake3, "say hello", "custom reply\n"},
-        {Game::Quake3, "say  hello", "Unknown command \"say\"\n"},
+        {Game::Quake3, "say  hello", "console: hello\n"},
         {Game::Quake2, "frobnicate now", "Unknown command \"frobnicate\"\n"},
         {Game::QuakeWorld, "frobnicate", "Unknown command \"frobnicate\"\n"},
         {Game::Quake3, "timelimit", "\"timelimit\" is:\"20^7\"\n"},

@@ -24,6 +24,11 @@ enum class Game { QuakeWorld = 1, Quake2 = 2, Quake3 = 3, DarkPlaces = 4 };
 // ioquake3 has 9. Only consulted when the game is Quake 3; QuakeWorld uses the Quake 2 layout.
 enum class CvarListing { Quake2, Quake3_132, IoQuake3 };
 
+// Quake 3's rcon "status": ioquake3 before 2014 (and OpenArena, Quake 3 1.32) prints
+// "num score ping name lastmsg address qport rate", ioquake3 since "cl score ping name address
+// rate".
+enum class Quake3Status { Before2014, Since2014 };
+
 struct Player {
     int userid = 0; // QuakeWorld's kick takes it; DarkPlaces' client slot ("kick # N", "status")
     int score = 0;  // frags
@@ -38,6 +43,20 @@ struct Player {
     std::string scoreText{};
     int team = -1;    // the team number of a team game's status line; none when negative
     bool bot = false; // "status" shows "botclient" in place of its address
+    // "IP:PORT" as rcon "status" shows it; empty: a made-up address of the documentation range,
+    // one per slot.
+    std::string address{};
+};
+
+// A ban of the engine's own list (ioquake3's serverbans, mvdsv's and Quake 2's filters,
+// DarkPlaces' bans); ioquake3's game module keeps its bans in the cvar g_banIPs instead.
+struct Ban {
+    // As the engine takes it: "10.9.8.7/32", "10.9.8.7", "10.9" (a range). Empty: a DarkPlaces
+    // slot freed by "unban", which keeps the later bans' numbers.
+    std::string address;
+    // When it ends; the clock's epoch: never (the engines without temporary bans).
+    std::chrono::steady_clock::time_point expires{};
+    std::string reason{}; // DarkPlaces' reason; mvdsv's filter kind ("ban", "mute", ...)
 };
 
 struct Cvar {
@@ -64,6 +83,15 @@ struct Config {
     std::vector<Cvar> cvars;
     CvarListing cvarListing = CvarListing::IoQuake3;
     std::map<std::string, std::string> consoleReplies; // exact rcon command -> console output
+    Quake3Status quake3Status = Quake3Status::Before2014;
+
+    // What the operator's actions change and read back.
+    // The maps "map" and "changelevel" accept and the map listings show, without "maps/" and
+    // ".bsp"; empty: any name is taken and the listings are empty.
+    std::vector<std::string> maps;
+    std::vector<Ban> bans;
+    std::vector<Ban> writtenBans;  // mvdsv and Quake 2: the list as "writeip" last saved it
+    std::vector<std::string> said; // the text of each "say", in order
 
     // DarkPlaces only.
     // rcon_secure: 0 takes plain rcon too, 1 (the default) secure rcon signed with the time or a
