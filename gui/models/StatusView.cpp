@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/Text.h"
+#include "kestrun/core/ColourCodes.h"
 
 namespace {
 
@@ -48,7 +49,11 @@ void StatusView::ShowDetails(const ServerIdentity& server,
             players_.Source().type);
         if (match) {
             const kestrun::core::StatusPlayer& found = status[*match];
-            byKey.insert(players_.KeyOf(row), {found.id, QByteArray::fromStdString(found.address)});
+            // OpenArena resets the colour ("^7") in front of a bot's address; no address has a
+            // code.
+            const std::string address = kestrun::core::withoutColourCodes(
+                found.address, kestrun::core::colourDialectOf(players_.Source().type));
+            byKey.insert(players_.KeyOf(row), {found.id, QByteArray::fromStdString(address)});
         }
     }
     players_.SetDetails(server, std::move(byKey));

@@ -24,66 +24,30 @@ namespace {
 
 const char* const kTypeCodes[] = {"", "QW", "Q2", "Q3", "DP"};
 
-// Each game's rcon status of Angelyss at 127.0.0.1 and a bot, as its engine prints it.
-struct StatusScript {
-    ts::Game game;
-    std::string command; // the rcon status command the engine takes
-    std::string reply;
-};
-
-const StatusScript kStatus[] = {
-    {ts::Game::Quake3, "status",
-     "map: q3dm17\n"
-     "cl score ping name            address                                 rate \n"
-     "-- ----- ---- --------------- --------------------------------------- -----\n"
-     " 0    20   50 Angelyss^7      127.0.0.1:27961                         25000\n"
-     " 1    10    0 Grunt^7         bot                                     16384\n"},
-    {ts::Game::Quake2, "status",
-     "map              : q2dm1\n"
-     "num score ping name            lastmsg address               qport \n"
-     "--- ----- ---- --------------- ------- --------------------- ------\n"
-     "  0    20   50 Angelyss              0 127.0.0.1:27911        1234\n"
-     "  1    10    0 Grunt                 0 127.0.0.1:27912        4321\n"},
-    {ts::Game::DarkPlaces, "status 1",
-     "host:     Box\n"
-     "version:  Nexuiz build\n"
-     "protocol: 3504 (DP7)\n"
-     "map:      dm1\n"
-     "timing:   0.0% CPU\n"
-     "players:  2 active (8 max)\n"
-     "\n"
-     "^2IP                                             %pl ping  time   frags  no   name\n"
-     "^3127.0.0.1:26001                                  0   50  0:01:02    20  #1 ^7Angelyss\n"
-     "^7botclient                                        0    0  0:01:02    10  #2 ^7Grunt\n"},
-};
-
-const StatusScript& ScriptOf(ts::Game game) {
-    for (const StatusScript& script : kStatus)
-        if (script.game == game)
-            return script;
-    QTest::qFail("no status script", __FILE__, __LINE__);
-    return kStatus[0];
+// The rcon status command each engine takes.
+std::string StatusCommand(ts::Game game) {
+    return game == ts::Game::DarkPlaces ? "status 1" : "status";
 }
 
-ts::Player P(const std::string& name, int score, int userid) {
+ts::Player P(const std::string& name, int score, int userid, std::string address = {}) {
     ts::Player player;
     player.name = name;
     player.score = score;
     player.ping = 50;
     player.userid = userid;
+    player.address = std::move(address);
+    player.bot = player.address.empty();
     return player;
 }
 
-// Angelyss and Grunt, and in `extra` players the status query lists but rcon status does not.
+// Angelyss at 127.0.0.1:27961 and Grunt, a bot; `extra` after them.
 ts::Config Server(ts::Game game, std::vector<ts::Player> extra = {}) {
     ts::Config config;
     config.game = game;
     config.rconPassword = kTestPassword;
     config.keys = {{"sv_hostname", "Box"}, {"sv_maxclients", "8"}};
-    config.players = {P("Angelyss", 20, 1), P("Grunt", 10, 2)};
+    config.players = {P("Angelyss", 20, 11, "127.0.0.1:27961"), P("Grunt", 10, 12)};
     config.players.insert(config.players.end(), extra.begin(), extra.end());
-    const StatusScript& script = ScriptOf(game);
-    config.consoleReplies[script.command] = script.reply;
     return config;
 }
 
@@ -170,25 +134,43 @@ private slots:
 
 void PlayerActionsTest::detailsShowIdAndAddress_data() {
     QTest::addColumn<int>("game");
+    QTest::addColumn<bool>("since2014");              // ioquake3's layout
     QTest::addColumn<QList<QByteArray>>("ids");       // Angelyss, Grunt, Zed
     QTest::addColumn<QList<QByteArray>>("addresses"); // as the engine printed them
     const QByteArray absent = "not in rcon status";
-    QTest::newRow("Quake 3") << int(ts::Game::Quake3) << QList<QByteArray>{"0", "1", absent}
+    // ioquake3 and Quake 2 give the slot, DarkPlaces its "#N" (the test server's user id); ioquake3
+    // prints "bot" and DarkPlaces "botclient" for a bot.
+    QTest::newRow("Quake 3") << int(ts::Game::Quake3) << false
+                             << QList<QByteArray>{"0", "1", absent}
                              << QList<QByteArray>{"127.0.0.1:27961", "bot", absent};
-    QTest::newRow("Quake 2") << int(ts::Game::Quake2) << QList<QByteArray>{"0", "1", absent}
-                             << QList<QByteArray>{"127.0.0.1:27911", "127.0.0.1:27912", absent};
-    QTest::newRow("DarkPlaces") << int(ts::Game::DarkPlaces) << QList<QByteArray>{"1", "2", absent}
-                                << QList<QByteArray>{"127.0.0.1:26001", "botclient", absent};
+    // OpenArena 0.8.8 resets the colour in front of each address: "^7bot".
+    QTest::newRow("ioquake3 since 2014")
+        << int(ts::Game::Quake3) << true << QList<QByteArray>{"0", "1", absent}
+        << QList<QByteArray>{"127.0.0.1:27961", "bot", absent};
+    QTest::newRow("DarkPlaces") << int(ts::Game::DarkPlaces) << false
+                                << QList<QByteArray>{"11", "12", absent}
+                                << QList<QByteArray>{"127.0.0.1:27961", "botclient", absent};
+    QTest::newRow("Quake 2") << int(ts::Game::Quake2) << false
+                             << QList<QByteArray>{"0", "1", absent}
+                             << QList<QByteArray>{"127.0.0.1:27961", "127.0.0.1:27962", absent};
 }
 
-// Zed is listed by the status query but not by rcon status: his row says so.
+// Zed left after the refresh that listed him, before rcon status was read: his row says so.
 void PlayerActionsTest::detailsShowIdAndAddress() {
     QFETCH(int, game);
+    QFETCH(bool, since2014);
     QFETCH(QList<QByteArray>, ids);
     QFETCH(QList<QByteArray>, addresses);
-    ts::TestServer server(Server(ts::Game(game), {P("Zed", 5, 3)}));
+    ts::Config config = Server(ts::Game(game), {P("Zed", 5, 13, "127.0.0.1:27963")});
+    if (since2014)
+        config.quake3Status = ts::Quake3Status::Since2014;
+    if (ts::Game(game) == ts::Game::Quake2)
+        config.players[1] = P("Grunt", 10, 12, "127.0.0.1:27962"); // Quake 2 has no bots
+    ts::TestServer server(config);
     WindowFixture window;
     OpenAndRefresh(window, server, ts::Game(game));
+    config.players.pop_back();
+    server.setConfig(config);
     ReportView* list = window.List(IDC_PLAYERS);
     QVERIFY(list->isColumnHidden(PlayerListModel::IdColumn));
     QVERIFY(list->isColumnHidden(PlayerListModel::AddressColumn));
@@ -327,7 +309,7 @@ void PlayerActionsTest::banAsksThenSendsTheEnginesCommand() {
     QVERIFY(menu.picked);
     QCOMPARE(window.boxes.Texts(), QStringList{QString::fromLatin1(question.replace(
                                        "PORT", QByteArray::number(server.port())))});
-    QCOMPARE(CountSent(server, ts::Game(game), ScriptOf(ts::Game(game)).command), 1);
+    QCOMPARE(CountSent(server, ts::Game(game), StatusCommand(ts::Game(game))), 1);
     QCOMPARE(CountSent(server, ts::Game(game), command.toStdString()), yes ? 1 : 0);
     if (yes)
         QCOMPARE(window.CommandItems().value(0), command);
@@ -355,7 +337,7 @@ void PlayerActionsTest::copyPutsNameAndAddressOnTheClipboard_data() {
     QTest::newRow("Quake 3, address") << int(ts::Game::Quake3) << "Copy Address"
                                       << "127.0.0.1:27961" << 1;
     QTest::newRow("DarkPlaces, address") << int(ts::Game::DarkPlaces) << "Copy Address"
-                                         << "127.0.0.1:26001" << 1;
+                                         << "127.0.0.1:27961" << 1;
     QTest::newRow("Quake 3, name") << int(ts::Game::Quake3) << "Copy Name"
                                    << "Angelyss" << 0;
 }
@@ -373,7 +355,7 @@ void PlayerActionsTest::copyPutsNameAndAddressOnTheClipboard() {
     window.RightClickRow(IDC_PLAYERS, RowOf(window, "Angelyss"));
     window.WaitIdle();
     QCOMPARE(QApplication::clipboard()->text(), copied);
-    QCOMPARE(CountSent(server, ts::Game(game), ScriptOf(ts::Game(game)).command), statusReads);
+    QCOMPARE(CountSent(server, ts::Game(game), StatusCommand(ts::Game(game))), statusReads);
     QVERIFY(window.boxes.shown.isEmpty());
 }
 

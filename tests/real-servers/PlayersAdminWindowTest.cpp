@@ -123,6 +123,11 @@ void PlayersAdminWindowTest::detailsShowTheBotsAsTheEnginePrintsThem() {
     for (const QByteArray& id : ids)
         std::cout << ' ' << id.constData();
     std::cout << '\n';
+    server.Pace(1);
+    for (const std::string& datagram :
+         server.Exchange("rcon " + std::string(kRconPassword) + " " +
+                         core::playerStatusCommand(TypeOf(Game(game))).command))
+        std::cout << datagram.substr(4);
     QCOMPARE(window.Column(IDC_PLAYERS, PlayerListModel::AddressColumn),
              QList<QByteArray>(bots, address));
     // Each bot his own slot.
