@@ -128,6 +128,8 @@ private slots:
     void banAsksThenSendsTheEnginesCommand_data();
     void banAsksThenSendsTheEnginesCommand();
     void aBotHasNoAddressToBan();
+    void typedAnswersMakeTheCommand_data();
+    void typedAnswersMakeTheCommand();
     void copyPutsNameAndAddressOnTheClipboard_data();
     void copyPutsNameAndAddressOnTheClipboard();
 };
@@ -327,6 +329,73 @@ void PlayerActionsTest::aBotHasNoAddressToBan() {
              QStringList{"The player \"Grunt\" has no address to ban (rcon status says \"bot\")."});
     QCOMPARE(CountSent(server, ts::Game::Quake3, "status"), 1);
     QCOMPARE(WithoutChallenges(server.requests()).size(), size_t(1));
+}
+
+void PlayerActionsTest::typedAnswersMakeTheCommand_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("sub"); // the submenu of the item; empty: none
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");      // PORT: the server's
+    QTest::addColumn<QByteArray>("command"); // sent; empty: nothing
+    QTest::newRow("a kick's reason")
+        << "Kick with Reason..." << QString() << "camping"
+        << "Kick Angelyss from 127.0.0.1:PORT?\n\nCommand: kick # 11 camping"
+        << QByteArray("kick # 11 camping");
+    QTest::newRow("a ban's typed duration")
+        << "Other Duration..."
+        << "Ban..."
+        << "2h"
+        << "Ban Angelyss (127.0.0.1) on 127.0.0.1:PORT for 2 hours?\n\nCommand: sv_cmd ban "
+           "127.0.0.1 7200"
+        << QByteArray("sv_cmd ban 127.0.0.1 7200");
+    QTest::newRow("no duration")
+        << "Other Duration..."
+        << "Ban..."
+        << "soon"
+        << "\"soon\" is no duration: give a number of minutes (10m), hours (1h), days (1d), weeks "
+           "(2w) or seconds."
+        << QByteArray();
+    // The reason cannot end the command and start another.
+    QTest::newRow("a reason with a semicolon") << "Kick with Reason..." << QString() << "bye; quit"
+                                               << "The text may not hold the character ';': "
+                                                  "DarkPlaces servers would read it as part of "
+                                                  "the command."
+                                               << QByteArray();
+}
+
+// On DarkPlaces, which takes both: what the operator types goes into the question and the command.
+void PlayerActionsTest::typedAnswersMakeTheCommand() {
+    QFETCH(QString, item);
+    QFETCH(QString, sub);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, command);
+    const ts::Game game = ts::Game::DarkPlaces;
+    ts::TestServer server(Server(game));
+    WindowFixture window;
+    OpenAndRefresh(window, server, game);
+    window.boxes.answer = item.startsWith("Kick") ? QStringLiteral("Kick") : QStringLiteral("Ban");
+    DialogAnswer dialog([&](QDialog& open) {
+        auto* input = qobject_cast<QInputDialog*>(&open);
+        QVERIFY(input);
+        input->setTextValue(typed);
+        input->accept();
+    });
+    PlayerMenuChoice menu(item, sub);
+    window.RightClickRow(IDC_PLAYERS, RowOf(window, "Angelyss"));
+    window.WaitIdle();
+    QCOMPARE(dialog.opened, 1);
+    QCOMPARE(window.boxes.Texts(),
+             QStringList{shown.replace("PORT", QString::number(server.port()))});
+    int commands = 0;
+    for (const std::string& request : WithoutChallenges(server.requests()))
+        commands += IsRcon(request, game, StatusCommand(game)) ? 0 : 1;
+    if (command.isEmpty()) {
+        QCOMPARE(commands, 0);
+    } else {
+        QCOMPARE(CountSent(server, game, command.toStdString()), 1);
+        QCOMPARE(window.CommandItems().value(0), command);
+    }
 }
 
 void PlayerActionsTest::copyPutsNameAndAddressOnTheClipboard_data() {
