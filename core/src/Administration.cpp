@@ -59,13 +59,18 @@ std::optional<int> wholeNumber(std::string_view text, int low, int high) {
     return value;
 }
 
+// inet_pton reads up to a NUL: an address with one inside, and more after it, is none.
 bool isIpv4(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos)
+        return false;
     std::array<unsigned char, 4> bytes{};
     const std::string copy(text);
     return inet_pton(AF_INET, copy.c_str(), bytes.data()) == 1;
 }
 
 bool isIpv6(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos)
+        return false;
     std::array<unsigned char, 16> bytes{};
     const std::string copy(text);
     return inet_pton(AF_INET6, copy.c_str(), bytes.data()) == 1;

@@ -17,7 +17,7 @@ std::optional<Ban> engineBan(std::string_view line) {
     if (row.size() != 3 || row[0] != "Ban" || !row[1].starts_with('#') || !row[1].ends_with(':'))
         return std::nullopt;
     const auto ban = number<int>(row[1].substr(1, row[1].size() - 2));
-    if (!ban)
+    if (!ban || *ban < 0)
         return std::nullopt;
     return Ban{std::string(row[2]), std::nullopt, *ban};
 }
@@ -69,7 +69,7 @@ std::optional<Ban> darkPlacesBan(std::string_view line) {
         return std::nullopt;
     const auto ban = number<int>(row[0].substr(1, row[0].size() - 2));
     const auto seconds = number<double>(row[6]);
-    if (!ban || !seconds)
+    if (!ban || *ban < 0 || !seconds)
         return std::nullopt;
     return Ban{std::string(row[1]), *seconds, *ban};
 }

@@ -51,21 +51,44 @@ std::vector<StatusPlayer> headedColumns(std::string_view text, GameType type) {
         player.id = *id;
         player.score = *score;
         player.ping = *ping;
-        player.address = std::string(row[row.size() - after + address]);
-        player.bot = player.address == "bot";
-        if (row.size() > 3 + after) {
-            std::string_view name = reply::span(line, row[3], row[row.size() - after - 1]);
-            // ioquake3 ends each name with a white code of its own for the columns after it.
-            if (colourDialectOf(type) == ColourDialect::Quake3 && name.ends_with("^7"))
-                name.remove_suffix(2);
-            player.name = std::string(name);
+        const std::string_view addressWord = row[row.size() - after + address];
+        // The name's own words, when it has any before the columns after it.
+        const char* nameBegin = row.size() > 3 + after ? row[3].data() : nullptr;
+        const char* nameEnd = nameBegin == nullptr ? nullptr
+                                                   : row[row.size() - after - 1].data() +
+                                                         row[row.size() - after - 1].size();
+        std::string_view addressText = addressWord;
+        bool whiteAfterName = false;
+        if (colourDialectOf(type) == ColourDialect::Quake3) {
+            // ioquake3 writes a white code of its own right before the address, which a name
+            // that fills its column meets without a blank; Quake 3 1.32 writes it after the name.
+            const std::size_t white = addressWord.rfind("^7");
+            if (white != std::string_view::npos) {
+                addressText = addressWord.substr(white + 2);
+                if (white > 0 && address == 0) {
+                    if (nameBegin == nullptr)
+                        nameBegin = addressWord.data();
+                    nameEnd = addressWord.data() + white;
+                }
+            }
+            whiteAfterName = address > 0;
         }
+        std::string_view name;
+        if (nameBegin != nullptr)
+            name = reply::trimmed(
+                std::string_view(nameBegin, static_cast<std::size_t>(nameEnd - nameBegin)));
+        if (whiteAfterName && name.ends_with("^7"))
+            name.remove_suffix(2);
+        player.name = std::string(name);
+        player.address = std::string(addressText);
+        player.bot = player.address == "bot";
         players.push_back(std::move(player));
     }
     return players;
 }
 
-// mvdsv: "name ping frags id [(s)]" with the id in gold digits, then a line of the address.
+// mvdsv: "name ping frags id [(s)]" with the id in gold digits, then a line of the address alone
+// (0.35 then prints the real address on a line of its own).
 std::vector<StatusPlayer> quakeWorldTwoLines(std::string_view text) {
     std::vector<StatusPlayer> players;
     const auto lines = reply::lines(text);
@@ -81,8 +104,7 @@ std::vector<StatusPlayer> quakeWorldTwoLines(std::string_view text) {
         const auto id = number<int>(quakeWorldText(row[row.size() - 1]));
         const std::string_view next = lines[at + 1];
         const auto second = words(next);
-        if (!ping || !frags || !id || *id < 0 || second.empty() || next.empty() ||
-            !reply::isBlank(next.front()))
+        if (!ping || !frags || !id || *id < 0 || second.size() != 1)
             continue;
         StatusPlayer player;
         player.id = *id;
@@ -136,6 +158,8 @@ std::vector<StatusPlayer> darkPlacesRows(std::string_view text) {
 }
 
 bool isAddress(const std::string& text, int family) {
+    if (text.find('\0') != std::string::npos) // inet_pton would stop there
+        return false;
     std::array<unsigned char, 16> bytes{};
     return inet_pton(family, text.c_str(), bytes.data()) == 1;
 }

@@ -14,14 +14,17 @@ constexpr GameType Q2 = GameType::Quake2;
 constexpr GameType Q3 = GameType::Quake3;
 constexpr GameType DP = GameType::DarkPlaces;
 
-// ioquake3 since 2014: the name ends with the engine's own "^7".
+// ioquake3 since 2014 (seen, OpenArena): a white code of the engine's own before each address,
+// which a name that fills its column meets without a blank.
 constexpr const char* kIoQuake3Status =
     "map: oasis\n"
     "cl score ping name            address                                 rate \n"
     "-- ----- ---- --------------- --------------------------------------- -----\n"
-    " 0     3    0 ^1Sarge^7^7       bot                                     16384\n"
-    " 1    12   48 Big Bad Wolf^7    127.0.0.1:27961                         25000\n"
-    " 2    -1 CNCT ^3Mr ^7T^7        [::1]:27962                             25000\n";
+    " 0     3    0 ^1Sarge^7       ^7bot                                     16384\n"
+    " 1    12   48 Big Bad Wolf    ^7127.0.0.1:27961                         25000\n"
+    " 2    -1 CNCT ^3Mr ^7T        ^7[::1]:27962                             25000\n"
+    " 3     0   50 A Name Of 16^2ch^7127.0.0.1:27963                         25000\n"
+    " 4     0   50 ^7bot                                     25000\n";
 // Quake 3 1.32 and ioquake3 before 2014.
 constexpr const char* kOldQuake3Status =
     "map: q3dm17\n"
@@ -35,19 +38,25 @@ constexpr const char* kYamagiStatus =
     "--- ----- ---- --------------- ------- --------------------- ------\n"
     "  0     7   41 Player One            0 127.0.0.1:27911       51234\n"
     "  1     0 CNCT 12 34                12 loopback              12\n";
-// mvdsv: two lines a player, the user id in gold digits (0x12 is '0'), a name of high-bit bytes.
-constexpr const char* kMvdsvStatus = "net address      : 127.0.0.1:27500\n"
-                                     "cpu utilization  :   0%\n"
-                                     "avg response time: 0 ms\n"
-                                     "packets/frame    :  0.00 (0)\n"
-                                     "current map      : dm2\n"
+// mvdsv 0.35: the heading as seen; a player is a line of name, ping, frags and the user id in gold
+// digits (0x12 is '0'), then his address and his real address (not seen with a player: no client
+// joins the tests' server; the test server prints the address unindented). A name may be high-bit
+// bytes.
+constexpr const char* kMvdsvStatus = "net address                 : 127.0.0.1:27500\n"
+                                     "cpu utilization (overall)   :   1%\n"
+                                     "cpu utilization (recording) :   0%\n"
+                                     "avg response time           : 0 ms\n"
+                                     "packets/frame               :  0.00 (0)\n"
                                      "name               ping frags   id\n"
-                                     "  address          rate ping drop\n"
-                                     "  ---------------- ---- ---- -----\n"
-                                     "Player One          12     5 \x13\x1a\n"
-                                     "  127.0.0.1        25000   12  0.0\n"
+                                     "  address\n"
+                                     "  real ip\n"
+                                     "------------------ ---- ----- ------\n"
+                                     "Player One           12     5 \x13\x1a\n"
+                                     "  127.0.0.1\n"
+                                     "  127.0.0.1\n"
                                      "\xc7\xef\xec\xe4 5 6    999   -2 \x14\x12\x12 (s)\n"
-                                     "  10.9.8.7         2500  999  0.0\n";
+                                     "  10.9.8.7\n"
+                                     "  10.9.8.7\n";
 // Nexuiz's "status 1" (seen): every row begins with a colour code.
 constexpr const char* kNexuizStatus =
     "host:     Nexuiz Server\n"
@@ -79,7 +88,8 @@ TEST(AdminReplies, StatusRowsFromBothEnds) {
          Q3,
          kIoQuake3Status,
          {"0|^1Sarge^7|bot|3|0|bot", "1|Big Bad Wolf|127.0.0.1:27961|12|48",
-          "2|^3Mr ^7T|[::1]:27962|-1|-1"}},
+          "2|^3Mr ^7T|[::1]:27962|-1|-1", "3|A Name Of 16^2ch|127.0.0.1:27963|0|50",
+          "4||bot|0|50|bot"}},
         {"quake3 1.32",
          Q3,
          kOldQuake3Status,
@@ -92,7 +102,11 @@ TEST(AdminReplies, StatusRowsFromBothEnds) {
          QW,
          kMvdsvStatus,
          {"18|Player One|127.0.0.1|5|12", "200|\xc7\xef\xec\xe4 5 6|10.9.8.7|-2|999"}},
-        {"mvdsv empty", QW, "current map      : dm2\nname               ping frags   id\n", {}},
+        {"mvdsv empty",
+         QW,
+         "name               ping frags   id\n  address\n  real ip\n------------------ ---- ----- "
+         "------\n\n",
+         {}},
         {"nexuiz",
          DP,
          kNexuizStatus,
@@ -112,7 +126,7 @@ TEST(AdminReplies, StatusRowsFromBothEnds) {
 }
 
 TEST(AdminReplies, BanAddressOfAStatusAddress) {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<std::string_view, const char*> cases[] = {
         {"10.9.8.7:27960", "10.9.8.7"},
         {"10.9.8.7", "10.9.8.7"},
         {"[::1]:27960", "::1"},
@@ -125,6 +139,7 @@ TEST(AdminReplies, BanAddressOfAStatusAddress) {
         {"10.9.8:27960", ""},
         {"", ""},
         {"[10.9.8.7]:1", ""},
+        {std::string_view("10.9.8.7\0x", 10), ""},
     };
     for (const auto& [status, address] : cases)
         EXPECT_EQ(core::banAddressOf(status), address) << status;
