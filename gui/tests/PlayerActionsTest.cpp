@@ -152,6 +152,10 @@ void PlayerActionsTest::detailsShowIdAndAddress_data() {
     QTest::newRow("DarkPlaces") << int(ts::Game::DarkPlaces) << false
                                 << QList<QByteArray>{"11", "12", absent}
                                 << QList<QByteArray>{"127.0.0.1:27961", "botclient", absent};
+    // mvdsv names the user id and prints the address without its port.
+    QTest::newRow("QuakeWorld") << int(ts::Game::QuakeWorld) << false
+                                << QList<QByteArray>{"11", "12", absent}
+                                << QList<QByteArray>{"127.0.0.1", "127.0.0.1", absent};
     QTest::newRow("Quake 2") << int(ts::Game::Quake2) << false
                              << QList<QByteArray>{"0", "1", absent}
                              << QList<QByteArray>{"127.0.0.1:27961", "127.0.0.1:27962", absent};
@@ -166,8 +170,8 @@ void PlayerActionsTest::detailsShowIdAndAddress() {
     ts::Config config = Server(ts::Game(game), {P("Zed", 5, 13, "127.0.0.1:27963")});
     if (since2014)
         config.quake3Status = ts::Quake3Status::Since2014;
-    if (ts::Game(game) == ts::Game::Quake2)
-        config.players[1] = P("Grunt", 10, 12, "127.0.0.1:27962"); // Quake 2 has no bots
+    if (ts::Game(game) == ts::Game::Quake2 || ts::Game(game) == ts::Game::QuakeWorld)
+        config.players[1] = P("Grunt", 10, 12, "127.0.0.1:27962"); // no bots there
     ts::TestServer server(config);
     WindowFixture window;
     OpenAndRefresh(window, server, ts::Game(game));
@@ -285,6 +289,11 @@ void PlayerActionsTest::banAsksThenSendsTheEnginesCommand_data() {
             << QByteArray("Ban Angelyss (127.0.0.1) on 127.0.0.1:PORT for 10 minutes?\n\n"
                           "Command: sv_cmd ban 127.0.0.1 600")
             << QByteArray("sv_cmd ban 127.0.0.1 600");
+        QTest::newRow("QuakeWorld, 10 minutes" + answer)
+            << int(ts::Game::QuakeWorld) << QStringLiteral("10 Minutes") << yes
+            << QByteArray("Ban Angelyss (127.0.0.1) on 127.0.0.1:PORT for 10 minutes?\n\n"
+                          "Command: addip 127.0.0.1 ban +600")
+            << QByteArray("addip 127.0.0.1 ban +600");
         QTest::newRow("Quake 3, permanent" + answer)
             << int(ts::Game::Quake3) << QStringLiteral("Permanent") << yes
             << QByteArray("Ban Angelyss (127.0.0.1) on 127.0.0.1:PORT permanently?\n\n"
