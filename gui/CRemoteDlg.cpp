@@ -92,6 +92,9 @@ CRemoteDlg::CRemoteDlg(QWidget* parent)
     m_playerList->setModel(&m_status.PlayerOrder());
     SelectionFollowsRow(m_keyList, &m_status.Keys());
     SelectionFollowsRow(m_playerList, &m_status.Players());
+    // The players' ids and addresses show only while "Details" is on.
+    for (int column : {PlayerListModel::IdColumn, PlayerListModel::AddressColumn})
+        m_playerList->setColumnHidden(column, true);
 }
 
 CRemoteDlg::~CRemoteDlg() {
@@ -110,7 +113,8 @@ CRemoteDlg::~CRemoteDlg() {
 // leaves it running.
 void CRemoteDlg::ConnectMessageMap() {
     auto start = [](auto task) { static_cast<void>(task); };
-    connect(m_ui.getStats, &QPushButton::clicked, this, [=, this] { start(OnGetPublicStats()); });
+    connect(m_ui.getStats, &QPushButton::clicked, this,
+            [=, this] { start(OnGetPublicStatsClicked()); });
     connect(m_ui.send, &QPushButton::clicked, this, [=, this] { start(OnSend()); });
     connect(m_keyList, &QWidget::customContextMenuRequested, this, [=, this](QPoint point) {
         start(OnRClickServerInfos(m_keyList->indexAt(point).row()));
@@ -129,6 +133,8 @@ void CRemoteDlg::ConnectMessageMap() {
             [this](int id) { OnType(kestrun::core::GameType(id)); });
     connect(m_playerList, &QWidget::customContextMenuRequested, this,
             [this](QPoint point) { OnRClickPlayers(m_playerList->indexAt(point).row(), point); });
+    connect(m_ui.playerDetails, &QCheckBox::toggled, this,
+            [=, this](bool on) { start(OnPlayerDetails(on)); });
     connect(m_ui.autoUpdateSeconds, &StepField::Stepped, this,
             [this](int steps) { OnDeltaPosAutoUpdateSpin(-steps); });
     connect(m_ui.autoUpdate, &QCheckBox::clicked, this, &CRemoteDlg::OnAutoUpdate);

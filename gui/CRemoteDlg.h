@@ -14,11 +14,13 @@
 // exchange is disabled; the user types, selects and scrolls as ever.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include <QByteArray>
 #include <QDialog>
+#include <QHash>
 #include <QIcon>
 #include <QPointer>
 #include <QTime>
@@ -29,6 +31,7 @@
 #include "console/CommandCompletion.h"
 #include "console/ConsoleHost.h"
 #include "console/RemoteConsole.h"
+#include "kestrun/core/Administration.h"
 #include "kestrun/core/GameType.h"
 #include "models/KeyFilterProxy.h"
 #include "models/KeyListModel.h"
@@ -41,7 +44,9 @@
 class BansDialog;
 class HelpDialog;
 class MapsDialog;
+class QAction;
 class QComboBox;
+class QMenu;
 class QTimer;
 class CRemoteApp;
 class ServerBinding;
@@ -106,6 +111,16 @@ public:
     fw::Task<void> OnDblClkServerInfos(int row);
     void OnRClickPlayers(int row, QPoint point);
     fw::Task<void> OnKick();
+    // Who is who and acting on a player (CRemoteDlgPlayers.cpp), on the player of the menu.
+    fw::Task<void> OnPlayerDetails(bool on);
+    // The button's refresh, after which the details are read again while they are shown: a
+    // manual refresh, never the timer's.
+    fw::Task<void> OnGetPublicStatsClicked();
+    fw::Task<void> OnKickWithReason();
+    // No duration: asks for one.
+    fw::Task<void> OnBan(std::optional<kestrun::core::BanDuration> duration);
+    void OnCopyName();
+    fw::Task<void> OnCopyAddress();
 
     // Auto-update.
     void OnAutoUpdate();
@@ -182,6 +197,15 @@ private:
     // The server the bans' and maps' views speak of, with its game; nothing when it cannot be
     // asked (the operator has been told why).
     fw::Task<std::optional<ServerIdentity>> AdminServer();
+    // The player menu's entries after "Kick!", each with what it starts once the menu has gone.
+    QHash<QAction*, std::function<void()>> AddPlayerActions(QMenu& menu);
+    // Reads rcon status into the players' details; false when it could not.
+    fw::Task<bool> ReadPlayerDetails();
+    // Whether the menu's player is still listed for the server the list shows.
+    bool KickPlayerListed() const;
+    // The menu's player's rcon status details, read first when none were; nothing when there are
+    // none (the operator has been told why).
+    fw::Task<std::optional<PlayerListModel::Details>> MenuPlayerDetails();
     void OnType(kestrun::core::GameType type);
     void ShowSortArrow();
     // The Servers tab: the watched servers (m_watched) as its controls and the main view edit and

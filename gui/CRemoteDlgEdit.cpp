@@ -70,19 +70,35 @@ void CRemoteDlg::OnRClickPlayers(int row, QPoint point) {
     const ServerIdentity server = m_status.Players().Source();
 
     QPoint where = m_playerList->viewport()->mapToGlobal(point);
-    bool kick = false;
+    std::function<void()> then;
     {
         QMenu menu(this);
         menu.setTitle(QString::fromLatin1(kPlayerMenu.title));
         QAction* item = menu.addAction(QString::fromLatin1(kPlayerMenu.item.text));
-        kick = fw::PopupMenu(menu, where) == item;
+        QHash<QAction*, std::function<void()>> more = AddPlayerActions(menu);
+        QAction* chosen = fw::PopupMenu(menu, where);
+        if (chosen && chosen == item)
+            then = [this] { static_cast<void>(OnKick()); };
+        else if (chosen)
+            then = more.value(chosen);
     }
     // The command arrives once the menu has gone, like any other, not from inside the click; and
     // only for the server the list still shows.
-    if (kick && m_binding->StillNamed(server) && m_status.Players().Source().sameServer(server)) {
-        QMetaObject::invokeMethod(
-            this, [this] { static_cast<void>(OnKick()); }, Qt::QueuedConnection);
+    if (then && m_binding->StillNamed(server) && m_status.Players().Source().sameServer(server))
+        QMetaObject::invokeMethod(this, then, Qt::QueuedConnection);
+}
+
+bool CRemoteDlg::KickPlayerListed() const {
+    // By user id on QuakeWorld (names can repeat), by the name as sent elsewhere (which is what
+    // those servers know him by).
+    const bool byUserid = kestrun::core::namesPlayersByUserid(m_status.Players().Source().type);
+    for (int row = 0; row < m_status.Players().Count(); ++row) {
+        const ServerSession::Player& player = m_status.Players().At(row).player;
+        if (byUserid ? player.userid == m_kickPlayer.player.userid
+                     : player.name == m_kickPlayer.player.name)
+            return true;
     }
+    return false;
 }
 
 fw::Task<void> CRemoteDlg::OnKick() {
@@ -91,20 +107,8 @@ fw::Task<void> CRemoteDlg::OnKick() {
     if (m_kickPlayer.player.record < 0 || m_status.Players().Source().isEmpty())
         co_return;
 
-    // A refresh while the menu was open may have moved or removed the row. The player is still
-    // there when the list has him: by user id on QuakeWorld (names can repeat), by the name as
-    // sent elsewhere (which is what those servers know him by).
-    const bool byUserid = kestrun::core::namesPlayersByUserid(m_status.Players().Source().type);
-    bool present = false;
-    for (int row = 0; row < m_status.Players().Count(); ++row) {
-        const ServerSession::Player& player = m_status.Players().At(row).player;
-        if (byUserid ? player.userid == m_kickPlayer.player.userid
-                     : player.name == m_kickPlayer.player.name) {
-            present = true;
-            break;
-        }
-    }
-    if (!present) {
+    // A refresh while the menu was open may have moved or removed the row.
+    if (!KickPlayerListed()) {
         ReportError("The player \"" + m_kickTarget + "\" has left the server; nobody was kicked.");
         co_return;
     }

@@ -195,6 +195,13 @@ void MainDialogUi::Build(QDialog* window) {
     playersLabel =
         Named(LabelFor(QStringLiteral("Players Infos:"), players, window), IDC_PLAYERS_LABEL);
     playersLabel->setTextFormat(Qt::PlainText); // it may hold what a server sent
+    playerDetails = Named(new QCheckBox(QStringLiteral("Details"), window), IDC_PLAYER_DETAILS,
+                          QStringLiteral("Player details"));
+    playerDetails->setToolTip(
+        QStringLiteral("Show each player's id and address, read from rcon status."));
+    auto* playersHead = new QHBoxLayout;
+    playersHead->addWidget(playersLabel, 1);
+    playersHead->addWidget(playerDetails);
     usageHints = Named(new QLabel(QString::fromLatin1(kUsageHints), window), IDC_USAGE_HINTS);
     usageHints->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     usageHints->setMargin(2);
@@ -203,7 +210,7 @@ void MainDialogUi::Build(QDialog* window) {
     auto* playersPane = new QWidget(window);
     auto* playersColumn = new QVBoxLayout(playersPane);
     playersColumn->setContentsMargins(0, 0, 0, 0);
-    playersColumn->addWidget(playersLabel);
+    playersColumn->addLayout(playersHead);
     playersColumn->addWidget(players, 1);
     playersColumn->addWidget(usageHints);
 
@@ -290,8 +297,9 @@ void MainDialogUi::Build(QDialog* window) {
     for (QAbstractButton* button : typeButtons->buttons())
         order.push_back(button);
     order.insert(order.end(), {defaultPort, alwaysCvars, autoUpdate, autoUpdateSeconds, watchServer,
-                               keyFilter, serverInfos, players, rconPassword, getCvars, rconStatus,
-                               console, findBar->Field(), rconCommand, send, say});
+                               keyFilter, serverInfos, playerDetails, players, rconPassword,
+                               getCvars, rconStatus, console, findBar->Field(), rconCommand, send,
+                               say});
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }

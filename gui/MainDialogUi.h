@@ -68,6 +68,7 @@ struct MainDialogUi {
     ReportView* serverInfos = nullptr;
     QLabel* playersLabel = nullptr;
     ReportView* players = nullptr;
+    QCheckBox* playerDetails = nullptr; // the players' ids and addresses, from rcon status
     QLabel* usageHints = nullptr;
 
     QGroupBox* remoteConsole = nullptr;

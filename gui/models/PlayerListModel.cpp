@@ -16,8 +16,11 @@ void PlayerListModel::Fill(const ServerIdentity& source, kestrun::core::ColourDi
             return recoloured || rows_[row].name != rows[row].name;
         case PointsColumn:
             return was.score != is.score;
-        default:
+        case PingColumn:
             return was.ping != is.ping;
+        default:
+            return rows_[row].player.name != rows[row].player.name ||
+                   was.userid != is.userid; // another player: other details
         }
     };
     ReplaceRows(Count(), static_cast<int>(rows.size()), differs, [&] {
@@ -28,7 +31,33 @@ void PlayerListModel::Fill(const ServerIdentity& source, kestrun::core::ColourDi
 
 void PlayerListModel::Clear() {
     source_ = {};
-    ReplaceRows(Count(), 0, {}, [&] { rows_.clear(); });
+    ReplaceRows(Count(), 0, {}, [&] {
+        rows_.clear();
+        details_.clear();
+        detailsRead_ = false;
+    });
+}
+
+void PlayerListModel::SetDetails(const ServerIdentity& source, QHash<QByteArray, Details> byKey) {
+    if (source_.isEmpty() || !source_.sameServer(source))
+        return;
+    details_ = std::move(byKey);
+    detailsRead_ = true;
+    if (Count() > 0)
+        emit dataChanged(index(0, IdColumn), index(Count() - 1, AddressColumn));
+}
+
+QByteArray PlayerListModel::KeyOf(int row) const {
+    return kestrun::core::namesPlayersByUserid(source_.type)
+               ? QByteArray::number(rows_[row].player.userid)
+               : rows_[row].player.name;
+}
+
+const PlayerListModel::Details* PlayerListModel::DetailsOf(int row) const {
+    if (!detailsRead_)
+        return nullptr;
+    auto found = details_.constFind(KeyOf(row));
+    return found == details_.constEnd() ? nullptr : &*found;
 }
 
 int PlayerListModel::rowCount(const QModelIndex& parent) const {
@@ -52,6 +81,16 @@ QVariant PlayerListModel::data(const QModelIndex& index, int role) const {
             return QString::number(row.player.score);
         case PingColumn:
             return QString::number(row.player.ping);
+        case IdColumn:
+        case AddressColumn: {
+            if (!detailsRead_)
+                return {};
+            const Details* details = DetailsOf(index.row());
+            if (!details)
+                return QStringLiteral("not in rcon status");
+            return index.column() == IdColumn ? QString::number(details->id)
+                                              : fw::ToWidget(details->address);
+        }
         default:
             return {};
         }
@@ -65,12 +104,11 @@ QVariant PlayerListModel::data(const QModelIndex& index, int role) const {
     case ListRoles::RowKey:
         // A QuakeWorld player is his user id (names can repeat); elsewhere the name he was sent
         // by, which is what the server knows him by.
-        return kestrun::core::namesPlayersByUserid(source_.type)
-                   ? QByteArray::number(row.player.userid)
-                   : row.player.name;
+        return KeyOf(index.row());
     case Qt::TextAlignmentRole:
-        return index.column() == NameColumn ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
-                                            : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return index.column() == NameColumn || index.column() == AddressColumn
+                   ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                   : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     default:
         return {};
     }
@@ -86,6 +124,10 @@ QVariant PlayerListModel::headerData(int section, Qt::Orientation orientation, i
         return QStringLiteral("Points");
     case PingColumn:
         return QStringLiteral("Ping");
+    case IdColumn:
+        return QStringLiteral("Id");
+    case AddressColumn:
+        return QStringLiteral("Address");
     default:
         return {};
     }

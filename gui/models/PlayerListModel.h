@@ -2,9 +2,12 @@
 // The players list: one row per player line of the server's last status reply, with the name as
 // the game draws it (cleaned for its game, colour codes kept), the points and the ping. The model
 // knows which server its rows came from, and each row the player line it stands for, which is
-// what "Kick!" acts on wherever a sort has put the row.
+// what "Kick!" acts on wherever a sort has put the row. Each row may also show the slot or user id
+// and the address rcon status gave for the same server, kept by the row's key across refreshes
+// until the next reading.
 #pragma once
 
+#include <QHash>
 #include <QList>
 
 #include "kestrun/core/ColourCodes.h"
@@ -15,7 +18,7 @@
 class PlayerListModel : public RowsInPlace {
     Q_OBJECT
 public:
-    enum Column { NameColumn, PointsColumn, PingColumn, ColumnCount };
+    enum Column { NameColumn, PointsColumn, PingColumn, IdColumn, AddressColumn, ColumnCount };
 
     struct Row {
         PlayerLine player;    // the reply's line, name as sent
@@ -28,6 +31,21 @@ public:
     // The rows of one reply of `source`, in reply order.
     void Fill(const ServerIdentity& source, kestrun::core::ColourDialect dialect, QList<Row> rows);
     void Clear();
+
+    // What rcon status said of one player.
+    struct Details {
+        int id = -1;
+        QByteArray address; // as the engine printed it: "10.9.8.7:27960", "bot", ...
+    };
+    // One reading of rcon status of `source`: the details of each player by his row's key
+    // (ListRoles::RowKey). A row of the same server whose key is not there was not in it. Ignored
+    // for another server than the rows'.
+    void SetDetails(const ServerIdentity& source, QHash<QByteArray, Details> byKey);
+    bool HasDetails() const { return detailsRead_; }
+    // The details of a row; nothing when none were read or the row was not in rcon status.
+    const Details* DetailsOf(int row) const;
+    // What the row is known by: QuakeWorld's user id, elsewhere the name as sent.
+    QByteArray KeyOf(int row) const;
 
     const ServerIdentity& Source() const { return source_; }
     int Count() const { return static_cast<int>(rows_.size()); }
@@ -42,4 +60,6 @@ private:
     QList<Row> rows_;
     ServerIdentity source_;
     kestrun::core::ColourDialect dialect_ = kestrun::core::ColourDialect::None;
+    QHash<QByteArray, Details> details_;
+    bool detailsRead_ = false;
 };

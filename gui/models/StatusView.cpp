@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/Text.h"
+#include "kestrun/core/ColourCodes.h"
 
 namespace {
 
@@ -34,6 +35,28 @@ void StatusView::ShowConsoleVariables(const ServerIdentity& server,
                                       QList<KeyListModel::Pair> variables,
                                       const QByteArray& notice) {
     keys_.ShowConsoleVariables(server, colours, std::move(variables), notice);
+}
+
+void StatusView::ShowDetails(const ServerIdentity& server,
+                             const std::vector<kestrun::core::StatusPlayer>& status) {
+    if (players_.Source().isEmpty() || !players_.Source().sameServer(server))
+        return;
+    QHash<QByteArray, PlayerListModel::Details> byKey;
+    for (int row = 0; row < players_.Count(); ++row) {
+        const PlayerLine& player = players_.At(row).player;
+        const std::optional<std::size_t> match = kestrun::core::matchStatusPlayer(
+            status, std::string_view(player.name.constData(), player.name.size()), player.userid,
+            players_.Source().type);
+        if (match) {
+            const kestrun::core::StatusPlayer& found = status[*match];
+            // OpenArena resets the colour ("^7") in front of a bot's address; no address has a
+            // code.
+            const std::string address = kestrun::core::withoutColourCodes(
+                found.address, kestrun::core::colourDialectOf(players_.Source().type));
+            byKey.insert(players_.KeyOf(row), {found.id, QByteArray::fromStdString(address)});
+        }
+    }
+    players_.SetDetails(server, std::move(byKey));
 }
 
 void StatusView::ShowPlayerCount(qsizetype players, const QByteArray& limit) {

@@ -8,6 +8,10 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
+#include "kestrun/core/AdminReplies.h"
+
 #include "models/KeyFilterProxy.h"
 #include "models/KeyListModel.h"
 #include "models/PlayerListModel.h"
@@ -40,6 +44,12 @@ public:
     // listing is incomplete.
     void ShowConsoleVariables(const ServerIdentity& server, kestrun::core::ColourDialect colours,
                               QList<KeyListModel::Pair> variables, const QByteArray& notice);
+    // One reading of rcon status of `server`: each listed player is matched to its row there (by
+    // name; QuakeWorld by user id), a row matched by none says so. Ignored unless the players
+    // shown are that server's.
+    void ShowDetails(const ServerIdentity& server,
+                     const std::vector<kestrun::core::StatusPlayer>& status);
+
     // The label counts the reply's players against the limit the same reply gave.
     void ShowPlayerCount(qsizetype players, const QByteArray& limit);
 

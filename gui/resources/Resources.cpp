@@ -5,6 +5,9 @@
 #include "resources/resource.h"
 
 const PopupMenu kPlayerMenu{IDR_PLAYER_MENU, "Player Action", {ID_PLAYER_KICK, "Kick!"}};
+const PlayerMenuTexts kPlayerMenuMore{
+    "Kick with Reason...", "Ban...",    "10 Minutes", "1 Hour",      "1 Day",
+    "Other Duration...",   "Permanent", "Copy Name",  "Copy Address"};
 
 const char kUsageHints[] = "Right Click or Double Click on a server key to edit its value.\n"
                            "Right Click on a player name to show a pop-up menu.";

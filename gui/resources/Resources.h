@@ -16,6 +16,19 @@ struct PopupMenu {
     MenuItem item;
 };
 extern const PopupMenu kPlayerMenu;
+// The player menu's entries after "Kick!", where the engine can do them.
+struct PlayerMenuTexts {
+    const char* kickWithReason;
+    const char* ban;
+    const char* tenMinutes;
+    const char* oneHour;
+    const char* oneDay;
+    const char* otherDuration;
+    const char* permanent;
+    const char* copyName;
+    const char* copyAddress;
+};
+extern const PlayerMenuTexts kPlayerMenuMore;
 
 // The usage hints beside the players list.
 extern const char kUsageHints[];

@@ -22,6 +22,7 @@ inline constexpr char IDC_KEY_FILTER[] = "keyFilter";
 inline constexpr char IDC_SERVER_INFOS[] = "serverInfos";
 inline constexpr char IDC_PLAYERS_LABEL[] = "playersLabel";
 inline constexpr char IDC_PLAYERS[] = "players";
+inline constexpr char IDC_PLAYER_DETAILS[] = "playerDetails";
 inline constexpr char IDC_USAGE_HINTS[] = "usageHints";
 inline constexpr char IDC_REMOTE_CONSOLE[] = "remoteConsole";
 inline constexpr char IDC_RCON_PASSWORD[] = "rconPassword";

@@ -479,7 +479,7 @@ void KeyEditKickTest::kickHitsTheRightClickedPlayer() {
     RightClick(window, IDC_PLAYERS, row);
     QCOMPARE(menu.shown, 1);
     QCOMPARE(menu.title, QStringLiteral("Player Action"));
-    QCOMPARE(menu.items, QStringList{"Kick!"});
+    QCOMPARE(menu.items.value(0), QStringLiteral("Kick!")); // the rest: PlayerActionsTest
     QCOMPARE(menu.at, point);
     std::vector<std::string> requests = WithoutChallenges(server.requests());
     QCOMPARE(requests.size(), size_t(2)); // the kick, then the refresh

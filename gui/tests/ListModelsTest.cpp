@@ -69,6 +69,7 @@ private slots:
     void quakeWorldValuesReadThroughTheCharacterTable();
     void historyBringsAnEntryBackToTheTopAndKeepsItsLimit();
     void theStatusViewTogglesItsSortAndForgetsAnotherServer();
+    void detailsFollowTheirPlayerAndTheirServer();
 };
 
 void ListModelsTest::playersSortByTheirTypedValues_data() {
@@ -260,6 +261,32 @@ void ListModelsTest::theStatusViewTogglesItsSortAndForgetsAnotherServer() {
     QCOMPARE(view.Players().Count(), 0);
     QCOMPARE(view.Keys().Count(), 0);
     QCOMPARE(view.PlayersLabel(), QStringLiteral("Players Infos:"));
+}
+
+// The details of one reading stay with each player's row across refreshes that move it, a row not
+// in the reading says so, and a reading of another server changes nothing.
+void ListModelsTest::detailsFollowTheirPlayerAndTheirServer() {
+    PlayerListModel model;
+    model.Fill(kServer, ColourDialect::Quake3, {Player("a", 1, 1), Player("b", 2, 2)});
+    QCOMPARE(Column(model, PlayerListModel::AddressColumn, Qt::DisplayRole),
+             (QList<QByteArray>{"", ""}));
+    ServerIdentity other = kServer;
+    other.port = 27961;
+    model.SetDetails(other, {{"a", {4, "10.0.0.9:27960"}}});
+    QVERIFY(!model.HasDetails());
+
+    model.SetDetails(kServer, {{"a", {0, "10.9.8.7:27960"}}});
+    model.Fill(kServer, ColourDialect::Quake3,
+               {Player("b", 2, 2), Player("c", 0, 0), Player("a", 1, 1)});
+    const QByteArray absent = "not in rcon status";
+    QCOMPARE(Column(model, PlayerListModel::IdColumn, Qt::DisplayRole),
+             (QList<QByteArray>{absent, absent, "0"}));
+    QCOMPARE(Column(model, PlayerListModel::AddressColumn, Qt::DisplayRole),
+             (QList<QByteArray>{absent, absent, "10.9.8.7:27960"}));
+    model.Clear();
+    model.Fill(kServer, ColourDialect::Quake3, {Player("a", 1, 1)});
+    QVERIFY(!model.HasDetails());
+    QCOMPARE(Column(model, PlayerListModel::AddressColumn, Qt::DisplayRole), QList<QByteArray>{""});
 }
 
 QTEST_GUILESS_MAIN(ListModelsTest)

@@ -391,10 +391,10 @@ void MainWindowTest::tabFollowsTheReadingOrder() {
     window.Open();
     QCOMPARE(QApplication::focusWidget(), window.Widget(IDC_SERVER_ADDRESS));
     const QList<QByteArray> stops = {
-        IDC_SERVER_ADDRESS, IDC_PORT,          IDC_GET_STATS,    IDC_TYPE_AUTO,   IDC_DEFAULT_PORT,
-        IDC_ALWAYS_CVARS,   IDC_AUTO_UPDATE,   IDC_WATCH_SERVER, IDC_KEY_FILTER,  IDC_SERVER_INFOS,
-        IDC_PLAYERS,        IDC_RCON_PASSWORD, IDC_GET_CVARS,    IDC_RCON_STATUS, IDC_CONSOLE,
-        IDC_RCON_COMMAND,   IDC_SEND,          IDC_SAY};
+        IDC_SERVER_ADDRESS, IDC_PORT,         IDC_GET_STATS,     IDC_TYPE_AUTO,  IDC_DEFAULT_PORT,
+        IDC_ALWAYS_CVARS,   IDC_AUTO_UPDATE,  IDC_WATCH_SERVER,  IDC_KEY_FILTER, IDC_SERVER_INFOS,
+        IDC_PLAYER_DETAILS, IDC_PLAYERS,      IDC_RCON_PASSWORD, IDC_GET_CVARS,  IDC_RCON_STATUS,
+        IDC_CONSOLE,        IDC_RCON_COMMAND, IDC_SEND,          IDC_SAY};
     auto focused = [&]() -> QByteArray {
         for (const QByteArray& name : stops) {
             QWidget* control = window.Widget(name);

@@ -100,8 +100,9 @@ void ReportView::WidenColumnToFit(int column, int most) {
 
 QList<int> ReportView::ColumnWidths() const {
     QList<int> widths;
+    // A hidden column has no width of its own; the file takes only widths of at least 1.
     for (int column = 0; column < header()->count(); ++column)
-        widths << columnWidth(column);
+        widths << (isColumnHidden(column) ? header()->defaultSectionSize() : columnWidth(column));
     return widths;
 }
 
