@@ -296,10 +296,10 @@ void MainDialogUi::Build(QDialog* window) {
     std::vector<QWidget*> order = {serverAddress, port, getStats};
     for (QAbstractButton* button : typeButtons->buttons())
         order.push_back(button);
-    order.insert(order.end(), {defaultPort, alwaysCvars, autoUpdate, autoUpdateSeconds, watchServer,
-                               keyFilter, serverInfos, playerDetails, players, rconPassword,
-                               getCvars, rconStatus, console, findBar->Field(), rconCommand, send,
-                               say});
+    order.insert(order.end(),
+                 {defaultPort, alwaysCvars, autoUpdate, autoUpdateSeconds, watchServer, keyFilter,
+                  serverInfos, playerDetails, players, rconPassword, getCvars, rconStatus, console,
+                  findBar->Field(), rconCommand, send, say});
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
