@@ -82,8 +82,8 @@ struct Config {
     std::vector<Player> players;
     std::vector<Cvar> cvars;
     CvarListing cvarListing = CvarListing::IoQuake3;
-    std::map<std::string, std::string> consoleReplies; // exact rcon command -> console output
-    Quake3Status quake3Status = Quake3Status::Before2014;
+    std::map<std::string, std::string> consoleReplies;   // exact rcon command -> console output
+    Quake3Status quake3Status = Quake3Status::Since2014; // OpenArena 0.8.8's
 
     // What the operator's actions change and read back.
     // The maps "map" and "changelevel" accept and the map listings show, without "maps/" and
