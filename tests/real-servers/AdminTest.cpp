@@ -85,6 +85,7 @@ TEST_F(Admin, OpenArenaAnswersAsTheTestServerDoes) {
         return;
     ts::Config config = ts::demoConfig(ts::Game::Quake3);
     config.rconPassword = kRconPassword;
+    config.quake3Status = ts::Quake3Status::Since2014;
     config.keys = {{"mapname", openarena::kMap}};
     config.cvars.clear();
     // The same maps, in the real server's order, and the same bots.

@@ -82,8 +82,9 @@ struct Config {
     std::vector<Player> players;
     std::vector<Cvar> cvars;
     CvarListing cvarListing = CvarListing::IoQuake3;
-    std::map<std::string, std::string> consoleReplies;   // exact rcon command -> console output
-    Quake3Status quake3Status = Quake3Status::Since2014; // OpenArena 0.8.8's
+    std::map<std::string, std::string> consoleReplies; // exact rcon command -> console output
+    // The default keeps the layout tests were written against; OpenArena 0.8.8 prints Since2014.
+    Quake3Status quake3Status = Quake3Status::Before2014;
 
     // What the operator's actions change and read back.
     // The maps "map" and "changelevel" accept and the map listings show, without "maps/" and
