@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The servers of RealServerProtocolTest, started once before its first test and stopped after its
-// last: Nexuiz (DarkPlaces) on 127.0.0.1 and ::1, and OpenArena on ::1 alone.
+// last: Nexuiz (DarkPlaces) on 127.0.0.1 and ::1, OpenArena on ::1 alone and on 127.0.0.1, and
+// mvdsv.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,16 +18,24 @@ public:
     void SetUp() override {
         darkPlaces = std::make_unique<RealServer>(Game::DarkPlaces);
         openArena6 = std::make_unique<RealServer>(Game::OpenArena, LaunchOptions{.ipv6 = true});
+        quakeWorld = std::make_unique<RealServer>(Game::QuakeWorld);
+        openArena = std::make_unique<RealServer>(Game::OpenArena);
         darkPlaces->WaitUntilReady();
         openArena6->WaitUntilReady();
+        quakeWorld->WaitUntilReady();
+        openArena->WaitUntilReady();
     }
     void TearDown() override {
         darkPlaces.reset();
         openArena6.reset();
+        quakeWorld.reset();
+        openArena.reset();
     }
 
     static inline std::unique_ptr<RealServer> darkPlaces;
     static inline std::unique_ptr<RealServer> openArena6;
+    static inline std::unique_ptr<RealServer> quakeWorld;
+    static inline std::unique_ptr<RealServer> openArena;
 };
 
 // A case on one of them; a failure shows what the server printed last.

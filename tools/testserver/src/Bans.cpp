@@ -135,7 +135,13 @@ std::string banAddress(Config& config, const std::vector<std::string>& argv) {
     if (!range) {
         return "Error: Invalid address " + argv[1] + "\n";
     }
-    // A wider ban takes the place of the narrower ones it covers.
+    // A ban that an old one covers is refused; a wider one takes the place of those it covers.
+    for (const Ban& ban : config.bans) {
+        const auto old = parseRange(ban.address);
+        if (old && covers(*old, *range)) {
+            return "Error: Ban " + ban.address + " supersedes ban " + rangeText(*range) + "\n";
+        }
+    }
     std::erase_if(config.bans, [&](const Ban& ban) {
         const auto old = parseRange(ban.address);
         return old && covers(*range, *old);

@@ -83,6 +83,7 @@ struct Config {
     std::vector<Cvar> cvars;
     CvarListing cvarListing = CvarListing::IoQuake3;
     std::map<std::string, std::string> consoleReplies; // exact rcon command -> console output
+    // The default keeps the layout tests were written against; OpenArena 0.8.8 prints Since2014.
     Quake3Status quake3Status = Quake3Status::Before2014;
 
     // What the operator's actions change and read back.
