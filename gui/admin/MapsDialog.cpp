@@ -117,6 +117,8 @@ MapsDialog::MapsDialog(RemoteConsole& console, ServerIdentity server, QWidget* p
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
         filter_->setFilterFixedString(text);
         list_->clearSelection();
+        if (maps_->rowCount() > 0)
+            ShowCount();
     });
     connect(list_, &QListView::doubleClicked, this, [this] { static_cast<void>(OnChangeMap()); });
     connect(change_, &QPushButton::clicked, this, [this] { static_cast<void>(OnChangeMap()); });
@@ -149,8 +151,17 @@ fw::Task<void> MapsDialog::OnRefresh() {
     for (const std::string& map : core::parseMaps(fw::View(reply->text), server_.type))
         names << fw::ToWidget(fw::Bytes(map));
     maps_->setStringList(names);
-    note_->setText(names.size() == 1 ? QStringLiteral("1 map.")
-                                     : QStringLiteral("%1 maps.").arg(names.size()));
+    ShowCount();
+}
+
+// How many maps the server has, and how many of them the filter leaves.
+void MapsDialog::ShowCount() {
+    const int all = maps_->rowCount();
+    const int shown = filter_->rowCount();
+    QString count = all == 1 ? QStringLiteral("1 map.") : QStringLiteral("%1 maps.").arg(all);
+    if (shown != all)
+        count = QStringLiteral("%1 of %2").arg(shown).arg(count);
+    note_->setText(count);
 }
 
 QString MapsDialog::ChosenMap() const {

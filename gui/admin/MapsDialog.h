@@ -36,6 +36,7 @@ private:
     // The map a change goes to: the chosen row, else the name typed.
     QString ChosenMap() const;
     void SetBusy(bool busy);
+    void ShowCount();
 
     RemoteConsole& console_;
     ServerIdentity server_;

@@ -244,10 +244,13 @@ void AdminViewsTest::mapsFilterAndChange() {
     QCOMPARE(Sent(server, g, list.toStdString()), 1);
     auto* view = maps->findChild<QListView*>(admin::kMapList);
     QCOMPARE(Column(view, 0), (QStringList{"start", "dm1", "dm2", "ctf1"}));
-    // Filters as typed, blind to case.
+    auto* note = maps->findChild<QLabel*>(admin::kMapsNote);
+    QCOMPARE(note->text(), QStringLiteral("4 maps."));
+    // Filters as typed, blind to case, and says how many of the server's maps it leaves.
     auto* name = maps->findChild<QLineEdit*>(admin::kMapName);
     QTest::keyClicks(name, QStringLiteral("DM"));
     QCOMPARE(Column(view, 0), (QStringList{"dm1", "dm2"}));
+    QCOMPARE(note->text(), QStringLiteral("2 of 4 maps."));
     QTest::keyClicks(name, QStringLiteral("2"));
     QCOMPARE(Column(view, 0), QStringList{"dm2"});
     view->setCurrentIndex(view->model()->index(0, 0));
