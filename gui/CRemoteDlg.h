@@ -188,6 +188,7 @@ private:
     ServerIdentity NamedServer() const override;
     std::unique_ptr<ExchangeHold> HoldExchange() override;
     void Sending(const QByteArray& command) override;
+    void Answered() override;
     fw::Task<void> Refresh(AfterSend after) override;
     QByteArray AppliedAddress() const override { return m_strAddress; }
     ServerIdentity AppliedServer() const override;

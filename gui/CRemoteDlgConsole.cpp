@@ -51,6 +51,10 @@ std::unique_ptr<ConsoleHost::ExchangeHold> CRemoteDlg::HoldExchange() {
     return std::make_unique<Exchange>(*this);
 }
 
+void CRemoteDlg::Answered() {
+    SetStatus("Ready.");
+}
+
 void CRemoteDlg::Sending(const QByteArray& command) {
     SetStatus("Sending rcon command...");
     m_strCommand = command;

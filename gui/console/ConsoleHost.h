@@ -35,6 +35,8 @@ public:
     virtual void ReportError(QByteArray message, QByteArray cause) = 0;
     // The command is about to go out: the status line says so.
     virtual void Sending(const QByteArray& command) = 0;
+    // A command asked for a view has its reply: the status line no longer says it is sending.
+    virtual void Answered() = 0;
     virtual fw::Task<void> Refresh(AfterSend after) = 0;
     // The server last set up, as typed ("address" of "address:port"), and as a server.
     virtual QByteArray AppliedAddress() const = 0;

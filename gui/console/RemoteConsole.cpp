@@ -148,7 +148,9 @@ fw::Task<std::optional<ServerSession::Reply>> RemoteConsole::Ask(QByteArray comm
         co_return std::nullopt;
     }
     std::unique_ptr<ConsoleHost::ExchangeHold> exchange = host_.HoldExchange();
-    if (!co_await host_.SetupServer())
+    // Awaited on a line of its own: GCC 12 miscompiles a co_await inside a condition.
+    const bool ready = co_await host_.SetupServer();
+    if (!ready)
         co_return std::nullopt;
     if (QByteArray refusal = host_.RconRefusal(command, session_.Type()); !refusal.isEmpty()) {
         host_.ReportError(refusal, {});
@@ -161,6 +163,7 @@ fw::Task<std::optional<ServerSession::Reply>> RemoteConsole::Ask(QByteArray comm
                           session_.WhyNoReply());
         co_return std::nullopt;
     }
+    host_.Answered();
     if (shown == Shown::InConsole)
         ShowReply(command, reply.text, reply.cut);
     co_return reply;

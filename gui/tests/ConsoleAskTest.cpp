@@ -97,6 +97,8 @@ void ConsoleAskTest::anAskWaitsItsTurnAndBringsTheReply() {
     QCOMPARE(Rcons(server),
              busy ? (QList<QByteArray>{"say one", "listbans"}) : (QList<QByteArray>{"listbans"}));
     QCOMPARE(console.contains("10.9.8.7"), shown);
+    // The status line no longer says a command is on its way.
+    QCOMPARE(window.Text(IDC_STATUS), QByteArray("Ready."));
 }
 
 QTEST_MAIN(ConsoleAskTest)
