@@ -202,6 +202,8 @@ private:
     QHash<QAction*, std::function<void()>> AddPlayerActions(QMenu& menu);
     // Reads rcon status into the players' details; false when it could not.
     fw::Task<bool> ReadPlayerDetails();
+    // Makes room in the players list for the details' columns.
+    void FitPlayerDetails();
     // Whether the menu's player is still listed for the server the list shows.
     bool KickPlayerListed() const;
     // The menu's player's rcon status details, read first when none were; nothing when there are

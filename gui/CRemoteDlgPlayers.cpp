@@ -5,6 +5,8 @@
 // through SendCommand like any other command.
 #include "CRemoteDlg.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -110,9 +112,30 @@ fw::Task<bool> CRemoteDlg::ReadPlayerDetails() {
     co_return true;
 }
 
+// Ping, the last column until now, had the list's spare width, and the name may have had most of
+// the rest: they give room up, so that the details show without scrolling sideways.
+void CRemoteDlg::FitPlayerDetails() {
+    using Column = PlayerListModel::Column;
+    ReportView& list = *m_playerList;
+    const int quarter = list.viewport()->width() / 4;
+    for (Column column :
+         {PlayerListModel::PingColumn, PlayerListModel::IdColumn, PlayerListModel::AddressColumn}) {
+        list.setColumnWidth(column, 0);
+        list.WidenColumnToFit(column, quarter);
+    }
+    const int room = list.viewport()->width() - list.columnWidth(PlayerListModel::PointsColumn) -
+                     list.columnWidth(PlayerListModel::PingColumn) -
+                     list.columnWidth(PlayerListModel::IdColumn) -
+                     std::max(list.columnWidth(PlayerListModel::AddressColumn), quarter);
+    if (list.columnWidth(PlayerListModel::NameColumn) > room)
+        list.setColumnWidth(PlayerListModel::NameColumn, std::max(room, quarter));
+}
+
 fw::Task<void> CRemoteDlg::OnPlayerDetails(bool on) {
     for (int column : {PlayerListModel::IdColumn, PlayerListModel::AddressColumn})
         m_playerList->setColumnHidden(column, !on);
+    if (on)
+        FitPlayerDetails();
     if (on && !m_status.Players().Source().isEmpty())
         co_await ReadPlayerDetails();
 }

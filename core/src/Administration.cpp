@@ -139,6 +139,20 @@ std::string plural(std::int64_t count, std::string_view unit) {
 
 } // namespace
 
+std::string_view banRangeExample(GameType type) {
+    switch (adminDialect(type).bans) {
+    case BanDialect::IoQuake3Engine:
+        return "10.9.8.0/24";
+    case BanDialect::AddressFilter:
+    case BanDialect::TimedAddressFilter:
+    case BanDialect::DarkPlaces:
+        return "10.9.8";
+    case BanDialect::None:
+        break;
+    }
+    return {};
+}
+
 AdminAbilities adminAbilities(GameType type) {
     const AdminDialect& dialect = adminDialect(type);
     AdminAbilities abilities;

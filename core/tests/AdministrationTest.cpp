@@ -190,6 +190,14 @@ TEST(Administration, AbilitiesFollowTheCommands) {
         EXPECT_EQ(static_cast<bool>(core::saveBansCommand(c.type)), c.memory);
         EXPECT_EQ(static_cast<bool>(core::listMapsCommand(c.type)), c.maps);
         EXPECT_EQ(static_cast<bool>(core::changeMapCommand("dm1", true, c.type)), c.keepPlayers);
+        // The range the operator is shown as an example is one the engine's ban takes.
+        const std::string_view range = core::banRangeExample(c.type);
+        EXPECT_EQ(range.empty(), !c.permanent && !c.temporary);
+        if (!range.empty()) {
+            const core::BanDuration duration =
+                c.permanent ? core::BanDuration{} : core::BanDuration{seconds(600)};
+            EXPECT_TRUE(core::banCommand(range, duration, c.type)) << range;
+        }
     }
 }
 

@@ -29,8 +29,8 @@ const Offered kPermanent{"Permanent", std::nullopt};
 
 } // namespace
 
-AddBanDialog::AddBanDialog(const core::AdminAbilities& abilities, QWidget* parent)
-    : QDialog(parent) {
+AddBanDialog::AddBanDialog(core::GameType type, QWidget* parent) : QDialog(parent) {
+    const core::AdminAbilities abilities = core::adminAbilities(type);
     setObjectName(QLatin1String(admin::kAddBanDialog));
     setWindowTitle(QStringLiteral("Add Ban"));
     setAccessibleName(windowTitle());
@@ -38,8 +38,11 @@ AddBanDialog::AddBanDialog(const core::AdminAbilities& abilities, QWidget* paren
     target_ = new QLineEdit(this);
     target_->setObjectName(QLatin1String(admin::kBanTarget));
     target_->setAccessibleName(QStringLiteral("Address or range"));
-    target_->setPlaceholderText(abilities.banRanges ? QStringLiteral("10.9.8.7 or 10.9.8")
-                                                    : QStringLiteral("10.9.8.7"));
+    const std::string_view range = core::banRangeExample(type);
+    target_->setPlaceholderText(range.empty()
+                                    ? QStringLiteral("10.9.8.7")
+                                    : QStringLiteral("10.9.8.7 or ") +
+                                          QString::fromLatin1(range.data(), range.size()));
 
     duration_ = new QComboBox(this);
     duration_->setObjectName(QLatin1String(admin::kBanDuration));

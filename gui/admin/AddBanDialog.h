@@ -17,7 +17,8 @@ class QLineEdit;
 class AddBanDialog : public QDialog {
     Q_OBJECT
 public:
-    AddBanDialog(const kestrun::core::AdminAbilities& abilities, QWidget* parent);
+    // What a ban on a server of `type` takes: its durations, its form of a range.
+    AddBanDialog(kestrun::core::GameType type, QWidget* parent);
 
     QString Target() const;
     // The chosen or typed duration; nothing when the typed text is no duration.

@@ -131,7 +131,7 @@ fw::Task<void> BansDialog::OnAdd() {
     std::optional<core::BanDuration> duration;
     QString durationText;
     {
-        AddBanDialog dialog(abilities_, this);
+        AddBanDialog dialog(server_.type, this);
         if (fw::RunModal(dialog) != QDialog::Accepted)
             co_return;
         target = dialog.Target();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
 #include <QPushButton>
@@ -185,6 +186,11 @@ void PlayerActionsTest::detailsShowIdAndAddress() {
     window.WaitIdle();
     QVERIFY(!list->isColumnHidden(PlayerListModel::IdColumn));
     QVERIFY(!list->isColumnHidden(PlayerListModel::AddressColumn));
+    // In sight, without scrolling sideways.
+    const int addressAt = list->header()->sectionViewportPosition(PlayerListModel::AddressColumn);
+    QVERIFY2(
+        addressAt + 40 < list->viewport()->width(),
+        qPrintable(QStringLiteral("at %1 of %2").arg(addressAt).arg(list->viewport()->width())));
     QList<QByteArray> shownIds;
     QList<QByteArray> shownAddresses;
     for (const QByteArray name : {"Angelyss", "Grunt", "Zed"}) {

@@ -52,6 +52,9 @@ std::string describeBanDuration(BanDuration duration);
 
 // Bans an address ("10.9.8.7") or, where the engine takes ranges, a range in its own form.
 AdminCommand banCommand(std::string_view target, BanDuration duration, GameType type);
+// A range as the engine writes it ("10.9.8.0/24", "10.9.8"), for the operator's example; empty
+// where the engine bans no ranges.
+std::string_view banRangeExample(GameType type);
 // Removes a ban: by the number its listing gave where the engine needs one, else by its target.
 AdminCommand unbanCommand(std::string_view targetOrNumber, GameType type);
 AdminCommand listBansCommand(GameType type);
