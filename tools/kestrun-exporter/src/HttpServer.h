@@ -16,8 +16,8 @@
 namespace kestrun::exporter {
 
 struct HttpRequest {
-    std::string method;                                     // "GET", "POST", ...
-    std::string path;                                       // without the query: "/metrics"
+    std::string method; // "GET", "HEAD" (whose answer goes without its body), "POST", ...
+    std::string path;   // without the query: "/metrics"
     std::vector<std::pair<std::string, std::string>> query; // decoded, in order
 };
 
@@ -29,11 +29,17 @@ struct HttpResponse {
 };
 
 struct HttpLimits {
-    unsigned maxConnections = 64; // more wait in the kernel's backlog, or are refused
-    unsigned maxConnectionsPerAddress = 16;
-    std::chrono::seconds idleTimeout{10};    // a connection silent this long is closed
-    std::size_t maxRequestBytes = 16 * 1024; // request line and headers together; more gets 431
-    unsigned threads = 2;                    // handlers run on these
+    unsigned maxConnections = 64;           // more wait in the kernel's backlog
+    unsigned maxConnectionsPerAddress = 16; // more are closed at once, unanswered
+    // A connection silent this long is closed, and so is one whose request line and headers
+    // have not all come in this long (a client sending a byte now and then).
+    std::chrono::seconds idleTimeout{10};
+    // Request line and headers together, counted as sent less optional spaces; more gets 431,
+    // and a request target far past it libmicrohttpd's own 414. A POST body is read and dropped
+    // up to as many bytes: a larger Content-Length gets 413, a larger chunked body a closed
+    // connection. A request line without a target is closed unanswered (libmicrohttpd 0.9.75).
+    std::size_t maxRequestBytes = 16 * 1024;
+    unsigned threads = 2; // handlers run on these
 };
 
 class HttpServer {

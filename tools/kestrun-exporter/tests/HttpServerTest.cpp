@@ -163,6 +163,10 @@ struct ListenCase {
     const char* connectTo;
 };
 
+void PrintTo(const ListenCase& c, std::ostream* out) {
+    *out << c.address << " from " << c.connectTo;
+}
+
 class HttpServerListen : public testing::TestWithParam<ListenCase> {};
 
 TEST_P(HttpServerListen, HandlerAnswersWithStatusTypeHeadersAndBody) {
@@ -262,6 +266,10 @@ std::string chunkedPost(std::size_t bytes) {
            std::string(size) + std::string(bytes, 'b') + "\r\n0\r\n\r\n";
 }
 
+void PrintTo(const MalformedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class HttpServerMalformed : public testing::TestWithParam<MalformedCase> {};
 
 TEST_P(HttpServerMalformed, AnswersTheRightStatusAndKeepsServing) {
@@ -318,6 +326,10 @@ struct StalledCase {
     std::string opening;    // sent at once
     bool tricklesAfterward; // then a byte every 200 ms, never finishing the headers
 };
+
+void PrintTo(const StalledCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class HttpServerStalled : public testing::TestWithParam<StalledCase> {};
 
