@@ -104,7 +104,8 @@ MHD_Result queue(MHD_Connection* connection, const HttpResponse& response) {
     MHD_add_response_header(out, MHD_HTTP_HEADER_CONTENT_TYPE, response.contentType.c_str());
     for (const auto& [name, value] : response.headers)
         MHD_add_response_header(out, name.c_str(), value.c_str());
-    const bool valid = response.status >= 100 && response.status <= 599;
+    // A 1xx is no final answer, and libmicrohttpd would wait for a protocol switch.
+    const bool valid = response.status >= 200 && response.status <= 599;
     const MHD_Result queued =
         MHD_queue_response(connection, valid ? static_cast<unsigned>(response.status) : 500u, out);
     MHD_destroy_response(out);
@@ -154,7 +155,7 @@ void HttpServer::Impl::complete(void* cls, MHD_Connection* connection, void** st
     *state = nullptr;
     // The connection may carry another request: it has the idle time again to send it whole.
     const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-    if (info != nullptr)
+    if (info != nullptr && info->socket_context != nullptr)
         static_cast<Impl*>(cls)->deadlines.waitForRequest(info->socket_context);
 }
 
@@ -182,7 +183,7 @@ MHD_Result HttpServer::Impl::answer(void* cls, MHD_Connection* connection, const
     if (!state->headersSeen) {
         state->headersSeen = true;
         const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-        if (info != nullptr)
+        if (info != nullptr && info->socket_context != nullptr)
             impl.deadlines.requestArrived(info->socket_context);
         // "METHOD target VERSION\r\n", the header lines, the empty line.
         state->headerBytes += std::strlen(method) + 1 + 1 + std::strlen(version) + 2 + 2;
@@ -221,10 +222,10 @@ HttpServer::HttpServer(const std::string& address, HttpLimits limits, Handler ha
     // libmicrohttpd shares the connection limit out among its threads: each needs one at least.
     const unsigned connections = limits.maxConnections < threads ? threads : limits.maxConnections;
     // The request line and headers are read into the connection's memory pool, which also holds
-    // their parsed form and the response's header lines: twice the request bound and some room
-    // lets every request within the bound through, to be counted and answered 431 past it, while
-    // one far past it fills the pool and gets libmicrohttpd's own refusal.
-    const std::size_t memory = 2 * limits.maxRequestBytes + 8 * 1024;
+    // each header's parsed form (some 50 bytes) and the response's header lines. Twelve times the
+    // bound lets every request within it through, down to header lines of six bytes, to be
+    // counted and answered 431 past it; the pool's pages are touched only as it fills.
+    const std::size_t memory = 12 * limits.maxRequestBytes + 8 * 1024;
     impl_->daemon = MHD_start_daemon(
         MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | listen.flags, 0, nullptr, nullptr,
         &Impl::answer, impl_.get(), MHD_OPTION_SOCK_ADDR, &listen.storage,

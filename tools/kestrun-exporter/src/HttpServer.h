@@ -32,12 +32,14 @@ struct HttpLimits {
     unsigned maxConnections = 64;           // more wait in the kernel's backlog
     unsigned maxConnectionsPerAddress = 16; // more are closed at once, unanswered
     // A connection silent this long is closed, and so is one whose request line and headers
-    // have not all come in this long (a client sending a byte now and then).
+    // have not all come in this long (a client sending a byte now and then). 0: no time-out.
     std::chrono::seconds idleTimeout{10};
     // Request line and headers together, counted as sent less optional spaces; more gets 431,
-    // and a request target far past it libmicrohttpd's own 414. A POST body is read and dropped
-    // up to as many bytes: a larger Content-Length gets 413, a larger chunked body a closed
-    // connection. A request line without a target is closed unanswered (libmicrohttpd 0.9.75).
+    // and a request target far past it libmicrohttpd's own 414. Header lines shorter than six
+    // bytes on average ("a: b") can fill the connection's memory first: 431 or a close. A POST body
+    // is read and dropped up to as many bytes: a larger Content-Length gets 413, a larger chunked
+    // body a closed connection. A request line without a target is closed unanswered (libmicrohttpd
+    // 0.9.75).
     std::size_t maxRequestBytes = 16 * 1024;
     unsigned threads = 2; // handlers run on these
 };

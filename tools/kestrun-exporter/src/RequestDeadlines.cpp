@@ -20,7 +20,9 @@ RequestDeadlines::~RequestDeadlines() {
 }
 
 void* RequestDeadlines::add(int socket) {
-    auto* connection = new Connection{socket, true, std::chrono::steady_clock::now() + limit_};
+    // No limit, as libmicrohttpd reads a time-out of 0: none.
+    auto* connection =
+        new Connection{socket, limit_.count() != 0, std::chrono::steady_clock::now() + limit_};
     {
         std::lock_guard lock(mutex_);
         connections_.insert(connection);
@@ -38,7 +40,7 @@ void RequestDeadlines::waitForRequest(void* handle) {
     {
         std::lock_guard lock(mutex_);
         auto* connection = static_cast<Connection*>(handle);
-        connection->waiting = true;
+        connection->waiting = limit_.count() != 0;
         connection->due = std::chrono::steady_clock::now() + limit_;
     }
     changed_.notify_one();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -253,6 +254,14 @@ std::string requestOfSize(std::size_t bytes) {
     return head + std::string(bytes - head.size() - tail.size(), 'p') + tail;
 }
 
+// Short header lines, as many as fit within `bytes`: each costs the server more than its bytes.
+std::string manyHeaders(std::size_t bytes) {
+    std::string request = "GET / HTTP/1.1\r\nHost: test\r\nConnection: close\r\n";
+    while (request.size() + 6 + 2 <= bytes)
+        request += "a: b\r\n";
+    return request + "\r\n";
+}
+
 std::string postWithBody(std::size_t bytes) {
     return "POST /-/reload HTTP/1.1\r\nHost: test\r\nConnection: close\r\nContent-Length: " +
            std::to_string(bytes) + "\r\n\r\n" + std::string(bytes, 'b');
@@ -298,6 +307,55 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"ChunkedPostBodyTooLarge", chunkedPost(4000), 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Many short header lines cost the server more memory than their bytes: within the bound they
+// still pass, one more line past it gets 431.
+TEST(HttpServer, ManyShortHeadersPassWithinTheBoundAndNotPast) {
+    for (const std::size_t bound : {std::size_t{1024}, std::size_t{16 * 1024}}) {
+        SCOPED_TRACE(bound);
+        HttpLimits limits = shortLimits();
+        limits.maxRequestBytes = bound;
+        HttpServer server("127.0.0.1:0", limits, hello);
+        const std::string within = manyHeaders(bound);
+        ASSERT_GT(within.size(), bound - 6);
+        const auto passed = roundTrip(server.port(), within);
+        ASSERT_TRUE(passed.has_value());
+        EXPECT_EQ(statusOf(*passed), 200);
+        const std::string past = within.substr(0, within.size() - 2) + "a: b\r\n\r\n";
+        const auto refused = roundTrip(server.port(), past);
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(statusOf(*refused), 431);
+    }
+}
+
+TEST(HttpServer, AStatusThatIsNoFinalAnswerGives500) {
+    struct Case {
+        int answered;
+        int sent;
+    };
+    for (const Case c : {Case{204, 204}, Case{599, 599}, Case{101, 500}, Case{99, 500},
+                         Case{600, 500}, Case{-1, 500}}) {
+        SCOPED_TRACE(c.answered);
+        HttpServer server("127.0.0.1:0", shortLimits(), [&](const HttpRequest&) {
+            HttpResponse response;
+            response.status = c.answered;
+            return response;
+        });
+        const auto reply = roundTrip(server.port(), get("/"));
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(statusOf(*reply), c.sent);
+    }
+}
+
+// A time-out of 0 is none, as libmicrohttpd reads it: a silent client is left alone.
+TEST(HttpServer, NoTimeOutLeavesASilentConnectionOpen) {
+    HttpLimits limits = shortLimits();
+    limits.idleTimeout = 0s;
+    HttpServer server("127.0.0.1:0", limits, hello);
+    RawClient silent("127.0.0.1", server.port());
+    EXPECT_FALSE(silent.readUntilClosed(1500ms).has_value());
+    expectServing(server.port());
+}
+
 TEST(HttpServer, AHandlerThatThrowsGives500AndTheServerKeepsServing) {
     struct Case {
         const char* name;
@@ -305,6 +363,7 @@ TEST(HttpServer, AHandlerThatThrowsGives500AndTheServerKeepsServing) {
     };
     const Case cases[] = {
         {"runtime_error", [] { throw std::runtime_error("broken"); }},
+        {"bad_alloc", [] { throw std::bad_alloc(); }},
         {"not an exception class", [] { throw 42; }},
     };
     for (const auto& c : cases) {
@@ -361,14 +420,14 @@ TEST_P(HttpServerStalled, IsClosedAtTheTimeOutWhileOthersAreServed) {
     expectServing(server.port());
 }
 
-INSTANTIATE_TEST_SUITE_P(Clients, HttpServerStalled,
-                         testing::Values(StalledCase{"SaysNothing", "", false},
-                                         StalledCase{"HalfARequestLine", "GET /met", false},
-                                         StalledCase{"ByteByByteRequestLine", "GET /", true},
-                                         StalledCase{
-                                             "ByteByByteHeaders",
-                                             "GET / HTTP/1.1\r\nHost: test\r\nX-Slow: ", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Clients, HttpServerStalled,
+    testing::Values(
+        StalledCase{"SaysNothing", "", false}, StalledCase{"HalfARequestLine", "GET /met", false},
+        StalledCase{"ByteByByteRequestLine", "GET /", true},
+        StalledCase{"ByteByByteHeaders", "GET / HTTP/1.1\r\nHost: test\r\nX-Slow: ", true},
+        StalledCase{"IdleAfterAnAnswer", "GET / HTTP/1.1\r\nHost: test\r\n\r\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HttpServer, AClientThatClosesMidRequestLeavesItServing) {
     const std::string cases[] = {
