@@ -67,7 +67,21 @@ public:
 
     // Everything the server sends until it closes the connection; nothing when `limit` passes
     // first.
-    std::optional<std::string> readUntilClosed(Clock::duration limit) {
+    std::optional<std::string> readUntilClosed(Clock::duration limit) { return read("", limit); }
+
+    // What the server sends until it has sent `end` (an answer on a connection kept alive).
+    std::optional<std::string> readUntil(std::string_view end, Clock::duration limit) {
+        return read(end, limit);
+    }
+
+    void close() {
+        if (socket_ >= 0)
+            ::close(socket_);
+        socket_ = -1;
+    }
+
+private:
+    std::optional<std::string> read(std::string_view end, Clock::duration limit) {
         const auto due = Clock::now() + limit;
         std::string text;
         for (;;) {
@@ -83,16 +97,11 @@ public:
             if (got <= 0) // the end, or a reset: closed either way
                 return text;
             text.append(buffer, static_cast<std::size_t>(got));
+            if (!end.empty() && text.ends_with(end))
+                return text;
         }
     }
 
-    void close() {
-        if (socket_ >= 0)
-            ::close(socket_);
-        socket_ = -1;
-    }
-
-private:
     int socket_ = -1;
 };
 
@@ -446,8 +455,9 @@ TEST(HttpServer, AClientThatClosesMidRequestLeavesItServing) {
     }
 }
 
-// A hundred connections from one address opened before any sends its request: those within the
-// limit per address are served, the rest closed at once, none left hanging.
+// A hundred connections from one address opened before any sends its request: each is served
+// or closed at once, none left hanging. (How many are served depends on how soon the server
+// accepts: an early one served and closed frees its slot.)
 TEST(HttpServer, HundredConnectionsAreServedOrRefusedNeverHung) {
     HttpLimits limits = shortLimits();
     limits.maxConnectionsPerAddress = 16;
@@ -470,21 +480,47 @@ TEST(HttpServer, HundredConnectionsAreServedOrRefusedNeverHung) {
     }
     EXPECT_EQ(served + refused, 100u);
     EXPECT_GE(served, 1u);
-    EXPECT_LE(served, limits.maxConnectionsPerAddress);
     clients.clear();
     expectServing(server.port());
 }
 
+// Connections held open, each kept alive after an answer so that the server surely has it.
+std::vector<std::unique_ptr<RawClient>> holdConnections(std::uint16_t port, unsigned count) {
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (unsigned i = 0; i < count; ++i) {
+        held.push_back(std::make_unique<RawClient>("127.0.0.1", port));
+        held.back()->send("GET / HTTP/1.1\r\nHost: test\r\n\r\n");
+        const auto reply = held.back()->readUntil("hello\n", 2s);
+        EXPECT_TRUE(reply.has_value() && statusOf(*reply) == 200) << "connection " << i;
+    }
+    return held;
+}
+
+// At its limit an address's next connection is closed at once, unanswered, while another
+// address is served.
+TEST(HttpServer, PastTheLimitPerAddressAConnectionIsRefusedAndOthersServed) {
+    HttpLimits limits = shortLimits();
+    limits.maxConnectionsPerAddress = 4;
+    HttpServer server(":0", limits, hello);
+    const auto held = holdConnections(server.port(), limits.maxConnectionsPerAddress);
+
+    const auto started = Clock::now();
+    const auto refused = roundTrip(server.port(), get("/"), "127.0.0.1");
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(*refused, "");
+    EXPECT_LT(Clock::now() - started, 500ms);
+    const auto other = roundTrip(server.port(), get("/"), "::1");
+    ASSERT_TRUE(other.has_value());
+    EXPECT_EQ(statusOf(*other), 200);
+}
+
 // Past the total limit a connection waits in the kernel's backlog: it is served once a slot is
-// free (here when the silent ones reach the time-out), not before.
+// free (here when the held ones reach the time-out), not before.
 TEST(HttpServer, PastTheConnectionLimitARequestWaitsForAFreeSlot) {
     HttpLimits limits = shortLimits();
     limits.maxConnections = 8;
     HttpServer server("127.0.0.1:0", limits, hello);
-    std::vector<std::unique_ptr<RawClient>> silent;
-    for (unsigned i = 0; i < limits.maxConnections; ++i)
-        silent.push_back(std::make_unique<RawClient>("127.0.0.1", server.port()));
-    std::this_thread::sleep_for(100ms); // for the server to accept them all
+    const auto held = holdConnections(server.port(), limits.maxConnections);
 
     const auto started = Clock::now();
     const auto reply = roundTrip(server.port(), get("/"));
