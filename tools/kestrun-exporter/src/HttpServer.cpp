@@ -2,8 +2,9 @@
 #include "HttpServer.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
-#include <exception>
+#include <new>
 #include <stdexcept>
 
 #include <arpa/inet.h>
@@ -137,15 +138,17 @@ std::size_t contentLength(MHD_Connection* connection) {
     if (text == nullptr)
         return 0;
     std::size_t value = 0;
-    std::from_chars(text, text + std::strlen(text), value);
-    return value;
+    const auto parsed = std::from_chars(text, text + std::strlen(text), value);
+    return parsed.ec == std::errc::result_out_of_range ? SIZE_MAX : value;
 }
 
 } // namespace
 
 void* HttpServer::Impl::begin(void*, const char* uri, MHD_Connection*) {
-    auto* state = new RequestState;
-    state->headerBytes = std::strlen(uri);
+    // Nothing may throw through libmicrohttpd: without memory the request is dropped.
+    auto* state = new (std::nothrow) RequestState;
+    if (state != nullptr)
+        state->headerBytes = std::strlen(uri);
     return state;
 }
 
@@ -177,7 +180,7 @@ MHD_Result HttpServer::Impl::answer(void* cls, MHD_Connection* connection, const
                                     std::size_t* uploadDataSize, void** statePointer) {
     auto& impl = *static_cast<Impl*>(cls);
     auto* state = static_cast<RequestState*>(*statePointer);
-    if (state == nullptr) // no request target seen: cannot happen, but never guess
+    if (state == nullptr)
         return MHD_NO;
     const std::size_t limit = impl.limits.maxRequestBytes;
     if (!state->headersSeen) {
@@ -202,12 +205,12 @@ MHD_Result HttpServer::Impl::answer(void* cls, MHD_Connection* connection, const
         return state->bodyBytes > limit ? MHD_NO : MHD_YES;
     }
 
-    HttpRequest request;
-    request.method = method;
-    request.path = url;
-    MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, addQueryArgument, &request);
     HttpResponse response;
     try {
+        HttpRequest request;
+        request.method = method;
+        request.path = url;
+        MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, addQueryArgument, &request);
         response = impl.handler(request);
     } catch (...) {
         response = plain(500, "Internal server error\n");
