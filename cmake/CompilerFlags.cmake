@@ -9,6 +9,11 @@ else()
     add_compile_options(-Wall -Wextra -Wpedantic)
     if(KESTRUN_WERROR)
         add_compile_options(-Werror)
+        # GCC 12 at -O3 warns of overlapping copies inside std::string's own insert when a string
+        # is added after a literal (its bug 105329): a warning still, never an error.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+            add_compile_options(-Wno-error=restrict)
+        endif()
     endif()
 endif()
 
