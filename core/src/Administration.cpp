@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kestrun/core/Administration.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <limits>
+
+#include "NumericAddress.h"
 
 namespace kestrun::core {
 namespace {
@@ -59,23 +58,6 @@ std::optional<int> wholeNumber(std::string_view text, int low, int high) {
     return value;
 }
 
-// inet_pton reads up to a NUL: an address with one inside, and more after it, is none.
-bool isIpv4(std::string_view text) {
-    if (text.find('\0') != std::string_view::npos)
-        return false;
-    std::array<unsigned char, 4> bytes{};
-    const std::string copy(text);
-    return inet_pton(AF_INET, copy.c_str(), bytes.data()) == 1;
-}
-
-bool isIpv6(std::string_view text) {
-    if (text.find('\0') != std::string_view::npos)
-        return false;
-    std::array<unsigned char, 16> bytes{};
-    const std::string copy(text);
-    return inet_pton(AF_INET6, copy.c_str(), bytes.data()) == 1;
-}
-
 // One to four octets, "10.9.8" standing for every address that begins so.
 bool isOctetPrefix(std::string_view text) {
     int octets = 0;
@@ -97,8 +79,8 @@ bool isOctetPrefix(std::string_view text) {
 bool isAddressWithBits(std::string_view text) {
     const std::size_t slash = text.find('/');
     const std::string_view address = text.substr(0, slash);
-    const bool v4 = isIpv4(address);
-    if (!v4 && !isIpv6(address))
+    const bool v4 = ip::isV4(address);
+    if (!v4 && !ip::isV6(address))
         return false;
     if (slash == std::string_view::npos)
         return true;
