@@ -238,21 +238,30 @@ std::string describeBanDuration(BanDuration duration) {
     return plural(seconds, "second");
 }
 
+std::string banDurationRefusal(BanDuration duration, GameType type) {
+    const AdminAbilities abilities = adminAbilities(type);
+    if (adminDialect(type).bans == BanDialect::None)
+        return refusedBy(type, "have no ban list that rcon reaches.").refusal;
+    if (duration && !abilities.temporaryBans)
+        return refusedBy(type, "ban until the ban is removed: they take no duration.").refusal;
+    if (!duration && !abilities.permanentBans)
+        return refusedBy(type, "lift every ban after its time: they take no permanent ban.")
+            .refusal;
+    if (duration && duration->count() <= 0)
+        return "A ban lasts at least a second.";
+    return {};
+}
+
 AdminCommand banCommand(std::string_view target, BanDuration duration, GameType type) {
     const AdminDialect& dialect = adminDialect(type);
-    const AdminAbilities abilities = adminAbilities(type);
     if (dialect.bans == BanDialect::None)
         return refusedBy(type, "have no ban list that rcon reaches.");
     if (!isBanTarget(target, dialect.bans))
         return refused("\"" + std::string(target) +
                        "\" is no ban target: " + std::string(displayName(type)) + " servers ban " +
                        std::string(banTargetForm(dialect.bans)) + ".");
-    if (duration && !abilities.temporaryBans)
-        return refusedBy(type, "ban until the ban is removed: they take no duration.");
-    if (!duration && !abilities.permanentBans)
-        return refusedBy(type, "lift every ban after its time: they take no permanent ban.");
-    if (duration && duration->count() <= 0)
-        return refused("A ban lasts at least a second.");
+    if (std::string why = banDurationRefusal(duration, type); !why.empty())
+        return refused(std::move(why));
     const std::string prefix(dialect.banPrefix);
     const std::string address(target);
     const std::string seconds = duration ? std::to_string(duration->count()) : std::string();
