@@ -15,18 +15,28 @@ namespace core = kestrun::core;
 
 namespace {
 
-// Shows a view beside the window and closes it when the controls name another server: it only
-// ever speaks of its own.
+// The view of `server`: the one open when it speaks of that server, else a new one shown beside
+// the window, which closes when the controls name another server: it only ever speaks of its own.
 template <typename View>
-void ShowFor(View* view, ServerBinding* binding) {
-    QObject::connect(binding, &ServerBinding::NamedChanged, view,
-                     [view](const ServerIdentity& named) {
-                         if (!view->Server().sameServer(named))
-                             view->reject();
-                     });
+View* ViewOf(QPointer<View>& view, const ServerIdentity& server, RemoteConsole& console,
+             ServerBinding* binding, QWidget* parent) {
+    const bool made = !view || !view->Server().sameServer(server);
+    if (made) {
+        if (view)
+            view->deleteLater();
+        view = new View(console, server, parent);
+        View* shown = view.data();
+        QObject::connect(binding, &ServerBinding::NamedChanged, shown,
+                         [shown](const ServerIdentity& named) {
+                             if (!shown->Server().sameServer(named))
+                                 shown->reject();
+                         });
+    }
     view->show();
     view->raise();
-    view->activateWindow();
+    if (made)
+        view->activateWindow();
+    return view.data();
 }
 
 } // namespace
@@ -56,28 +66,12 @@ fw::Task<void> CRemoteDlg::OnBans() {
     std::optional<ServerIdentity> server = co_await AdminServer();
     if (!server)
         co_return;
-    if (!m_bans || !m_bans->Server().sameServer(*server)) {
-        if (m_bans)
-            m_bans->deleteLater();
-        m_bans = new BansDialog(*m_remoteConsole, *server, this);
-        ShowFor(m_bans.data(), m_binding);
-    }
-    m_bans->show();
-    m_bans->raise();
-    co_await m_bans->OnRefresh();
+    co_await ViewOf(m_bans, *server, *m_remoteConsole, m_binding, this)->OnRefresh();
 }
 
 fw::Task<void> CRemoteDlg::OnMaps() {
     std::optional<ServerIdentity> server = co_await AdminServer();
     if (!server)
         co_return;
-    if (!m_maps || !m_maps->Server().sameServer(*server)) {
-        if (m_maps)
-            m_maps->deleteLater();
-        m_maps = new MapsDialog(*m_remoteConsole, *server, this);
-        ShowFor(m_maps.data(), m_binding);
-    }
-    m_maps->show();
-    m_maps->raise();
-    co_await m_maps->OnRefresh();
+    co_await ViewOf(m_maps, *server, *m_remoteConsole, m_binding, this)->OnRefresh();
 }

@@ -67,7 +67,7 @@ QHash<QAction*, std::function<void()>> CRemoteDlg::AddPlayerActions(QMenu& menu)
     if (!can.temporaryBans && !can.permanentBans) {
         ban->menuAction()->setEnabled(false);
         ban->menuAction()->setToolTip(
-            fw::ToWidget(Bytes(core::banCommand("10.9.8.7", std::nullopt, type).refusal)));
+            fw::ToWidget(Bytes(core::banDurationRefusal(std::nullopt, type))));
     }
     using std::chrono::seconds;
     if (can.temporaryBans) {
@@ -229,8 +229,8 @@ fw::Task<void> CRemoteDlg::OnBan(std::optional<core::BanDuration> duration) {
         }
     }
     // The engine's refusal comes before any reading of its status.
-    if (const core::AdminCommand can = core::banCommand("10.9.8.7", *duration, server.type); !can) {
-        ReportError(Bytes(can.refusal));
+    if (const std::string why = core::banDurationRefusal(*duration, server.type); !why.empty()) {
+        ReportError(Bytes(why));
         co_return;
     }
     const std::optional<PlayerListModel::Details> details = co_await MenuPlayerDetails();

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kestrun/core/Administration.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <limits>
+
+#include "NumericAddress.h"
 
 namespace kestrun::core {
 namespace {
@@ -59,23 +58,6 @@ std::optional<int> wholeNumber(std::string_view text, int low, int high) {
     return value;
 }
 
-// inet_pton reads up to a NUL: an address with one inside, and more after it, is none.
-bool isIpv4(std::string_view text) {
-    if (text.find('\0') != std::string_view::npos)
-        return false;
-    std::array<unsigned char, 4> bytes{};
-    const std::string copy(text);
-    return inet_pton(AF_INET, copy.c_str(), bytes.data()) == 1;
-}
-
-bool isIpv6(std::string_view text) {
-    if (text.find('\0') != std::string_view::npos)
-        return false;
-    std::array<unsigned char, 16> bytes{};
-    const std::string copy(text);
-    return inet_pton(AF_INET6, copy.c_str(), bytes.data()) == 1;
-}
-
 // One to four octets, "10.9.8" standing for every address that begins so.
 bool isOctetPrefix(std::string_view text) {
     int octets = 0;
@@ -97,8 +79,8 @@ bool isOctetPrefix(std::string_view text) {
 bool isAddressWithBits(std::string_view text) {
     const std::size_t slash = text.find('/');
     const std::string_view address = text.substr(0, slash);
-    const bool v4 = isIpv4(address);
-    if (!v4 && !isIpv6(address))
+    const bool v4 = ip::isV4(address);
+    if (!v4 && !ip::isV6(address))
         return false;
     if (slash == std::string_view::npos)
         return true;
@@ -256,21 +238,30 @@ std::string describeBanDuration(BanDuration duration) {
     return plural(seconds, "second");
 }
 
+std::string banDurationRefusal(BanDuration duration, GameType type) {
+    const AdminAbilities abilities = adminAbilities(type);
+    if (adminDialect(type).bans == BanDialect::None)
+        return refusedBy(type, "have no ban list that rcon reaches.").refusal;
+    if (duration && !abilities.temporaryBans)
+        return refusedBy(type, "ban until the ban is removed: they take no duration.").refusal;
+    if (!duration && !abilities.permanentBans)
+        return refusedBy(type, "lift every ban after its time: they take no permanent ban.")
+            .refusal;
+    if (duration && duration->count() <= 0)
+        return "A ban lasts at least a second.";
+    return {};
+}
+
 AdminCommand banCommand(std::string_view target, BanDuration duration, GameType type) {
     const AdminDialect& dialect = adminDialect(type);
-    const AdminAbilities abilities = adminAbilities(type);
     if (dialect.bans == BanDialect::None)
         return refusedBy(type, "have no ban list that rcon reaches.");
     if (!isBanTarget(target, dialect.bans))
         return refused("\"" + std::string(target) +
                        "\" is no ban target: " + std::string(displayName(type)) + " servers ban " +
                        std::string(banTargetForm(dialect.bans)) + ".");
-    if (duration && !abilities.temporaryBans)
-        return refusedBy(type, "ban until the ban is removed: they take no duration.");
-    if (!duration && !abilities.permanentBans)
-        return refusedBy(type, "lift every ban after its time: they take no permanent ban.");
-    if (duration && duration->count() <= 0)
-        return refused("A ban lasts at least a second.");
+    if (std::string why = banDurationRefusal(duration, type); !why.empty())
+        return refused(std::move(why));
     const std::string prefix(dialect.banPrefix);
     const std::string address(target);
     const std::string seconds = duration ? std::to_string(duration->count()) : std::string();

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // rcon status read as players, in each engine's form.
-#include <arpa/inet.h>
-
 #include <algorithm>
-#include <array>
 
+#include "NumericAddress.h"
 #include "ReplyLines.h"
 #include "kestrun/core/AdminReplies.h"
 #include "kestrun/core/ColourCodes.h"
@@ -157,13 +155,6 @@ std::vector<StatusPlayer> darkPlacesRows(std::string_view text) {
     return players;
 }
 
-bool isAddress(const std::string& text, int family) {
-    if (text.find('\0') != std::string::npos) // inet_pton would stop there
-        return false;
-    std::array<unsigned char, 16> bytes{};
-    return inet_pton(family, text.c_str(), bytes.data()) == 1;
-}
-
 } // namespace
 
 std::vector<StatusPlayer> parsePlayerStatus(std::string_view reply, GameType type) {
@@ -182,20 +173,20 @@ std::vector<StatusPlayer> parsePlayerStatus(std::string_view reply, GameType typ
 
 std::string banAddressOf(std::string_view statusAddress) {
     const std::string whole(statusAddress);
-    if (isAddress(whole, AF_INET) || isAddress(whole, AF_INET6))
+    if (ip::isV4(whole) || ip::isV6(whole))
         return whole;
     if (statusAddress.starts_with('[')) {
         const std::size_t close = statusAddress.find(']');
         if (close == std::string_view::npos)
             return {};
         const std::string inner(statusAddress.substr(1, close - 1));
-        return isAddress(inner, AF_INET6) ? inner : std::string();
+        return ip::isV6(inner) ? inner : std::string();
     }
     const std::size_t colon = statusAddress.rfind(':');
     if (colon == std::string_view::npos)
         return {};
     const std::string host(statusAddress.substr(0, colon));
-    return isAddress(host, AF_INET) ? host : std::string();
+    return ip::isV4(host) ? host : std::string();
 }
 
 std::optional<std::size_t> matchStatusPlayer(std::span<const StatusPlayer> rows,

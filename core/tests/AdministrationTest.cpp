@@ -187,6 +187,13 @@ TEST(Administration, AbilitiesFollowTheCommands) {
         EXPECT_EQ(static_cast<bool>(core::kickCommand(1, "a", "why", c.type)), c.reason);
         EXPECT_EQ(static_cast<bool>(core::banCommand("1.2.3.4", seconds(60), c.type)), c.temporary);
         EXPECT_EQ(static_cast<bool>(core::banCommand("1.2.3.4", {}, c.type)), c.permanent);
+        // A duration is refused before any address is read, in the builder's own words.
+        EXPECT_EQ(core::banDurationRefusal(seconds(60), c.type).empty(), c.temporary);
+        EXPECT_EQ(core::banDurationRefusal({}, c.type).empty(), c.permanent);
+        for (const BanDuration duration :
+             {BanDuration(seconds(60)), BanDuration{}, BanDuration(seconds(0))})
+            EXPECT_EQ(core::banDurationRefusal(duration, c.type),
+                      core::banCommand("1.2.3.4", duration, c.type).refusal);
         EXPECT_EQ(static_cast<bool>(core::saveBansCommand(c.type)), c.memory);
         EXPECT_EQ(static_cast<bool>(core::listMapsCommand(c.type)), c.maps);
         EXPECT_EQ(static_cast<bool>(core::changeMapCommand("dm1", true, c.type)), c.keepPlayers);

@@ -14,6 +14,7 @@
 #include "admin/AddBanDialog.h"
 #include "admin/AdminNames.h"
 #include "admin/BanListModel.h"
+#include "admin/DialogButton.h"
 #include "base/Text.h"
 #include "console/RemoteConsole.h"
 #include "framework/MessageBox.h"
@@ -26,14 +27,6 @@ namespace {
 
 QString Caption() {
     return QStringLiteral("Bans");
-}
-
-QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAccessibleName(QString(text).remove(QLatin1Char('&')).remove(QStringLiteral("...")));
-    button->setAutoDefault(false);
-    return button;
 }
 
 } // namespace
@@ -67,12 +60,12 @@ BansDialog::BansDialog(RemoteConsole& console, ServerIdentity server, QWidget* p
     note->setWordWrap(true);
     note->setVisible(abilities_.bansKeptInMemory);
 
-    add_ = Button(QStringLiteral("&Add..."), admin::kAddBan, this);
-    remove_ = Button(QStringLiteral("&Remove"), admin::kRemoveBan, this);
-    refresh_ = Button(QStringLiteral("R&efresh"), admin::kRefreshBans, this);
-    save_ = Button(QStringLiteral("&Save"), admin::kSaveBans, this);
+    add_ = admin::DialogButton(QStringLiteral("&Add..."), admin::kAddBan, this);
+    remove_ = admin::DialogButton(QStringLiteral("&Remove"), admin::kRemoveBan, this);
+    refresh_ = admin::DialogButton(QStringLiteral("R&efresh"), admin::kRefreshBans, this);
+    save_ = admin::DialogButton(QStringLiteral("&Save"), admin::kSaveBans, this);
     save_->setVisible(abilities_.bansKeptInMemory);
-    QPushButton* close = Button(QStringLiteral("&Close"), admin::kCloseBans, this);
+    QPushButton* close = admin::DialogButton(QStringLiteral("&Close"), admin::kCloseBans, this);
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* button : {add_, remove_, refresh_, save_})

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "admin/AdminNames.h"
+#include "admin/DialogButton.h"
 #include "base/Text.h"
 #include "console/RemoteConsole.h"
 #include "framework/MessageBox.h"
@@ -29,14 +30,6 @@ namespace {
 
 QString Caption() {
     return QStringLiteral("Maps");
-}
-
-QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAccessibleName(QString(text).remove(QLatin1Char('&')));
-    button->setAutoDefault(false);
-    return button;
 }
 
 } // namespace
@@ -101,10 +94,10 @@ MapsDialog::MapsDialog(RemoteConsole& console, ServerIdentity server, QWidget* p
         layout->addWidget(reconnect);
     }
 
-    change_ = Button(QStringLiteral("C&hange Map"), admin::kChangeMap, this);
-    refresh_ = Button(QStringLiteral("&Refresh"), admin::kRefreshMaps, this);
+    change_ = admin::DialogButton(QStringLiteral("C&hange Map"), admin::kChangeMap, this);
+    refresh_ = admin::DialogButton(QStringLiteral("&Refresh"), admin::kRefreshMaps, this);
     refresh_->setVisible(listsMaps_);
-    QPushButton* close = Button(QStringLiteral("&Close"), admin::kCloseMaps, this);
+    QPushButton* close = admin::DialogButton(QStringLiteral("&Close"), admin::kCloseMaps, this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(change_);
     buttons->addWidget(refresh_);

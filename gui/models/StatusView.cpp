@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "base/Text.h"
-#include "kestrun/core/ColourCodes.h"
 
 namespace {
 
@@ -49,11 +48,7 @@ void StatusView::ShowDetails(const ServerIdentity& server,
             players_.Source().type);
         if (match) {
             const kestrun::core::StatusPlayer& found = status[*match];
-            // OpenArena resets the colour ("^7") in front of a bot's address; no address has a
-            // code.
-            const std::string address = kestrun::core::withoutColourCodes(
-                found.address, kestrun::core::colourDialectOf(players_.Source().type));
-            byKey.insert(players_.KeyOf(row), {found.id, QByteArray::fromStdString(address)});
+            byKey.insert(players_.KeyOf(row), {found.id, QByteArray::fromStdString(found.address)});
         }
     }
     players_.SetDetails(server, std::move(byKey));

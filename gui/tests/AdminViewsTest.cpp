@@ -56,23 +56,6 @@ void Open(WindowFixture& window, const ts::TestServer& server, ts::Game game) {
                  ":" + kTestPassword});
 }
 
-// How many of the server's requests sent `command`.
-int Sent(const ts::TestServer& server, ts::Game game, const std::string& command) {
-    const std::vector<std::string> requests = WithoutChallenges(server.requests());
-    return static_cast<int>(
-        std::count_if(requests.begin(), requests.end(),
-                      [&](const std::string& request) { return IsRcon(request, game, command); }));
-}
-
-// The position of the last request that sent `command`; -1: none.
-int LastSent(const ts::TestServer& server, ts::Game game, const std::string& command) {
-    const std::vector<std::string> requests = WithoutChallenges(server.requests());
-    for (int i = static_cast<int>(requests.size()) - 1; i >= 0; --i)
-        if (IsRcon(requests[static_cast<size_t>(i)], game, command))
-            return i;
-    return -1;
-}
-
 QStringList Column(const QAbstractItemView* view, int column) {
     QStringList texts;
     for (int row = 0; row < view->model()->rowCount(); ++row)
@@ -166,7 +149,7 @@ void AdminViewsTest::bansListAddAndRemove() {
     QVERIFY(bans && bans->isVisible());
     auto* list = bans->findChild<QTableView*>(admin::kBanList);
     QCOMPARE(Column(list, BanListModel::Target), QStringList{c.shown});
-    QCOMPARE(Sent(server, c.game, c.list), 1);
+    QCOMPARE(SentCount(server, c.game, c.list), 1);
     QCOMPARE(!list->isColumnHidden(BanListModel::TimeLeft), c.timeLeft);
     if (c.timeLeft) {
         const QString left = Column(list, BanListModel::TimeLeft).value(0);
@@ -187,22 +170,22 @@ void AdminViewsTest::bansListAddAndRemove() {
     QVERIFY2(asked.contains(QString::fromStdString("127.0.0.1:" + std::to_string(server.port()))),
              qPrintable(asked));
     QVERIFY2(asked.contains(QLatin1String(c.ban)), qPrintable(asked));
-    QCOMPARE(Sent(server, c.game, c.ban), yes ? 1 : 0);
+    QCOMPARE(SentCount(server, c.game, c.ban), yes ? 1 : 0);
     if (!yes) {
-        QCOMPARE(Sent(server, c.game, c.list), 1);
+        QCOMPARE(SentCount(server, c.game, c.list), 1);
         QCOMPARE(server.config().bans.size(), size_t(1));
         return;
     }
     // Read again after the change: it shows what the server now holds.
-    QVERIFY(LastSent(server, c.game, c.list) > LastSent(server, c.game, c.ban));
+    QVERIFY(LastSentAt(server, c.game, c.list) > LastSentAt(server, c.game, c.ban));
     QCOMPARE(Column(list, BanListModel::Target).size(), 2);
     QVERIFY(Column(list, BanListModel::Target).last().startsWith(QStringLiteral("10.9.8.7")));
 
     window.boxes.answer = QStringLiteral("Remove");
     list->selectRow(0);
     Await(bans->OnRemove());
-    QCOMPARE(Sent(server, c.game, c.remove), 1);
-    QVERIFY(LastSent(server, c.game, c.list) > LastSent(server, c.game, c.remove));
+    QCOMPARE(SentCount(server, c.game, c.remove), 1);
+    QVERIFY(LastSentAt(server, c.game, c.list) > LastSentAt(server, c.game, c.remove));
     QCOMPARE(Column(list, BanListModel::Target).size(), 1);
     QVERIFY(Column(list, BanListModel::Target).first().startsWith(QStringLiteral("10.9.8.7")));
 
@@ -241,7 +224,7 @@ void AdminViewsTest::mapsFilterAndChange() {
 
     MapsDialog* maps = OpenMaps(window);
     QVERIFY(maps && maps->isVisible());
-    QCOMPARE(Sent(server, g, list.toStdString()), 1);
+    QCOMPARE(SentCount(server, g, list.toStdString()), 1);
     auto* view = maps->findChild<QListView*>(admin::kMapList);
     QCOMPARE(Column(view, 0), (QStringList{"start", "dm1", "dm2", "ctf1"}));
     auto* note = maps->findChild<QLabel*>(admin::kMapsNote);
@@ -265,11 +248,11 @@ void AdminViewsTest::mapsFilterAndChange() {
     QCOMPARE(window.boxes.shown.size(), 1);
     QVERIFY2(window.boxes.shown.last().text.contains(QLatin1String(change)),
              qPrintable(window.boxes.shown.last().text));
-    QCOMPARE(Sent(server, g, change.toStdString()), 0);
+    QCOMPARE(SentCount(server, g, change.toStdString()), 0);
 
     window.boxes.answer = QStringLiteral("Change Map");
     Await(maps->OnChangeMap());
-    QCOMPARE(Sent(server, g, change.toStdString()), 1);
+    QCOMPARE(SentCount(server, g, change.toStdString()), 1);
     // The window's refresh after it shows the new map.
     QVERIFY2(window.Column(IDC_SERVER_INFOS, 1).contains("dm2"),
              window.Column(IDC_SERVER_INFOS, 1).join(' ').constData());
@@ -292,7 +275,7 @@ void AdminViewsTest::quakeWorldTakesATypedMap() {
     QTest::keyClicks(maps->findChild<QLineEdit*>(admin::kMapName), QStringLiteral("dm4"));
     window.boxes.answer = QStringLiteral("Change Map");
     Await(maps->OnChangeMap());
-    QCOMPARE(Sent(server, ts::Game::QuakeWorld, "map dm4"), 1);
+    QCOMPARE(SentCount(server, ts::Game::QuakeWorld, "map dm4"), 1);
     QVERIFY(window.Column(IDC_SERVER_INFOS, 1).contains("dm4"));
 }
 

@@ -60,14 +60,6 @@ ts::Config Named(ts::Game game) {
     return config;
 }
 
-// How often the server was asked for `command` over rcon.
-int Asked(const ts::TestServer& server, ts::Game game, const std::string& command) {
-    const std::vector<std::string> requests = WithoutChallenges(server.requests());
-    return int(std::count_if(requests.begin(), requests.end(), [&](const std::string& request) {
-        return IsRcon(request, game, command);
-    }));
-}
-
 int RconRequests(const ts::TestServer& server) {
     const std::vector<std::string> requests = WithoutChallenges(server.requests());
     return int(std::count_if(requests.begin(), requests.end(), [](const std::string& request) {
@@ -283,7 +275,7 @@ void ConsoleAdminTest::sayFieldSaysAndJoinsTheHistory() {
     }
     // The say alone: not the command in the field beside it.
     QCOMPARE(RconRequests(server), 1);
-    QCOMPARE(Asked(server, static_cast<ts::Game>(game), sent.toStdString()), 1);
+    QCOMPARE(SentCount(server, static_cast<ts::Game>(game), sent.toStdString()), 1);
     QCOMPARE(window.CommandItems().value(0), sent);
     QCOMPARE(window.Text(IDC_SAY), QByteArray());
     QVERIFY2(Log(window, server).contains("TIME " + sent + "\n"), Log(window, server).constData());
@@ -333,7 +325,7 @@ void ConsoleAdminTest::tabCompletesFromTheServersNames() {
     // The focus stays in the field, whatever the completion found.
     QCOMPARE(QApplication::focusWidget(), window.Widget(IDC_RCON_COMMAND));
     QVERIFY(window.boxes.shown.isEmpty());
-    QCOMPARE(Asked(server, static_cast<ts::Game>(game), "cvarlist"),
+    QCOMPARE(SentCount(server, static_cast<ts::Game>(game), "cvarlist"),
              game == int(ts::Game::QuakeWorld) ? 0 : 1);
 }
 
@@ -348,8 +340,8 @@ void ConsoleAdminTest::namesAreReadOncePerServer() {
     TypeAndTab(window, "kic");
     TypeAndTab(window, "g_ga");
     QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("g_gametype"));
-    QCOMPARE(Asked(first, ts::Game::Quake3, "cvarlist"), 1);
-    QCOMPARE(Asked(first, ts::Game::Quake3, "cmdlist"), 1);
+    QCOMPARE(SentCount(first, ts::Game::Quake3, "cvarlist"), 1);
+    QCOMPARE(SentCount(first, ts::Game::Quake3, "cmdlist"), 1);
     QCOMPARE(RconRequests(first), 2);
 
     // Another server's password is its own: typed again.
@@ -357,14 +349,14 @@ void ConsoleAdminTest::namesAreReadOncePerServer() {
     window.SetText(IDC_RCON_PASSWORD, kTestPassword);
     TypeAndTab(window, "sv_host");
     QCOMPARE(window.Text(IDC_RCON_COMMAND), QByteArray("sv_hostname"));
-    QCOMPARE(Asked(second, ts::Game::Quake3, "cvarlist"), 1);
-    QCOMPARE(Asked(second, ts::Game::Quake3, "cmdlist"), 1);
+    QCOMPARE(SentCount(second, ts::Game::Quake3, "cvarlist"), 1);
+    QCOMPARE(SentCount(second, ts::Game::Quake3, "cmdlist"), 1);
 
     window.Type(IDC_PORT, QByteArray::number(first.port()));
     window.SetText(IDC_RCON_PASSWORD, kTestPassword);
     TypeAndTab(window, "sv_host");
-    QCOMPARE(Asked(first, ts::Game::Quake3, "cvarlist"), 2);
-    QCOMPARE(Asked(second, ts::Game::Quake3, "cvarlist"), 1);
+    QCOMPARE(SentCount(first, ts::Game::Quake3, "cvarlist"), 2);
+    QCOMPARE(SentCount(second, ts::Game::Quake3, "cvarlist"), 1);
     QVERIFY(window.boxes.shown.isEmpty());
 }
 

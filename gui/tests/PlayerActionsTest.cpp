@@ -63,14 +63,6 @@ int RowOf(const WindowFixture& window, const QByteArray& name) {
     return static_cast<int>(window.Column(IDC_PLAYERS, PlayerListModel::NameColumn).indexOf(name));
 }
 
-// The requests that sent `command`.
-int CountSent(const ts::TestServer& server, ts::Game game, const std::string& command) {
-    int count = 0;
-    for (const std::string& request : WithoutChallenges(server.requests()))
-        count += IsRcon(request, game, command) ? 1 : 0;
-    return count;
-}
-
 // Chooses `item` of the player menu, or of its submenu `sub` when given; notes what the menu (or
 // the submenu) listed and which entries were disabled.
 class PlayerMenuChoice {
@@ -216,21 +208,21 @@ void PlayerActionsTest::detailsAreAskedOnTheToggleAndManualRefreshOnly() {
     OpenAndRefresh(window, server, game);
     window.Check(IDC_PLAYER_DETAILS, true);
     window.WaitIdle();
-    QCOMPARE(CountSent(server, game, "status"), 1);
+    QCOMPARE(SentCount(server, game, "status"), 1);
 
     for (int tick = 0; tick < 3; ++tick)
         Await(window.dlg->OnTimer(AUTO_UPDATE_TIMER));
     window.WaitIdle();
-    QCOMPARE(CountSent(server, game, "status"), 1);
+    QCOMPARE(SentCount(server, game, "status"), 1);
 
     window.Click(IDC_GET_STATS);
     window.WaitIdle();
-    QCOMPARE(CountSent(server, game, "status"), 2);
+    QCOMPARE(SentCount(server, game, "status"), 2);
 
     window.Check(IDC_PLAYER_DETAILS, false);
     window.Click(IDC_GET_STATS);
     window.WaitIdle();
-    QCOMPARE(CountSent(server, game, "status"), 2);
+    QCOMPARE(SentCount(server, game, "status"), 2);
 }
 
 void PlayerActionsTest::detailsGoWithAnotherServer() {
@@ -326,8 +318,8 @@ void PlayerActionsTest::banAsksThenSendsTheEnginesCommand() {
     QVERIFY(menu.picked);
     QCOMPARE(window.boxes.Texts(), QStringList{QString::fromLatin1(question.replace(
                                        "PORT", QByteArray::number(server.port())))});
-    QCOMPARE(CountSent(server, ts::Game(game), StatusCommand(ts::Game(game))), 1);
-    QCOMPARE(CountSent(server, ts::Game(game), command.toStdString()), yes ? 1 : 0);
+    QCOMPARE(SentCount(server, ts::Game(game), StatusCommand(ts::Game(game))), 1);
+    QCOMPARE(SentCount(server, ts::Game(game), command.toStdString()), yes ? 1 : 0);
     if (yes)
         QCOMPARE(window.CommandItems().value(0), command);
 }
@@ -342,7 +334,7 @@ void PlayerActionsTest::aBotHasNoAddressToBan() {
     window.WaitIdle();
     QCOMPARE(window.boxes.Texts(),
              QStringList{"The player \"Grunt\" has no address to ban (rcon status says \"bot\")."});
-    QCOMPARE(CountSent(server, ts::Game::Quake3, "status"), 1);
+    QCOMPARE(SentCount(server, ts::Game::Quake3, "status"), 1);
     QCOMPARE(WithoutChallenges(server.requests()).size(), size_t(1));
 }
 
@@ -408,7 +400,7 @@ void PlayerActionsTest::typedAnswersMakeTheCommand() {
     if (command.isEmpty()) {
         QCOMPARE(commands, 0);
     } else {
-        QCOMPARE(CountSent(server, game, command.toStdString()), 1);
+        QCOMPARE(SentCount(server, game, command.toStdString()), 1);
         QCOMPARE(window.CommandItems().value(0), command);
     }
 }
@@ -439,7 +431,7 @@ void PlayerActionsTest::copyPutsNameAndAddressOnTheClipboard() {
     window.RightClickRow(IDC_PLAYERS, RowOf(window, "Angelyss"));
     window.WaitIdle();
     QCOMPARE(QApplication::clipboard()->text(), copied);
-    QCOMPARE(CountSent(server, ts::Game(game), StatusCommand(ts::Game(game))), statusReads);
+    QCOMPARE(SentCount(server, ts::Game(game), StatusCommand(ts::Game(game))), statusReads);
     QVERIFY(window.boxes.shown.isEmpty());
 }
 

@@ -45,14 +45,6 @@ ts::Config Answering(ts::Game game, const std::string& password) {
     return config;
 }
 
-// The commands a server received over rcon as `game` sends them, the watcher's status requests
-// left out.
-int Received(const ts::TestServer& server, ts::Game game, const std::string& command) {
-    const std::vector<std::string> requests = WithoutChallenges(server.requests());
-    return static_cast<int>(std::count_if(requests.begin(), requests.end(),
-                                          [&](const auto& r) { return IsRcon(r, game, command); }));
-}
-
 // The rows of every summary open, server to result.
 struct SummaryRow {
     QString server;
@@ -186,7 +178,7 @@ void SendToManyTest::eachServerAnswersRefusesOrStaysSilent() {
     QCOMPARE(ResultOf(window, shown("Silent", silent)), QStringLiteral("no answer"));
     QCOMPARE(SummaryRows(window).front().reply, QStringLiteral("console: Restart in 5 minutes"));
     for (const ts::TestServer* server : {&answering, &refusing, &silent})
-        QCOMPARE(Received(*server, game, kSay), 1);
+        QCOMPARE(SentCount(*server, game, kSay), 1);
 
     const auto type = kestrun::core::gameTypeFromSettingsCode(code.toStdString());
     for (const ts::TestServer* server : {&answering, &refusing, &silent}) {
@@ -262,7 +254,7 @@ void SendToManyTest::theSelectionElseTheRowsShownHearIt() {
     QCOMPARE(said, towards);
     QVERIFY(EveryResultIn(window, static_cast<int>(hearing.size())));
     for (const auto& [name, server] : servers)
-        QCOMPARE(Received(*server, ts::Game::Quake3, "say Hi"), hearing.contains(name) ? 1 : 0);
+        QCOMPARE(SentCount(*server, ts::Game::Quake3, "say Hi"), hearing.contains(name) ? 1 : 0);
 
     // Nothing shown, nothing to send to.
     window.SetText(IDC_SERVERS_FILTER, "no such server");
@@ -358,7 +350,7 @@ void SendToManyTest::theDialogsPasswordIsForServersWithoutOne() {
              QStringLiteral("answered"));
     QCOMPARE(ResultOf(window, QStringLiteral("Without (127.0.0.1:%1)").arg(without.port())),
              result);
-    QCOMPARE(Received(without, ts::Game::Quake3, "say Hello"), received);
+    QCOMPARE(SentCount(without, ts::Game::Quake3, "say Hello"), received);
     QVERIFY(!LogOf(without, kestrun::core::GameType::Quake3).contains(kTestPassword));
 }
 
@@ -384,7 +376,7 @@ void SendToManyTest::sendsInARowKeepAQuake3ServersRate() {
     for (const SummaryRow& row : SummaryRows(window))
         results << row.result;
     QCOMPARE(results, QStringList(kSends, QStringLiteral("answered")));
-    QCOMPARE(Received(server, ts::Game::Quake3, kSay), kSends);
+    QCOMPARE(SentCount(server, ts::Game::Quake3, kSay), kSends);
 }
 
 // The main view asks the server as often as its own share of the bucket allows; sends from the

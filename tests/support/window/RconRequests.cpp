@@ -29,6 +29,23 @@ bool IsRcon(const std::string& request, kestrun::testserver::Game game,
            request.find(kTestPassword) == std::string::npos;
 }
 
+int SentCount(const kestrun::testserver::TestServer& server, kestrun::testserver::Game game,
+              const std::string& command) {
+    const std::vector<std::string> requests = WithoutChallenges(server.requests());
+    return static_cast<int>(
+        std::count_if(requests.begin(), requests.end(),
+                      [&](const std::string& request) { return IsRcon(request, game, command); }));
+}
+
+int LastSentAt(const kestrun::testserver::TestServer& server, kestrun::testserver::Game game,
+               const std::string& command) {
+    const std::vector<std::string> requests = WithoutChallenges(server.requests());
+    for (auto at = requests.size(); at > 0; --at)
+        if (IsRcon(requests[at - 1], game, command))
+            return static_cast<int>(at - 1);
+    return -1;
+}
+
 std::string Shown(const std::string& request) {
     std::string text;
     for (char c : request)

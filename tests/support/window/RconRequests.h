@@ -19,5 +19,14 @@ std::vector<std::string> WithoutChallenges(const std::vector<std::string>& reque
 // password; for DarkPlaces a signed request that never holds the password.
 bool IsRcon(const std::string& request, kestrun::testserver::Game game, const std::string& command);
 
+// How many of the server's requests, challenges left out, sent `command` as `game` does.
+int SentCount(const kestrun::testserver::TestServer& server, kestrun::testserver::Game game,
+              const std::string& command);
+
+// The position among the server's requests, challenges left out, of the last one that sent
+// `command`; -1: none.
+int LastSentAt(const kestrun::testserver::TestServer& server, kestrun::testserver::Game game,
+               const std::string& command);
+
 // The request as readable text for a failure message.
 std::string Shown(const std::string& request);

@@ -50,6 +50,9 @@ std::optional<BanDuration> parseBanDuration(std::string_view text);
 // "10 minutes", "1 hour", "1 day", "permanent"; plain seconds otherwise.
 std::string describeBanDuration(BanDuration duration);
 
+// Why the engine cannot ban anyone for `duration` (no ban list, or no ban that long); empty where
+// it can.
+std::string banDurationRefusal(BanDuration duration, GameType type);
 // Bans an address ("10.9.8.7") or, where the engine takes ranges, a range in its own form.
 AdminCommand banCommand(std::string_view target, BanDuration duration, GameType type);
 // A range as the engine writes it ("10.9.8.0/24", "10.9.8"), for the operator's example; empty
