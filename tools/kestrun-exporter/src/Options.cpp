@@ -45,13 +45,16 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
     auto failure = [](std::string error) { return ParseResult{std::nullopt, std::move(error)}; };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string_view word = arguments[i];
+        // Nothing else matters then.
         if (word == "--help" || word == "-h") {
-            options.help = true;
-            return {options, {}};
+            Options help;
+            help.help = true;
+            return {help, {}};
         }
         if (word == "--version") {
-            options.version = true;
-            return {options, {}};
+            Options version;
+            version.version = true;
+            return {version, {}};
         }
         if (!word.starts_with("--"))
             return failure("unexpected argument \"" + std::string(word) + "\"");
