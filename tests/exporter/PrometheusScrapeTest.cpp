@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
@@ -99,9 +100,9 @@ std::optional<std::string> valueOf(const Json& answer, const std::string& server
     return std::nullopt;
 }
 
-// The servers' labels of the firing alerts of that name.
-std::set<std::string> firing(const Json& answer, const std::string& name) {
-    std::set<std::string> servers;
+// The firing alerts of that name: each one's server label and the name label beside it.
+std::map<std::string, std::string> firing(const Json& answer, const std::string& name) {
+    std::map<std::string, std::string> servers;
     const Json* data = query::test::member(answer, "data");
     const Json* alerts = data ? query::test::member(*data, "alerts") : nullptr;
     if (alerts == nullptr || !alerts->is_array())
@@ -109,7 +110,7 @@ std::set<std::string> firing(const Json& answer, const std::string& name) {
     for (const Json& alert : *alerts) {
         const Json& labels = alert.value("labels", Json::object());
         if (labels.value("alertname", "") == name && alert.value("state", "") == "firing")
-            servers.insert(labels.value("server", ""));
+            servers[labels.value("server", "")] = labels.value("name", "");
     }
     return servers;
 }
@@ -234,7 +235,9 @@ TEST_F(PrometheusScrape, UpThenDownAndTheDownRuleFires) {
     TestServer stopping(testserver::demoConfig(Game::QuakeWorld));
     const std::string aliveAt = at(alive);
     const std::string stoppingAt = at(stopping);
-    ASSERT_NO_FATAL_FAILURE(startExporter(aliveAt + ":q3\n" + stoppingAt + ":qw\n"));
+    ASSERT_NO_FATAL_FAILURE(startExporter(aliveAt + ":q3 name=\"Arena\" group=\"EU\"\n" +
+                                          stoppingAt +
+                                          ":qw name=\"Duel \\\"one\\\"\" group=\"EU\"\n"));
     ASSERT_NO_FATAL_FAILURE(startPrometheus());
 
     const std::string upQuery = "/api/v1/query?query=" + urlEncoded("kestrun_up");
@@ -269,7 +272,9 @@ TEST_F(PrometheusScrape, UpThenDownAndTheDownRuleFires) {
         << (alerts ? alerts->dump() : "no answer") << "\n"
         << logs();
     ASSERT_TRUE(alerts.has_value());
-    EXPECT_EQ(firing(*alerts, "KestrunServerDown"), std::set<std::string>{stoppingAt});
+    // For the stopped server alone, under the name the servers file gives it.
+    const std::map<std::string, std::string> down{{stoppingAt, "Duel \"one\""}};
+    EXPECT_EQ(firing(*alerts, "KestrunServerDown"), down);
     // The exporter's rounds go on, with one server silent.
     EXPECT_TRUE(firing(*alerts, "KestrunExporterStalled").empty()) << alerts->dump();
 }
