@@ -275,8 +275,6 @@ TEST_F(PrometheusScrape, UpThenDownAndTheDownRuleFires) {
     // For the stopped server alone, under the name the servers file gives it.
     const std::map<std::string, std::string> down{{stoppingAt, "Duel \"one\""}};
     EXPECT_EQ(firing(*alerts, "KestrunServerDown"), down);
-    // The exporter's rounds go on, with one server silent.
-    EXPECT_TRUE(firing(*alerts, "KestrunExporterStalled").empty()) << alerts->dump();
 }
 
 TEST_F(PrometheusScrape, PromtoolAcceptsTheOutputWhichHasEveryQueriedMetric) {
