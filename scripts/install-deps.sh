@@ -20,6 +20,7 @@ packages=(
     desktop-file-utils                         # checks the desktop entry
     appstream                                  # checks the AppStream metainfo
     prometheus                                 # promtool checks kestrun-query's text format
+    libmicrohttpd-dev                          # kestrun-exporter's HTTP server
     openarena-server mvdsv ktx nexuiz-server   # real game servers for tests/real-servers
 )
 

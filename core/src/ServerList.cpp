@@ -49,6 +49,77 @@ Fields fieldsOf(std::string_view text) {
     return fields;
 }
 
+// Where a line's comment begins: the first "#" outside a quoted value.
+std::size_t commentStart(std::string_view line) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (quoted && line[i] == '\\')
+            ++i;
+        else if (line[i] == '"')
+            quoted = !quoted;
+        else if (!quoted && line[i] == '#')
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+// The labels after a line's address (`text` begins at the first of them); an error or nothing.
+std::string readLabels(std::string_view text, ServerLabels& labels) {
+    bool named = false;
+    bool grouped = false;
+    while (!text.empty()) {
+        const std::size_t equals = text.find('=');
+        const std::string_view key = text.substr(0, equals);
+        std::string* value = nullptr;
+        bool* seen = nullptr;
+        if (key == "name") {
+            value = &labels.name;
+            seen = &named;
+        } else if (key == "group") {
+            value = &labels.group;
+            seen = &grouped;
+        } else {
+            return "after the address only name=\"...\" and group=\"...\" may follow";
+        }
+        if (*seen)
+            return std::string(key) + " given twice";
+        *seen = true;
+        text.remove_prefix(equals + 1);
+        if (!text.starts_with('"'))
+            return std::string(key) + "'s value goes in double quotes";
+        std::size_t i = 1;
+        for (; i < text.size() && text[i] != '"'; ++i) {
+            if (text[i] == '\\' && i + 1 < text.size())
+                ++i;
+            *value += text[i];
+        }
+        if (i == text.size())
+            return std::string(key) + "'s value has no closing quote";
+        text.remove_prefix(i + 1);
+        if (!text.empty() && text[0] != ' ' && text[0] != '\t')
+            return "a blank goes between " + std::string(key) + "'s value and what follows";
+        text = trimmed(text);
+    }
+    return {};
+}
+
+// A line's address and, when what follows its first blank begins like a label, the labels.
+struct Line {
+    std::string_view address;
+    std::string_view labels;
+};
+
+Line splitLine(std::string_view line) {
+    const std::size_t blank = line.find_first_of(" \t");
+    if (blank == std::string_view::npos)
+        return {line, {}};
+    const std::string_view rest = trimmed(line.substr(blank));
+    // Anything else stays the address's, refused as it always was.
+    if (!rest.starts_with("name=") && !rest.starts_with("group="))
+        return {line, {}};
+    return {line.substr(0, blank), rest};
+}
+
 } // namespace
 
 std::optional<GameType> typeNamed(std::string_view text) {
@@ -103,14 +174,21 @@ ServerListResult parseServerList(std::string_view text, GameType defaultType) {
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         ++number;
-        line = trimmed(line.substr(0, line.find('#')));
+        line = trimmed(line.substr(0, commentStart(line)));
         if (line.empty())
             continue;
-        ServerAddressResult parsed = parseServerAddress(line, defaultType);
-        if (parsed.ok)
+        const Line parts = splitLine(line);
+        ServerLabels labels;
+        std::string error = readLabels(parts.labels, labels);
+        ServerAddressResult parsed = parseServerAddress(parts.address, defaultType);
+        if (!parsed.ok)
+            error = parsed.error;
+        if (error.empty()) {
             result.servers.push_back(std::move(parsed.server));
-        else
-            result.errors.push_back("line " + std::to_string(number) + ": " + parsed.error);
+            result.labels.push_back(std::move(labels));
+        } else {
+            result.errors.push_back("line " + std::to_string(number) + ": " + error);
+        }
     }
     return result;
 }

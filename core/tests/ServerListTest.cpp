@@ -150,4 +150,52 @@ TEST(ServerList, TheTextReadsBackAsTheSameServer) {
     }
 }
 
+// A line's name and group, after its address; the lines of older files read as before.
+TEST(ServerList, ALineMayNameItsServerAndGroup) {
+    struct Case {
+        const char* why;
+        std::string_view text;
+        std::vector<ServerLabels> labels; // one a server read
+        std::vector<std::string> errors;
+    };
+    const std::vector<Case> cases = {
+        {"an address alone", "127.0.0.1:27960:Q3", {{}}, {}},
+        {"both", "127.0.0.1:27960:Q3  name=\"My Server\" group=\"EU\"", {{"My Server", "EU"}}, {}},
+        {"either order, tabs", "127.0.0.1:27960:Q3\tgroup=\"EU\"\tname=\"A\"", {{"A", "EU"}}, {}},
+        {"a group alone", "[::1]:26000:DP group=\"Clan\"", {{"", "Clan"}}, {}},
+        {"escaped quote and backslash, a # inside",
+         R"(127.0.0.1:27960:Q3 name="a \"b\" \\ #1" # comment)",
+         {{R"(a "b" \ #1)", ""}},
+         {}},
+        {"UTF-8 kept", "127.0.0.1:27960:Q3 name=\"Caf\xC3\xA9\"", {{"Caf\xC3\xA9", ""}}, {}},
+        {"unquoted",
+         "127.0.0.1:27960:Q3 name=Arena",
+         {},
+         {"line 1: name's value goes in double quotes"}},
+        {"unclosed",
+         "127.0.0.1:27960:Q3 name=\"Arena",
+         {},
+         {"line 1: name's value has no closing quote"}},
+        {"twice", "127.0.0.1:27960:Q3 name=\"a\" name=\"b\"", {}, {"line 1: name given twice"}},
+        {"another key",
+         "127.0.0.1:27960:Q3 name=\"a\" port=\"1\"",
+         {},
+         {"line 1: after the address only name=\"...\" and group=\"...\" may follow"}},
+        {"no blank after a value",
+         "127.0.0.1:27960:Q3 name=\"a\"group=\"b\"",
+         {},
+         {"line 1: a blank goes between name's value and what follows"}},
+        {"a bad address with labels",
+         "127.0.0.1:99999:Q3 name=\"a\"",
+         {},
+         {"line 1: " + parseServerAddress("127.0.0.1:99999:Q3").error}},
+    };
+    for (const Case& c : cases) {
+        const ServerListResult list = parseServerList(c.text);
+        EXPECT_EQ(list.labels, c.labels) << c.why;
+        EXPECT_EQ(list.servers.size(), list.labels.size()) << c.why;
+        EXPECT_EQ(list.errors, c.errors) << c.why;
+    }
+}
+
 } // namespace

@@ -103,11 +103,15 @@ int WatchList::ImportHistory(const QList<QByteArray>& entries) {
 WatchList::ImportReport WatchList::ImportText(const QByteArray& text) {
     ImportReport report;
     core::ServerListResult list = core::parseServerList(View(text));
-    for (const core::ServerAddress& server : list.servers) {
-        QByteArray entry = Bytes(server.storedForm());
+    for (std::size_t i = 0; i < list.servers.size(); ++i) {
+        QByteArray entry = Bytes(list.servers[i].storedForm());
+        const core::ServerLabels& labels = list.labels[i];
         if (Contains(entry))
             ++report.alreadyWatched;
-        else if (Add({entry, {}, {}, {}}))
+        else if (Add({entry,
+                      QString::fromStdString(labels.name),
+                      QString::fromStdString(labels.group),
+                      {}}))
             ++report.added;
         else
             report.errors.append(QStringLiteral("cannot watch ") + QString::fromUtf8(entry));

@@ -61,7 +61,8 @@ public:
 
     // One server a line, "address[:port[:type]]", "#" to the line's end a comment, as
     // kestrun::core::parseServerList reads it. A line without a type is watched as the type to be
-    // learnt, "??"; one without a port at its type's default port (Quake 3's for "??").
+    // learnt, "??"; one without a port at its type's default port (Quake 3's for "??"). A line's
+    // name="..." and group="..." become the server's name and group.
     ImportReport ImportText(const QByteArray& text);
     ImportReport ImportFile(const QString& path);
 

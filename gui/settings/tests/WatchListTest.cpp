@@ -47,6 +47,7 @@ private slots:
     void importText_data();
     void importText();
     void importFile();
+    void importNameAndGroup();
 };
 
 void WatchListTest::add_data() {
@@ -245,6 +246,21 @@ void WatchListTest::importText() {
         QVERIFY2(report.errors[i].startsWith(errorLines[i]), qPrintable(report.errors[i]));
     QVERIFY(!report.errors.join(' ').contains(QStringLiteral("hunter2")));
     QCOMPARE(EntriesOf(list), after);
+}
+
+// The exporter's servers file names each server and its group; the import keeps both.
+void WatchListTest::importNameAndGroup() {
+    WatchList list;
+
+    WatchList::ImportReport report =
+        list.ImportText("a:1:QW name=\"Caf\xC3\xA9 \\\"1\\\"\" group=\"EU\"\nb:2:Q3\n");
+
+    QCOMPARE(report.added, 2);
+    QCOMPARE(list.Servers().size(), 2);
+    QCOMPARE(list.Servers()[0].name, QStringLiteral("Caf\u00e9 \"1\""));
+    QCOMPARE(list.Servers()[0].group, QStringLiteral("EU"));
+    QCOMPARE(list.Servers()[1].name, QString());
+    QCOMPARE(list.Servers()[1].group, QString());
 }
 
 void WatchListTest::importFile() {

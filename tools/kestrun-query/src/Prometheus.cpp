@@ -7,27 +7,11 @@
 
 #include <arpa/inet.h>
 
+#include "PrometheusText.h"
 #include "ShownText.h"
 
 namespace kestrun::query {
 namespace {
-
-// A label value of the exposition format: valid UTF-8, with backslash, double quote and line feed
-// escaped.
-void appendLabelValue(std::string& out, std::string_view value) {
-    out += '"';
-    for (char c : validUtf8(value)) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '"')
-            out += "\\\"";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    out += '"';
-}
 
 enum class Family { Up, Players, MaxPlayers, Ping, Info };
 
@@ -108,13 +92,7 @@ std::string identity(const core::ServerAddress& server) {
 std::string renderPrometheus(std::span<const ServerResult> results) {
     std::string out;
     for (const Metric& metric : kMetrics) {
-        out += "# HELP ";
-        out += metric.name;
-        out += ' ';
-        out += metric.help;
-        out += "\n# TYPE ";
-        out += metric.name;
-        out += " gauge\n";
+        appendFamilyHead(out, metric.name, metric.help, "gauge");
         for (const ServerResult& result : results)
             appendSeries(out, metric, result);
     }

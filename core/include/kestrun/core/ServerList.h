@@ -32,13 +32,26 @@ ServerAddressResult parseServerAddress(std::string_view text,
 // refuses.
 std::optional<GameType> typeNamed(std::string_view text);
 
+// What a line may say of its server beyond the address: the operator's name for it and its group.
+struct ServerLabels {
+    std::string name;
+    std::string group;
+
+    friend bool operator==(const ServerLabels&, const ServerLabels&) = default;
+};
+
 struct ServerListResult {
     std::vector<ServerAddress> servers; // in the order of the lines
+    std::vector<ServerLabels> labels;   // one for each of servers, empty where a line has none
     std::vector<std::string> errors;    // "line N: ..." for each line that is not a server
 };
 
 // One server a line (a byte-order mark in front of the first is skipped); blanks around it are
 // ignored, and "#" starts a comment that runs to the line's end. Empty lines are skipped.
+// After the address and blanks, a line may name the server and its group:
+//     10.0.0.5:27960:Q3  name="CTF \"one\"" group="EU"
+// each at most once, in either order, the value in double quotes with \" and \\ for a quote and
+// a backslash; a "#" inside the quotes is the name's. An address alone reads as it always did.
 ServerListResult parseServerList(std::string_view text, GameType defaultType = GameType::Unknown);
 
 // The text as a message may quote it: a fourth field, a password, reads "****".
