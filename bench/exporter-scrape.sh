@@ -116,7 +116,7 @@ pids=("${pids[0]}")
 [ -x "$exporter" ] || { echo "== $exporter not built: no kestrun-exporter figures =="; exit 0; }
 echo "== kestrun-exporter, interval ${interval} s, $count servers =="
 port=$(free_tcp_port)
-"$exporter" --servers "$work/servers.txt" --interval "${interval}s" \
+"$exporter" --servers "$work/servers.txt" --interval "$interval" \
     --web.listen-address "127.0.0.1:$port" >"$work/exporter.log" 2>&1 &
 exp=$!
 pids+=("$exp")

@@ -180,7 +180,7 @@ protected:
         exporter_.emplace(KESTRUN_EXPORTER_EXECUTABLE,
                           std::vector<std::string>{"--servers",
                                                    (dir_.path() / "servers.txt").string(),
-                                                   "--interval", "1s", "--web.listen-address",
+                                                   "--interval", "2", "--web.listen-address",
                                                    "127.0.0.1:" + std::to_string(exporterPort_)},
                           dir_.path() / "exporter.log");
         ASSERT_TRUE(exporter_->started());
