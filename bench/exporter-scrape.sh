@@ -103,8 +103,14 @@ for _ in $(seq 200); do
 done
 curl -s "http://127.0.0.1:$port/metrics" | grep -c '^kestrun_up{.*} 1$' | grep -qx "$count" ||
     { echo "node_exporter does not serve all $count servers up" >&2; exit 1; }
+before=$(cpu_ticks "$node")
+start=$(date +%s.%N)
 read -r median p99 < <(load "http://127.0.0.1:$port/metrics")
+after=$(cpu_ticks "$node")
+end=$(date +%s.%N)
 echo "scrape latency: median $median ms, p99 $p99 ms"
+awk -v t=$((after - before)) -v hz="$ticks" -v s="$start" -v e="$end" -v i="$interval" \
+    'BEGIN { printf "node_exporter CPU per interval (serving): %.3f s\n", t / hz / ((e - s) / i) }'
 awk '{ cpu += $2 + $3; if ($4 > mem) mem = $4; n++ }
     END { printf "kestrun-query per round: %.3f s CPU (mean of %d), largest RSS %d KiB\n", cpu / n, n, mem }' \
     "$work/rounds.txt"
