@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 #include "kestrun/StatusSweep.h"
 #include "kestrun/core/CaseBlindOrder.h"
@@ -37,38 +38,62 @@ GameType sweptGameType(const StatusSweep& sweep, int index) {
     return type;
 }
 
-ServerSummary summarize(const StatusSweep& sweep, int index) {
-    ServerSummary summary;
-    summary.type = sweptGameType(sweep, index);
-    if (summary.type == GameType::Unknown)
-        return summary;
-    int cursor = 0;
-    StatusPair pair;
-    while (sweep.next_status_pair(index, cursor, pair) == 0) {
-        const std::string_view key = keyOf(pair);
-        const std::string_view value(pair.value, pair.value_length);
-        // The first of each wins, as the key table keeps it.
-        if ((compareNoCase(key, "hostname") == 0 || compareNoCase(key, "sv_hostname") == 0) &&
-            summary.name.empty())
-            summary.name = value;
-        else if ((compareNoCase(key, "mapname") == 0 || compareNoCase(key, "map") == 0) &&
-                 summary.map.empty())
-            summary.map = value;
-        else if ((compareNoCase(key, "maxclients") == 0 ||
-                  compareNoCase(key, "sv_maxclients") == 0) &&
-                 summary.maxPlayers < 0) {
+SummaryReader::SummaryReader(GameType asked) {
+    summary_.type = asked;
+}
+
+void SummaryReader::pair(std::string_view key, std::string_view value) {
+    // By length first: most keys are none of these, and are passed over at one comparison.
+    // The first of each wins, as the key table keeps it.
+    switch (key.size()) {
+    case 3: // map
+    case 7: // mapname
+        if (summary_.map.empty() &&
+            (compareNoCase(key, "mapname") == 0 || compareNoCase(key, "map") == 0))
+            summary_.map = value;
+        break;
+    case 8:  // hostname, qcstatus
+    case 11: // sv_hostname, gameversion
+        darkPlacesKey_ = darkPlacesKey_ || isDarkPlacesKey(key);
+        if (summary_.name.empty() &&
+            (compareNoCase(key, "hostname") == 0 || compareNoCase(key, "sv_hostname") == 0))
+            summary_.name = value;
+        break;
+    case 10: // maxclients
+    case 13: // sv_maxclients
+        if (summary_.maxPlayers < 0 &&
+            (compareNoCase(key, "maxclients") == 0 || compareNoCase(key, "sv_maxclients") == 0)) {
             int limit = 0;
             const auto [end, error] =
                 std::from_chars(value.data(), value.data() + value.size(), limit);
             if (error == std::errc{} && limit >= 0)
-                summary.maxPlayers = limit;
+                summary_.maxPlayers = limit;
         }
+        break;
+    default:
+        break;
     }
+}
+
+ServerSummary SummaryReader::finish() {
+    if (darkPlacesKey_ && keysTellApart(summary_.type))
+        summary_.type = withStatusKeys(summary_.type, true);
+    return std::move(summary_);
+}
+
+ServerSummary summarize(const StatusSweep& sweep, int index) {
+    if (sweep.state(index) != StatusSweep::answered)
+        return {};
+    SummaryReader reader(gameTypeFromLibraryCode(sweep.type(index)));
+    int cursor = 0;
+    StatusPair pair;
+    while (sweep.next_status_pair(index, cursor, pair) == 0)
+        reader.pair(keyOf(pair), {pair.value, pair.value_length});
     StatusPlayer player;
     cursor = 0;
     while (sweep.next_status_player(index, cursor, player) == 0)
-        ++summary.players;
-    return summary;
+        reader.player();
+    return reader.finish();
 }
 
 } // namespace kestrun::core

@@ -3,6 +3,8 @@
 #include "kestrun/core/ServerSummary.h"
 
 #include <memory>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -51,6 +53,68 @@ TEST(ServerSummary, EachGameNamesItsServerMapAndLimitWithItsOwnKeys) {
         EXPECT_EQ(summary.players, static_cast<int>(config.players.size()));
         EXPECT_EQ(summary.map, c.map);
         EXPECT_EQ(summary.maxPlayers, c.limit);
+    }
+}
+
+TEST(ServerSummary, TheReaderTakesTheFirstOfEachKeyCaseIgnoredAndTellsDarkPlacesByItsKeys) {
+    using Pairs = std::vector<std::pair<std::string_view, std::string_view>>;
+    struct Case {
+        const char* what;
+        GameType asked;
+        Pairs pairs;
+        int players;
+        ServerSummary expected;
+    };
+    const std::vector<Case> cases = {
+        {"QuakeWorld's map and limit",
+         GameType::QuakeWorld,
+         {{"maxclients", "16"}, {"map", "dm6"}, {"hostname", "qw"}, {"*version", "MVDSV"}},
+         3,
+         {GameType::QuakeWorld, "qw", "dm6", 3, 16}},
+        {"the first of two names wins, whichever key",
+         GameType::Quake3,
+         {{"sv_hostname", "first"}, {"HOSTNAME", "second"}, {"MapName", "q3dm17"}, {"map", "x"}},
+         0,
+         {GameType::Quake3, "first", "q3dm17", 0, -1}},
+        {"a limit that is no number is none; the next one counts",
+         GameType::Quake3,
+         {{"sv_maxclients", "many"}, {"maxclients", "-2"}, {"SV_MAXCLIENTS", "12"}},
+         1,
+         {GameType::Quake3, "", "", 1, 12}},
+        {"DarkPlaces told by qcstatus",
+         GameType::Quake3,
+         {{"sv_hostname", "dp"}, {"qcstatus", ":dm:"}, {"mapname", "basement"}},
+         2,
+         {GameType::DarkPlaces, "dp", "basement", 2, -1}},
+        {"DarkPlaces told by gameversion",
+         GameType::Quake3,
+         {{"gameversion", "20000"}},
+         0,
+         {GameType::DarkPlaces, "", "", 0, -1}},
+        {"keys of the same length that are none of these",
+         GameType::Quake3,
+         {{"hostnamE_", "x"}, {"mapnam", "y"}, {"maxclient", "3"}, {"g_gametype", "0"}},
+         0,
+         {GameType::Quake3, "", "", 0, -1}},
+        {"a QuakeWorld reply is QuakeWorld's whatever its keys",
+         GameType::QuakeWorld,
+         {{"gameversion", "1"}},
+         0,
+         {GameType::QuakeWorld, "", "", 0, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SummaryReader reader(c.asked);
+        for (const auto& [key, value] : c.pairs)
+            reader.pair(key, value);
+        for (int i = 0; i < c.players; ++i)
+            reader.player();
+        const ServerSummary summary = reader.finish();
+        EXPECT_EQ(summary.type, c.expected.type);
+        EXPECT_EQ(summary.name, c.expected.name);
+        EXPECT_EQ(summary.map, c.expected.map);
+        EXPECT_EQ(summary.players, c.expected.players);
+        EXPECT_EQ(summary.maxPlayers, c.expected.maxPlayers);
     }
 }
 

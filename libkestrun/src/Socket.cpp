@@ -176,6 +176,18 @@ std::uint32_t reported_scope(const Address& address) {
     return link_bound ? v6.sin6_scope_id : 0;
 }
 
+void append_host_bytes(const Address& address, std::string& out) {
+    if (address.ss_family == AF_INET6) {
+        sockaddr_in6 v6;
+        std::memcpy(&v6, &address, sizeof v6);
+        out.append(reinterpret_cast<const char*>(&v6.sin6_addr), sizeof v6.sin6_addr);
+        return;
+    }
+    sockaddr_in v4;
+    std::memcpy(&v4, &address, sizeof v4);
+    out.append(reinterpret_cast<const char*>(&v4.sin_addr), sizeof v4.sin_addr);
+}
+
 bool same_endpoint(const Address& left, const Address& right) {
     if (left.ss_family != right.ss_family)
         return false;
@@ -399,8 +411,28 @@ void to_text(const Address& address, char* text, std::size_t capacity) {
     }
     sockaddr_in v4;
     std::memcpy(&v4, &address, sizeof v4);
-    if (inet_ntop(AF_INET, &v4.sin_addr, text, static_cast<AddressLength>(capacity)) == nullptr)
-        text[0] = '\0';
+    // inet_ntop's form for IPv4 ("%u.%u.%u.%u"), without the formatted printing it costs: every
+    // server added to a sweep is written so.
+    constexpr std::size_t kLongest = sizeof "255.255.255.255";
+    if (capacity < kLongest) {
+        if (inet_ntop(AF_INET, &v4.sin_addr, text, static_cast<AddressLength>(capacity)) == nullptr)
+            text[0] = '\0';
+        return;
+    }
+    unsigned char bytes[4];
+    std::memcpy(bytes, &v4.sin_addr, sizeof bytes);
+    char* at = text;
+    for (std::size_t i = 0; i < sizeof bytes; ++i) {
+        if (i > 0)
+            *at++ = '.';
+        const unsigned value = bytes[i];
+        if (value >= 100)
+            *at++ = static_cast<char>('0' + value / 100);
+        if (value >= 10)
+            *at++ = static_cast<char>('0' + value / 10 % 10);
+        *at++ = static_cast<char>('0' + value % 10);
+    }
+    *at = '\0';
 }
 
 } // namespace kestrun::net

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -47,6 +48,8 @@ int family_of(const Address& address);
 // The scope id a datagram from `address` carries as the system reports it: the link of a
 // link-local address, 0 for every other address ("::1%1" answers from ::1, scope 0).
 std::uint32_t reported_scope(const Address& address);
+// Appends the address's own bytes (4 for IPv4, 16 for IPv6), without port or scope.
+void append_host_bytes(const Address& address, std::string& out);
 // The same family, address, port and reported scope.
 bool same_endpoint(const Address& left, const Address& right);
 std::uint16_t port_of(const Address& address); // host order

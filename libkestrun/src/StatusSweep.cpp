@@ -39,14 +39,14 @@ constexpr std::chrono::milliseconds kSlotHold{250};
 constexpr int kReadsPerPass = 256;
 
 std::string endpoint_key(const net::Address& address) {
-    // Address, scope and port as a reply's source carries them (see net::same_endpoint).
-    char text[64];
-    net::to_text(address, text, sizeof text);
-    std::string key(text, std::strcspn(text, "%"));
-    if (const std::uint32_t scope = net::reported_scope(address); scope != 0)
-        key += '%' + std::to_string(scope);
-    key += '|';
-    key += std::to_string(net::port_of(address));
+    // Address, scope and port as a reply's source carries them (see net::same_endpoint), as bytes:
+    // one key for each datagram, so no text.
+    std::string key(1, static_cast<char>(address.ss_family == AF_INET6 ? 6 : 4));
+    net::append_host_bytes(address, key);
+    const std::uint32_t scope = net::reported_scope(address);
+    const std::uint16_t port = net::port_of(address);
+    key.append(reinterpret_cast<const char*>(&scope), sizeof scope);
+    key.append(reinterpret_cast<const char*>(&port), sizeof port);
     return key;
 }
 
@@ -67,6 +67,17 @@ struct StatusSweep::Sweep {
         Clock::time_point sent{};
         unsigned int ping_ms = 0;
         std::string reply;
+        // Where the reply's info string and player lines are, found once when it came; offsets,
+        // not views, as a short reply's bytes move with the server.
+        std::size_t info_at = 0;
+        std::size_t info_size = 0;
+        std::size_t players_at = 0;
+
+        StatusLayout layout() const {
+            const std::string_view text = reply;
+            return {text.substr(info_at, info_size), text.substr(players_at),
+                    dialect == game_code::quakeworld};
+        }
         bool queued = false;    // in `unsent`
         bool listed = false;    // in `out`
         bool reporting = false; // in `outcomes`
@@ -211,6 +222,13 @@ struct StatusSweep::Sweep {
                 continue;
             server.reply.assign(status_text(datagram, size));
             server.dialect = status_dialect(server.reply, server.type);
+            const StatusLayout layout = status_layout(server.reply, server.dialect);
+            server.info_at =
+                layout.info.empty()
+                    ? 0
+                    : static_cast<std::size_t>(layout.info.data() - server.reply.data());
+            server.info_size = layout.info.size();
+            server.players_at = server.reply.size() - layout.players.size();
             server.state = answered;
             server.ping_ms = static_cast<unsigned int>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(now - server.first_sent)
@@ -493,7 +511,7 @@ int StatusSweep::next_status_pair(int index, int& cursor, StatusPair& pair) cons
     const auto* server = server_at(sweep, index);
     if (server == nullptr || server->state != answered)
         return -1;
-    const std::string_view info = status_layout(server->reply, server->dialect).info;
+    const std::string_view info = server->layout().info;
     std::size_t at;
     InfoPair found;
     if (!cursor_offset(cursor, info.size(), at) || !next_info_pair(info, at, found))
@@ -507,7 +525,7 @@ int StatusSweep::next_status_player(int index, int& cursor, StatusPlayer& player
     const auto* server = server_at(sweep, index);
     if (server == nullptr || server->state != answered)
         return -1;
-    const StatusLayout layout = status_layout(server->reply, server->dialect);
+    const StatusLayout layout = server->layout();
     std::size_t at;
     PlayerLine found;
     if (!cursor_offset(cursor, layout.players.size(), at) ||

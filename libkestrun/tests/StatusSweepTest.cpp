@@ -190,6 +190,23 @@ TEST(StatusSweep, AddressesThatNameNoServerAreRefusedWithoutTraffic) {
     EXPECT_EQ(sweep.add("127.0.0.1", 27960, 5), -1); // no such game
 }
 
+TEST(StatusSweep, AnAddressIsAskedInTheNumericFormTheSystemWrites) {
+    // IPv4 is written by hand, as inet_ntop writes it: every digit, no leading zeros.
+    const std::vector<std::pair<const char*, const char*>> addresses = {
+        {"10.0.0.9", "10.0.0.9"},
+        {"1.20.100.7", "1.20.100.7"},
+        {"192.168.0.10", "192.168.0.10"},
+        {"255.255.255.254", "255.255.255.254"},
+        {"100.99.109.200", "100.99.109.200"},
+        {"::ffff:10.1.2.3", "::ffff:10.1.2.3"},
+        {"2001:db8:0:0::1", "2001:db8::1"}};
+    StatusSweep sweep; // added, never run: nothing is sent
+    for (const auto& [given, numeric] : addresses) {
+        const int index = sweep.add(given, 27960, 3);
+        EXPECT_STREQ(sweep.address_text(index), numeric) << given;
+    }
+}
+
 TEST(StatusSweep, ManyServersThroughANarrowWindowAllAnswer) {
     constexpr int kServers = 40;
     std::vector<std::unique_ptr<ts::TestServer>> servers;

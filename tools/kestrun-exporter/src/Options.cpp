@@ -15,8 +15,8 @@ constexpr std::string_view kHelp =
     "  --servers FILE               the servers, one a line: address:port:type, optionally\n"
     "                               followed by name=\"...\" and group=\"...\"\n"
     "  --interval SECONDS           each server asked again this long after its result\n"
-    "                               (default 10, at least 2)\n"
-    "  --timeout SECONDS            how long each request waits for its answer (default 2)\n"
+    "                               (default 10s; never sooner than 2 s after its last request)\n"
+    "  --timeout SECONDS            how long each request waits for its answer (default 2s)\n"
     "  --web.listen-address ADDRESS where to serve, HOST:PORT or :PORT for every address\n"
     "                               (default 127.0.0.1:29960)\n"
     "  --web.telemetry-path PATH    the path of the metrics (default /metrics)\n"
@@ -25,12 +25,24 @@ constexpr std::string_view kHelp =
     "\n"
     "SIGHUP or POST /-/reload reads the servers file again.\n";
 
-std::optional<double> number(std::string_view text) {
+// "10", "10s", "1.5s", "500ms", "2m": seconds, as Prometheus's own programs write durations.
+std::optional<double> seconds(std::string_view text) {
+    double scale = 1;
+    if (text.ends_with("ms")) {
+        scale = 0.001;
+        text.remove_suffix(2);
+    } else if (text.ends_with('s')) {
+        text.remove_suffix(1);
+    } else if (text.ends_with('m')) {
+        scale = 60;
+        text.remove_suffix(1);
+    }
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value))
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
+        !std::isfinite(value))
         return std::nullopt;
-    return value;
+    return value * scale;
 }
 
 } // namespace
@@ -45,13 +57,16 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
     auto failure = [](std::string error) { return ParseResult{std::nullopt, std::move(error)}; };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string_view word = arguments[i];
+        // Nothing else matters then.
         if (word == "--help" || word == "-h") {
-            options.help = true;
-            return {options, {}};
+            Options help;
+            help.help = true;
+            return {help, {}};
         }
         if (word == "--version") {
-            options.version = true;
-            return {options, {}};
+            Options version;
+            version.version = true;
+            return {version, {}};
         }
         if (!word.starts_with("--"))
             return failure("unexpected argument \"" + std::string(word) + "\"");
@@ -75,15 +90,18 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
             options.serversFile = value;
             serversGiven = true;
         } else if (name == "--interval") {
-            const std::optional<double> seconds = number(value);
-            if (!seconds || *seconds < 2 || *seconds > 86400 || *seconds != std::floor(*seconds))
-                return failure("option --interval takes whole seconds from 2 to 86400");
-            options.interval = std::chrono::seconds(static_cast<long long>(*seconds));
+            const std::optional<double> interval = seconds(value);
+            if (!interval || *interval < 1 || *interval > 86400 ||
+                *interval != std::floor(*interval))
+                return failure("option --interval takes whole seconds from 1 to 86400 (such as "
+                               "10 or 10s or 1m)");
+            options.interval = std::chrono::seconds(static_cast<long long>(*interval));
         } else if (name == "--timeout") {
-            const std::optional<double> seconds = number(value);
-            if (!seconds || *seconds < 0.1 || *seconds > 60)
-                return failure("option --timeout takes seconds from 0.1 to 60 (such as 2 or 0.5)");
-            options.timeout = std::chrono::milliseconds(std::lround(*seconds * 1000));
+            const std::optional<double> timeout = seconds(value);
+            if (!timeout || *timeout < 0.1 || *timeout > 60)
+                return failure("option --timeout takes seconds from 0.1 to 60 (such as 2 or "
+                               "500ms)");
+            options.timeout = std::chrono::milliseconds(std::lround(*timeout * 1000));
         } else if (name == "--web.listen-address") {
             if (value.find(':') == std::string::npos)
                 return failure("option --web.listen-address takes HOST:PORT or :PORT");

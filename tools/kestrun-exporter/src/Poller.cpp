@@ -23,8 +23,9 @@ double unixNow() {
         .count();
 }
 
-// The keys "bots" and "g_humanplayers" of an answered server's reply, read for its bots.
-std::optional<int> botsOf(const StatusSweep& sweep, int index, int players) {
+// An answered server's summary and bots ("bots", "g_humanplayers"), of one walk over its reply.
+void readReply(const StatusSweep& sweep, int index, ServerState& state) {
+    core::SummaryReader reader(core::gameTypeFromLibraryCode(sweep.type(index)));
     std::optional<std::string_view> bots;
     std::optional<std::string_view> humans;
     int cursor = 0;
@@ -32,12 +33,18 @@ std::optional<int> botsOf(const StatusSweep& sweep, int index, int players) {
     while (sweep.next_status_pair(index, cursor, pair) == 0) {
         const std::string_view key(pair.key, pair.key_length);
         const std::string_view value(pair.value, pair.value_length);
+        reader.pair(key, value);
         if (key == "bots")
             bots = value;
         else if (key == "g_humanplayers")
             humans = value;
     }
-    return botCount(bots, humans, players);
+    cursor = 0;
+    StatusPlayer player;
+    while (sweep.next_status_player(index, cursor, player) == 0)
+        reader.player();
+    state.summary = reader.finish();
+    state.bots = botCount(bots, humans, state.summary.players);
 }
 
 } // namespace
@@ -133,10 +140,9 @@ struct Poller::Loop {
         ServerState fresh;
         if (answered) {
             const std::size_t at = static_cast<std::size_t>(index);
-            typeOf[at] = core::sweptGameType(sweep, index);
-            fresh.summary = core::summarize(sweep, index);
+            readReply(sweep, index, fresh);
+            typeOf[at] = fresh.summary.type;
             fresh.pingMs = sweep.ping_ms(index);
-            fresh.bots = botsOf(sweep, index, fresh.summary.players);
             schedule.answered(key, now);
             pacing.statusAnswered(key, typeOf[at], now);
         } else {

@@ -41,6 +41,7 @@ ServersFileResult readServers(std::string_view text, std::string_view fileName) 
             if (!added) {
                 result.error = file + ": the name \"" + labels.name + "\" of " +
                                list.servers[i].hostPort() + " is " + at->second + "'s already";
+                result.servers.clear();
                 return result;
             }
         }

@@ -17,15 +17,21 @@ namespace kestrun::query {
 namespace {
 
 // The keys and players of a reply, through `nextPair(cursor, pair)` and
-// `nextPlayer(cursor, player)`: a handle's complete view or a sweep's.
+// `nextPlayer(cursor, player)`: a handle's complete view or a sweep's. Each pair and player goes
+// to `read` as well, when given, so that a summary comes of the same walk.
 template <typename NextPair, typename NextPlayer>
-void copyTables(StatusSnapshot& status, NextPair nextPair, NextPlayer nextPlayer) {
+void copyTables(StatusSnapshot& status, NextPair nextPair, NextPlayer nextPlayer,
+                core::SummaryReader* read = nullptr, bool copy = true) {
     // The complete view, not the handle's tables: those keep 31 keys and 64 players, cut short.
     int cursor = 0;
     StatusPair pair;
-    while (nextPair(cursor, pair) == 0)
-        status.keys.push_back(
-            {std::string(pair.key, pair.key_length), std::string(pair.value, pair.value_length)});
+    while (nextPair(cursor, pair) == 0) {
+        if (read != nullptr)
+            read->pair({pair.key, pair.key_length}, {pair.value, pair.value_length});
+        if (copy)
+            status.keys.push_back({std::string(pair.key, pair.key_length),
+                                   std::string(pair.value, pair.value_length)});
+    }
     // In the order of the key table: by key, case ignored.
     std::stable_sort(status.keys.begin(), status.keys.end(),
                      [](const KeyEntry& left, const KeyEntry& right) {
@@ -33,9 +39,13 @@ void copyTables(StatusSnapshot& status, NextPair nextPair, NextPlayer nextPlayer
                      });
     cursor = 0;
     StatusPlayer player;
-    while (nextPlayer(cursor, player) == 0)
-        status.players.push_back({std::string(player.name, player.name_length), player.score,
-                                  player.ping, player.userid, player.team});
+    while (nextPlayer(cursor, player) == 0) {
+        if (read != nullptr)
+            read->player();
+        if (copy)
+            status.players.push_back({std::string(player.name, player.name_length), player.score,
+                                      player.ping, player.userid, player.team});
+    }
 }
 
 std::string failure(const StatusSweep& sweep, int index) {
@@ -83,22 +93,27 @@ void fillResult(ServerResult& result, const StatusSweep& sweep, int index,
     result.ok = index >= 0 && sweep.state(index) == StatusSweep::answered;
     result.pingMs = result.ok ? sweep.ping_ms(index) : 0;
     result.error = index < 0 ? "out of memory" : result.ok ? "" : failure(sweep, index);
-    result.summary = result.ok ? core::summarize(sweep, index) : core::ServerSummary{};
     StatusSnapshot& status = result.status;
-    status.type = result.summary.type;
     status.address = server.address;
     status.port = server.port;
     status.keys.clear();
     status.players.clear();
-    if (result.ok && detail == Detail::Tables)
-        copyTables(
-            status,
-            [&](int& cursor, StatusPair& pair) {
-                return sweep.next_status_pair(index, cursor, pair);
-            },
-            [&](int& cursor, StatusPlayer& player) {
-                return sweep.next_status_player(index, cursor, player);
-            });
+    if (!result.ok) {
+        result.summary = {};
+        status.type = result.summary.type;
+        return;
+    }
+    // One walk over the reply: the summary, and the tables when they are printed.
+    core::SummaryReader reader(core::gameTypeFromLibraryCode(sweep.type(index)));
+    copyTables(
+        status,
+        [&](int& cursor, StatusPair& pair) { return sweep.next_status_pair(index, cursor, pair); },
+        [&](int& cursor, StatusPlayer& player) {
+            return sweep.next_status_player(index, cursor, player);
+        },
+        &reader, detail == Detail::Tables);
+    result.summary = reader.finish();
+    status.type = result.summary.type;
 }
 
 using Clock = std::chrono::steady_clock;

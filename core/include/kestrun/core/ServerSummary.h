@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "kestrun/core/GameType.h"
 
@@ -19,6 +20,21 @@ struct ServerSummary {
     std::string map;     // "map" (QuakeWorld) or "mapname"
     int players = 0;     // player lines in the reply (bots included, as the server lists them)
     int maxPlayers = -1; // "maxclients" or "sv_maxclients"; -1 when the reply has none
+};
+
+// A summary read in the one walk over a reply's pairs (in reply order) and players that a caller
+// makes anyway, copying the tables or not: the reply is read once, the game with it.
+class SummaryReader {
+public:
+    // The game as the sweep or handle has it (before the keys tell DarkPlaces apart).
+    explicit SummaryReader(GameType asked);
+    void pair(std::string_view key, std::string_view value);
+    void player() { ++summary_.players; }
+    ServerSummary finish();
+
+private:
+    ServerSummary summary_;
+    bool darkPlacesKey_ = false;
 };
 
 // The game a sweep's answered server plays: the type it was asked as, or the one its reply shows
