@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Debian packages, made by CPack's DEB generator from the install rules' components:
-#   runtime      -> kestrun          Kestrun (also as kestrun), kestrun-query, libkestrun.so.1; the
-#                                    desktop entry, icons, metainfo, manual pages, bash completion
+#   runtime      -> kestrun          Kestrun (also as kestrun), kestrun-query, kestrun-exporter,
+#                                    libkestrun.so.1; the desktop entry, icons, metainfo, manual
+#                                    pages, bash completion; the exporter's systemd unit, servers
+#                                    file, alerting rules and dashboard
 #   development  -> libkestrun-dev   the link-time name, the header and the CMake package
 # The shared library goes with the programs rather than into a libkestrun1 of its own, so that
 # `apt-get install ./kestrun_*.deb` is the whole installation: apt takes a dependency from the
@@ -76,10 +78,16 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION net)
 # passwords have nowhere to go. The secret service itself comes with the desktop.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libsecret-1-0")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SUGGESTS "gnome-keyring | kwalletmanager")
-# The loader's cache is rebuilt by dpkg's ldconfig trigger, once for all packages of a run; the
-# empty maintainer scripts keep CPack from writing ones that call ldconfig themselves.
+# The loader's cache is rebuilt by dpkg's ldconfig trigger, once for all packages of a run; our
+# own maintainer scripts (which only tell systemd of kestrun-exporter.service) keep CPack from
+# writing ones that call ldconfig themselves. The exporter's servers file is a conffile.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/triggers
-    ${PROJECT_SOURCE_DIR}/packaging/debian/postinst ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)
+    ${PROJECT_SOURCE_DIR}/packaging/debian/postinst ${PROJECT_SOURCE_DIR}/packaging/debian/prerm
+    ${PROJECT_SOURCE_DIR}/packaging/debian/postrm)
+if(TARGET kestrun-exporter)
+    list(APPEND CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
+         ${PROJECT_SOURCE_DIR}/packaging/debian/conffiles)
+endif()
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
 "watch and administer Quake-family game servers
@@ -92,8 +100,10 @@ when one goes down, comes back, fills up or empties.
 .
 This package holds the Qt 6 desktop program Kestrun, the command-line client
 kestrun-query, which asks one server or many for their status (text, JSON or
-the Prometheus text format) and sends rcon commands, and libkestrun, the
-library both use to talk to the servers.")
+the Prometheus text format) and sends rcon commands, kestrun-exporter, which
+Prometheus scrapes for a fleet's status (with a systemd unit, alerting rules
+and a Grafana dashboard), and libkestrun, the library they use to talk to the
+servers.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libkestrun-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
