@@ -54,6 +54,9 @@ CommandCompletion::CommandCompletion(QObject* parent, QComboBox* commandBox, Rem
     completer_->setWidget(box_->lineEdit());
     connect(completer_, qOverload<const QString&>(&QCompleter::activated), this,
             &CommandCompletion::ReplaceWord);
+    // The keyboard's Tab reaches the combo box, the line edit's focus proxy, and the box takes it
+    // for moving the focus before handing keys on; a Tab sent to the line edit itself comes too.
+    box_->installEventFilter(this);
     box_->lineEdit()->installEventFilter(this);
 }
 
@@ -68,7 +71,7 @@ void CommandCompletion::ForgetOtherServer(const ServerIdentity& named) {
 // Tab after a word completes it and keeps the focus in the field; Tab with no word before the
 // cursor moves the focus on, as everywhere.
 bool CommandCompletion::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == box_->lineEdit() && event->type() == QEvent::KeyPress) {
+    if ((watched == box_ || watched == box_->lineEdit()) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier &&
             WordStart() < box_->lineEdit()->cursorPosition()) {

@@ -74,7 +74,11 @@ QLineEdit* CommandField(const WindowFixture& window) {
 // Types `text` into the command field, presses Tab and waits until what it asked has ended.
 void TypeAndTab(WindowFixture& window, const QByteArray& text) {
     window.Type(IDC_RCON_COMMAND, text);
-    QTest::keyClick(CommandField(window), Qt::Key_Tab);
+    // Where the keyboard sends it: to the focus widget, the field's combo box, which takes Tab for
+    // moving the focus before its line edit could see it.
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(focused == window.Find<QComboBox>(IDC_RCON_COMMAND) || focused == CommandField(window));
+    QTest::keyClick(focused, Qt::Key_Tab);
     // The lists come in two exchanges: idle after both, and the field no longer waiting.
     for (int round = 0; round < 3; ++round) {
         window.WaitIdle();
