@@ -14,7 +14,8 @@ namespace kestrun::exporter {
 // (when the reply has a limit), kestrun_bots and kestrun_humans (when the reply tells its bots),
 // kestrun_ping_seconds and kestrun_server_info (1, with hostname and map as the game draws them).
 // Every series is labelled server="address:port", game (the one that answered, or as configured:
-// "auto"), and the configured name and group where given. Each family's HELP and TYPE once, even when empty.
+// "auto"), and the configured name and group where given. Each family's HELP and TYPE once, even
+// when empty.
 std::string renderServers(std::span<const ServerState> servers);
 
 // The exporter's own families: rounds, requests, the last round's duration, whether the last
