@@ -17,8 +17,12 @@ bool AlertSwitches::allows(Alert alert) const {
     return false;
 }
 
+int humans(const Occupancy& occupancy) {
+    return occupancy.players - occupancy.bots.value_or(0);
+}
+
 bool isFull(const Occupancy& occupancy) {
-    return occupancy.maxPlayers > 0 && occupancy.players >= occupancy.maxPlayers;
+    return occupancy.maxPlayers > 0 && humans(occupancy) >= occupancy.maxPlayers;
 }
 
 RoundOutcome afterRound(const ServerCondition& previous, const RoundResult& round,
@@ -48,7 +52,7 @@ RoundOutcome afterRound(const ServerCondition& previous, const RoundResult& roun
             break;
         }
     } else {
-        const Occupancy now{round.players, round.maxPlayers};
+        const Occupancy now{round.players, round.maxPlayers, round.bots};
         next.reachability = Reachability::Answering;
         next.lastAnswer = now;
         // Back only where down was said: a server first seen up now came, it did not come back.
@@ -60,7 +64,7 @@ RoundOutcome afterRound(const ServerCondition& previous, const RoundResult& roun
             const Occupancy& before = *previous.lastAnswer;
             if (isFull(now) && !isFull(before))
                 raised.push_back(Alert::BecameFull);
-            if (now.players == 0 && before.players > 0)
+            if (humans(now) == 0 && humans(before) > 0)
                 raised.push_back(Alert::BecameEmpty);
         }
     }

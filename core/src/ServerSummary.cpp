@@ -21,7 +21,35 @@ bool isDarkPlacesKey(std::string_view key) {
     return key == "gameversion" || key == "qcstatus";
 }
 
+std::optional<int> count(std::optional<std::string_view> text) {
+    if (!text)
+        return std::nullopt;
+    int value = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc{} || end != text->data() + text->size() || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+void keepFirst(std::optional<std::string>& kept, std::string_view value) {
+    if (!kept)
+        kept.emplace(value);
+}
+
 } // namespace
+
+std::optional<int> botsTold(std::optional<std::string_view> bots,
+                            std::optional<std::string_view> humans, int players) {
+    if (const std::optional<int> told = count(bots))
+        return *told <= players ? told : std::nullopt;
+    if (const std::optional<int> people = count(humans))
+        return *people <= players ? std::optional<int>(players - *people) : std::nullopt;
+    return std::nullopt;
+}
+
+int humansOf(const ServerSummary& summary) {
+    return summary.players - summary.bots.value_or(0);
+}
 
 GameType sweptGameType(const StatusSweep& sweep, int index) {
     if (sweep.state(index) != StatusSweep::answered)
@@ -46,6 +74,14 @@ void SummaryReader::pair(std::string_view key, std::string_view value) {
     // By length first: most keys are none of these, and are passed over at one comparison.
     // The first of each wins, as the key table keeps it.
     switch (key.size()) {
+    case 4: // bots
+        if (compareNoCase(key, "bots") == 0)
+            keepFirst(bots_, value);
+        break;
+    case 14: // g_humanplayers
+        if (compareNoCase(key, "g_humanplayers") == 0)
+            keepFirst(humans_, value);
+        break;
     case 3: // map
     case 7: // mapname
         if (summary_.map.empty() &&
@@ -78,6 +114,7 @@ void SummaryReader::pair(std::string_view key, std::string_view value) {
 ServerSummary SummaryReader::finish() {
     if (darkPlacesKey_ && keysTellApart(summary_.type))
         summary_.type = withStatusKeys(summary_.type, true);
+    summary_.bots = botsTold(bots_, humans_, summary_.players);
     return std::move(summary_);
 }
 

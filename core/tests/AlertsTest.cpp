@@ -39,8 +39,8 @@ std::string text(const Alerts& alerts) {
 }
 
 constexpr RoundResult kSilent{false, 0, -1};
-RoundResult answer(int players, int maxPlayers) {
-    return {true, players, maxPlayers};
+RoundResult answer(int players, int maxPlayers, std::optional<int> bots = std::nullopt) {
+    return {true, players, maxPlayers, bots};
 }
 ServerCondition condition(Reachability reachability, std::optional<Occupancy> last = {}) {
     return {reachability, last};
@@ -175,6 +175,32 @@ TEST(Alerts, OneRound) {
          answer(0, 16),
          kAll,
          condition(Reachability::Answering, empty),
+         {}},
+
+        // Where the reply tells its bots, full and empty count humans.
+        {"8 bots in 8 slots are not full",
+         condition(Reachability::Answering, Occupancy{7, 8, 7}),
+         answer(8, 8, 8),
+         kAll,
+         condition(Reachability::Answering, Occupancy{8, 8, 8}),
+         {}},
+        {"humans take the slots bots held",
+         condition(Reachability::Answering, Occupancy{8, 8, 6}),
+         answer(8, 8, 0),
+         kAll,
+         condition(Reachability::Answering, Occupancy{8, 8, 0}),
+         {Alert::BecameFull}},
+        {"the last human leaves, the bots stay",
+         condition(Reachability::Answering, Occupancy{4, 8, 3}),
+         answer(3, 8, 3),
+         kAll,
+         condition(Reachability::Answering, Occupancy{3, 8, 3}),
+         {Alert::BecameEmpty}},
+        {"the last bot leaves a server without humans",
+         condition(Reachability::Answering, Occupancy{1, 8, 1}),
+         answer(0, 8, 0),
+         kAll,
+         condition(Reachability::Answering, Occupancy{0, 8, 0}),
          {}},
         {"filled during one miss",
          condition(Reachability::MissedOnce, some),

@@ -3,6 +3,7 @@
 #include "kestrun/core/ServerSummary.h"
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -115,7 +116,77 @@ TEST(ServerSummary, TheReaderTakesTheFirstOfEachKeyCaseIgnoredAndTellsDarkPlaces
         EXPECT_EQ(summary.map, c.expected.map);
         EXPECT_EQ(summary.players, c.expected.players);
         EXPECT_EQ(summary.maxPlayers, c.expected.maxPlayers);
+        EXPECT_EQ(summary.bots, c.expected.bots);
     }
+}
+
+// The keys of real replies: Nexuiz 2.5.2's status with 3 bots, OpenArena 0.8.8's status (which
+// has no g_humanplayers) and its info reply (which has it), each with its players counted.
+TEST(ServerSummary, BotsAreCountedOnlyWhereTheReplyTellsThem) {
+    using Pairs = std::vector<std::pair<std::string_view, std::string_view>>;
+    const Pairs nexuiz = {{"gamename", "Nexuiz"},   {"modname", "data"},
+                          {"gameversion", "20000"}, {"sv_maxclients", "8"},
+                          {"clients", "3"},         {"bots", "3"},
+                          {"mapname", "basement"},  {"hostname", "Test DP"},
+                          {"protocol", "3"},        {"qcstatus", "dm:2.5.2::score!!"}};
+    const Pairs openArenaStatus = {{"sv_hostname", "Test OA"}, {"sv_maxclients", "12"},
+                                   {"bot_minplayers", "0"},    {"gamename", "baseoa"},
+                                   {"g_maxGameClients", "0"},  {"mapname", "oa_dm1"}};
+    const Pairs openArenaInfo = {{"sv_maxclients", "12"}, {"g_humanplayers", "0"},
+                                 {"clients", "2"},        {"mapname", "oa_dm1"},
+                                 {"hostname", "Test OA"}, {"gamename", "Quake3Arena"}};
+    struct Case {
+        const char* what;
+        Pairs pairs;
+        int players;
+        std::optional<int> bots;
+        int humans;
+    };
+    const std::vector<Case> cases = {
+        {"Nexuiz: bots 3 of 3", nexuiz, 3, 3, 0},
+        {"OpenArena's status: nothing told, all count as humans", openArenaStatus, 2, {}, 2},
+        {"ioquake3's g_humanplayers 0 of 2", openArenaInfo, 2, 2, 0},
+        {"ioquake3's g_humanplayers 1 of 3", {{"g_humanplayers", "1"}}, 3, 2, 1},
+        {"the first of two bots keys counts", {{"bots", "1"}, {"BOTS", "2"}}, 4, 1, 3},
+        {"bots beside g_humanplayers win", {{"g_humanplayers", "3"}, {"bots", "1"}}, 5, 1, 4},
+        {"more bots than players: none told", {{"bots", "9"}}, 8, {}, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SummaryReader reader(GameType::Quake3);
+        for (const auto& [key, value] : c.pairs)
+            reader.pair(key, value);
+        for (int i = 0; i < c.players; ++i)
+            reader.player();
+        const ServerSummary summary = reader.finish();
+        EXPECT_EQ(summary.bots, c.bots);
+        EXPECT_EQ(humansOf(summary), c.humans);
+    }
+}
+
+// Only what the reply tells: DarkPlaces' bots, else ioquake3's humans; nothing for nonsense.
+TEST(ServerSummary, BotsToldOnlyByANumberThatFitsThePlayers) {
+    struct Case {
+        std::optional<std::string_view> bots;
+        std::optional<std::string_view> humans;
+        int players;
+        std::optional<int> count;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, 5, std::nullopt},
+        {"2", std::nullopt, 5, 2},
+        {std::nullopt, "3", 5, 2},
+        {"1", "3", 5, 1}, // bots said outright wins
+        {std::nullopt, "0", 4, 4},
+        {"6", std::nullopt, 5, std::nullopt}, // more bots than players
+        {std::nullopt, "7", 5, std::nullopt},
+        {"-1", std::nullopt, 5, std::nullopt},
+        {"2x", std::nullopt, 5, std::nullopt},
+        {"", "", 5, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(botsTold(c.bots, c.humans, c.players), c.count)
+            << c.bots.value_or("-") << " " << c.humans.value_or("-") << " " << c.players;
 }
 
 TEST(ServerSummary, NothingIsSaidOfAServerThatDidNotAnswer) {

@@ -26,6 +26,13 @@ QString Latin1(const std::string& text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
+// As the Servers tab's players cell names them.
+QString BotsBeside(int bots) {
+    if (bots <= 0)
+        return {};
+    return bots == 1 ? QStringLiteral(" (1 bot)") : QStringLiteral(" (%1 bots)").arg(bots);
+}
+
 } // namespace
 
 DesktopNotifier::DesktopNotifier(QObject* parent)
@@ -94,10 +101,15 @@ QString DesktopNotifier::Body(const ServerAlert& alert) {
         return QStringLiteral("%1 answers again").arg(alert.address);
     case core::Alert::BecameFull:
         return QStringLiteral("%1 has %2 of %3 players")
-            .arg(alert.address)
-            .arg(alert.players)
-            .arg(alert.maxPlayers);
+                   .arg(alert.address)
+                   .arg(alert.players)
+                   .arg(alert.maxPlayers) +
+               BotsBeside(alert.bots);
     case core::Alert::BecameEmpty:
+        // Bots may stay on a server that no human plays on any more.
+        if (alert.bots > 0)
+            return QStringLiteral("%1 has no human players left").arg(alert.address) +
+                   BotsBeside(alert.bots);
         return QStringLiteral("%1 has no players left").arg(alert.address);
     }
     return alert.address;

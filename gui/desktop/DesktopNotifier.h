@@ -33,10 +33,11 @@ public:
         QString server;     // what the user calls it; ServerTitle makes one
         QString address;    // "127.0.0.1:27960", the server's own: which notification it replaces
         QDateTime lastSeen; // WentDown: the last answer, or the first round it missed
-        int players = 0;    // BecameFull
+        int players = 0;    // BecameFull: the humans, where the reply tells its bots
         int maxPlayers = 0; // BecameFull
         // WentDown: the server's host refused the last round (nothing listens on that port).
         bool refused = false;
+        int bots = 0; // BecameFull, BecameEmpty: the bots the reply tells beside the humans
     };
 
     explicit DesktopNotifier(QObject* parent = nullptr); // on the session bus

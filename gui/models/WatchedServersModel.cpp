@@ -46,7 +46,23 @@ bool SameSight(const WatchedStatus& was, const WatchedStatus& is) {
     if (!is.Answered())
         return was.state == is.state;
     return was.summary.map == is.summary.map && was.summary.players == is.summary.players &&
-           was.summary.maxPlayers == is.summary.maxPlayers;
+           was.summary.maxPlayers == is.summary.maxPlayers && was.summary.bots == is.summary.bots;
+}
+
+// The humans and the limit, "2/8", and the bots after them where the reply tells some,
+// "2/8 (6 bots)": the count first is the one that sorts the column and that full and empty
+// are about.
+QString PlayersCell(const core::ServerSummary& summary) {
+    const int humans = core::humansOf(summary);
+    QString cell = summary.maxPlayers > 0
+                       ? QStringLiteral("%1/%2").arg(humans).arg(summary.maxPlayers)
+                       : QString::number(humans);
+    const int bots = summary.bots.value_or(0);
+    if (bots == 1)
+        cell += QStringLiteral(" (1 bot)");
+    else if (bots > 1)
+        cell += QStringLiteral(" (%1 bots)").arg(bots);
+    return cell;
 }
 
 // The sentence both programs say, begun in lower case as the column's other states are.
@@ -109,7 +125,8 @@ std::vector<core::Alert> WatchedServersModel::Update(const WatchedStatus& status
         row.lastAnswer = status;
 
     const core::RoundOutcome outcome = core::afterRound(
-        row.condition, {status.Answered(), status.summary.players, status.summary.maxPlayers},
+        row.condition,
+        {status.Answered(), status.summary.players, status.summary.maxPlayers, status.summary.bots},
         switches);
     row.condition = outcome.condition;
 
@@ -173,9 +190,7 @@ QString WatchedServersModel::Text(const Row& row, int column) const {
     case PlayersColumn:
         if (summary == nullptr)
             return {};
-        return summary->maxPlayers > 0
-                   ? QStringLiteral("%1/%2").arg(summary->players).arg(summary->maxPlayers)
-                   : QString::number(summary->players);
+        return PlayersCell(*summary);
     case PingColumn:
         return answered ? QString::number(row.last->pingMs) : QString();
     case StateColumn:
@@ -222,7 +237,7 @@ QVariant WatchedServersModel::SortValue(const Row& row, int column) const {
     const bool answered = Answered(row);
     switch (column) {
     case PlayersColumn:
-        return answered ? row.last->summary.players : -1;
+        return answered ? core::humansOf(row.last->summary) : -1;
     case PingColumn:
         // Silent servers after every answering one.
         return answered ? qint64(row.last->pingMs) : std::numeric_limits<qint64>::max();

@@ -12,6 +12,7 @@
 #include "models/PlayerListModel.h"
 #include "models/RowOrderProxy.h"
 #include "models/StatusView.h"
+#include "models/WatchedServersModel.h"
 
 using kestrun::core::ColourDialect;
 using kestrun::core::GameType;
@@ -70,6 +71,8 @@ private slots:
     void historyBringsAnEntryBackToTheTopAndKeepsItsLimit();
     void theStatusViewTogglesItsSortAndForgetsAnotherServer();
     void detailsFollowTheirPlayerAndTheirServer();
+    void watchedPlayersTellHumansAndBotsApart_data();
+    void watchedPlayersTellHumansAndBotsApart();
 };
 
 void ListModelsTest::playersSortByTheirTypedValues_data() {
@@ -287,6 +290,48 @@ void ListModelsTest::detailsFollowTheirPlayerAndTheirServer() {
     model.Fill(kServer, ColourDialect::Quake3, {Player("a", 1, 1)});
     QVERIFY(!model.HasDetails());
     QCOMPARE(Column(model, PlayerListModel::AddressColumn, Qt::DisplayRole), QList<QByteArray>{""});
+}
+
+void ListModelsTest::watchedPlayersTellHumansAndBotsApart_data() {
+    QTest::addColumn<int>("players");
+    QTest::addColumn<int>("maxPlayers");
+    QTest::addColumn<int>("bots"); // -1: the reply does not tell
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<int>("sortValue");
+
+    QTest::newRow("bots not told") << 8 << 8 << -1 << QStringLiteral("8/8") << 8;
+    QTest::newRow("8 bots in 8 slots") << 8 << 8 << 8 << QStringLiteral("0/8 (8 bots)") << 0;
+    QTest::newRow("humans and bots") << 8 << 8 << 6 << QStringLiteral("2/8 (6 bots)") << 2;
+    QTest::newRow("one bot") << 3 << 16 << 1 << QStringLiteral("2/16 (1 bot)") << 2;
+    QTest::newRow("no bots told as none") << 3 << 16 << 0 << QStringLiteral("3/16") << 3;
+    QTest::newRow("no limit") << 5 << -1 << 2 << QStringLiteral("3 (2 bots)") << 3;
+}
+
+// The players cell and its order count humans, the bots after them, where the reply tells.
+void ListModelsTest::watchedPlayersTellHumansAndBotsApart() {
+    QFETCH(int, players);
+    QFETCH(int, maxPlayers);
+    QFETCH(int, bots);
+    QFETCH(QString, cell);
+    QFETCH(int, sortValue);
+
+    WatchedServersModel model;
+    const QByteArray entry = "127.0.0.1:26000:DP";
+    model.SetServers({WatchedServer{entry, {}, {}, {}}});
+    WatchedStatus status;
+    status.entry = entry;
+    status.state = kestrun::StatusSweep::answered;
+    status.summary.type = kestrun::core::GameType::DarkPlaces;
+    status.summary.players = players;
+    status.summary.maxPlayers = maxPlayers;
+    if (bots >= 0)
+        status.summary.bots = bots;
+    status.at = QDateTime::currentDateTime();
+    model.Update(status, {});
+
+    const QModelIndex index = model.index(0, WatchedServersModel::PlayersColumn);
+    QCOMPARE(model.data(index, Qt::DisplayRole).toString(), cell);
+    QCOMPARE(model.data(index, WatchedServersModel::SortRole).toInt(), sortValue);
 }
 
 QTEST_GUILESS_MAIN(ListModelsTest)

@@ -130,16 +130,15 @@ void ServersViewTest::everyGameIsWatchedAtOnceAndTellsItsState() {
         {&q2, "q2 one", "Quake 2", "q2dm1", "3/8", "up"},
         // Drawn with its colour codes, as the main view draws names.
         {&q3, "^1q3 one", "Quake 3: Arena", "q3dm17", "4/12", "up"},
-        {&dp, "dp one", "DarkPlaces", "basement", "4/8", "up"},
+        // Its reply tells 2 bots among its 4 players.
+        {&dp, "dp one", "DarkPlaces", "basement", "2/8 (2 bots)", "up"},
     };
     for (const Expected& server : expected) {
         const QByteArray address = "127.0.0.1:" + QByteArray::number(server.server->port());
         QCOMPARE(Cell(window, address, Column::NameColumn), server.name);
         QCOMPARE(Cell(window, address, Column::GameColumn), server.game);
         QCOMPARE(Cell(window, address, Column::MapColumn), server.map);
-        QCOMPARE(Cell(window, address, Column::PlayersColumn),
-                 QByteArray::number(int(server.server->config().players.size())) +
-                     server.players.mid(server.players.indexOf('/')));
+        QCOMPARE(Cell(window, address, Column::PlayersColumn), server.players);
         QCOMPARE(Cell(window, address, Column::StateColumn), server.state);
         QVERIFY(!Cell(window, address, Column::PingColumn).isEmpty());
         QVERIFY(!Cell(window, address, Column::ChangedColumn).isEmpty());

@@ -312,8 +312,9 @@ void WatchedServers::OnWatchedPolled(const WatchedStatus& status) {
             said.address = model_.index(row, WatchedServersModel::AddressColumn).data().toString();
             said.lastSeen = watched.silentSince;
             said.refused = status.state == kestrun::StatusSweep::refused;
-            said.players = status.summary.players;
+            said.players = core::humansOf(status.summary);
             said.maxPlayers = status.summary.maxPlayers;
+            said.bots = status.summary.bots.value_or(0);
             if (notifier_ != nullptr)
                 notifier_->Notify(said);
             emit Alerted(alert, DesktopNotifier::Summary(said), DesktopNotifier::Body(said));

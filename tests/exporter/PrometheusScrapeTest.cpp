@@ -279,9 +279,12 @@ TEST_F(PrometheusScrape, UpThenDownAndTheDownRuleFires) {
 
 TEST_F(PrometheusScrape, PromtoolAcceptsTheOutputWhichHasEveryQueriedMetric) {
     TestServer q3(testserver::demoConfig(Game::Quake3));
+    // Its reply tells its bots, so that the humans the full rule reads are served.
+    TestServer dp(testserver::demoConfig(Game::DarkPlaces));
     TestServer mute(testserver::demoConfig(Game::QuakeWorld));
     mute.setFaults(testserver::silence());
-    ASSERT_NO_FATAL_FAILURE(startExporter(at(q3) + ":q3\n" + at(mute) + ":qw\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        startExporter(at(q3) + ":q3\n" + at(dp) + ":dp\n" + at(mute) + ":qw\n"));
 
     // Both servers' results are in once the silent one has had its time-out.
     HttpAnswer metrics;
@@ -290,7 +293,8 @@ TEST_F(PrometheusScrape, PromtoolAcceptsTheOutputWhichHasEveryQueriedMetric) {
             metrics = httpGet(exporterPort_, "/metrics");
             return metrics.status == 200 &&
                    metrics.body.find("kestrun_up{server=\"" + at(mute)) != std::string::npos &&
-                   metrics.body.find("kestrun_up{server=\"" + at(q3)) != std::string::npos;
+                   metrics.body.find("kestrun_up{server=\"" + at(q3)) != std::string::npos &&
+                   metrics.body.find("kestrun_up{server=\"" + at(dp)) != std::string::npos;
         },
         15s))
         << metrics.status << "\n"

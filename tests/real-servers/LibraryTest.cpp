@@ -7,14 +7,17 @@
 #include <chrono>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "RawClient.h"
 #include "ServersEnvironment.h"
 #include "kestrun/CQServer.h"
+#include "kestrun/StatusSweep.h"
 #include "kestrun/core/ConsoleVariables.h"
 #include "kestrun/core/Detection.h"
+#include "kestrun/core/ServerSummary.h"
 #include "kestrun/testserver/TestServer.h"
 
 namespace kestrun::realservers {
@@ -155,6 +158,30 @@ TEST_P(Detection, TellsTheGameAsTheWindowDoes) {
     EXPECT_NE(reply[4], 'p') << "taken for Quake 2: " << reply;
 }
 
+class Summary : public OnRealServer {};
+
+// The bots each real server tells in its status reply: Nexuiz's "bots" key names all 3 of its
+// players; OpenArena's status has no g_humanplayers and mvdsv's no word of bots, so theirs stay
+// unknown and every player counts as a human.
+TEST_P(Summary, TellsTheBotsOnlyWhereTheReplyDoes) {
+    struct Expected {
+        std::optional<int> bots;
+        int humans;
+    };
+    const Expected expected = TheGame() == Game::DarkPlaces ? Expected{darkplaces::kBots, 0}
+                              : TheGame() == Game::OpenArena
+                                  ? Expected{std::nullopt, int(openarena::kBots.size())}
+                                  : Expected{std::nullopt, 0};
+    StatusSweep sweep;
+    sweep.set_timeout_ms(2000);
+    ASSERT_EQ(sweep.add(Host().c_str(), Server().port(), TypeOf(TheGame())), 0);
+    Server().Pace();
+    ASSERT_EQ(sweep.run(), 1);
+    const core::ServerSummary summary = core::summarize(sweep, 0);
+    EXPECT_EQ(summary.bots, expected.bots);
+    EXPECT_EQ(core::humansOf(summary), expected.humans);
+}
+
 class Rcon : public WithHandle {};
 
 TEST_P(Rcon, StatusRepliesWithTheServersOwnListing) {
@@ -254,6 +281,10 @@ INSTANTIATE_TEST_SUITE_P(RealServers, Status,
                                            Target{Game::DarkPlaces, true}),
                          ParamName);
 INSTANTIATE_TEST_SUITE_P(RealServers, Detection,
+                         ::testing::Values(Target{Game::OpenArena}, Target{Game::QuakeWorld},
+                                           Target{Game::DarkPlaces}),
+                         ParamName);
+INSTANTIATE_TEST_SUITE_P(RealServers, Summary,
                          ::testing::Values(Target{Game::OpenArena}, Target{Game::QuakeWorld},
                                            Target{Game::DarkPlaces}),
                          ParamName);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "Say..." from the Servers tab to the real OpenArena, mvdsv and Nexuiz servers at once: each
 // hears it once, says what it did, and has the exchange in its own command log, without the
-// password.
+// password. The players column of each, humans and the bots the reply tells.
 #include <iostream>
 
 #include <QDialog>
@@ -15,6 +15,7 @@
 #include "RealServer.h"
 #include "WindowFixture.h"
 #include "kestrun/core/CommandLog.h"
+#include "models/WatchedServersModel.h"
 #include "resources/resource.h"
 
 using namespace kestrun::realservers;
@@ -54,6 +55,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void sayReachesEveryGameAtOnce();
+    void thePlayersCountHumansAndTheBotsTheReplyTells();
 
 private:
     RealServers servers_;
@@ -114,6 +116,38 @@ void RealServerManyServersTest::sayReachesEveryGameAtOnce() {
         QVERIFY2(log.contains(QByteArray("say ") + kText), log.constData());
         QVERIFY2(!log.contains(kRconPassword), log.constData());
     }
+}
+
+// Nexuiz tells its 3 bots; OpenArena's status reply does not, so its 3 bots count as players.
+void RealServerManyServersTest::thePlayersCountHumansAndTheBotsTheReplyTells() {
+    using Column = WatchedServersModel::Column;
+    WindowFixture window;
+    for (const Watched& watched : kWatched) {
+        RealServer& server = servers_.Of(watched.game);
+        server.Pace();
+        window.settings.watch.servers.append(
+            {"127.0.0.1:" + QByteArray::number(server.port()) + ':' + watched.code,
+             QString::fromLatin1(Name(watched.game)),
+             {},
+             {}});
+    }
+    window.settings.watch.interval = 3600;
+    window.Open();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return window.Column(IDC_SERVERS_LIST, Column::StateColumn) ==
+                   QList<QByteArray>{"up", "up", "up"};
+        },
+        15000));
+    QMap<QByteArray, QByteArray> players;
+    const QList<QByteArray> names = window.Column(IDC_SERVERS_LIST, Column::NameColumn);
+    const QList<QByteArray> cells = window.Column(IDC_SERVERS_LIST, Column::PlayersColumn);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        players.insert(names[i], cells.value(i));
+    QCOMPARE(players.value(Name(Game::DarkPlaces)),
+             "0/" + QByteArray(darkplaces::kMaxClients) + " (3 bots)");
+    QCOMPARE(players.value(Name(Game::OpenArena)),
+             QByteArray::number(qsizetype(openarena::kBots.size())) + "/" + openarena::kMaxClients);
 }
 
 QTEST_MAIN(RealServerManyServersTest)

@@ -103,6 +103,8 @@ private slots:
     void cleanupTestCase();
     void notificationArrives_data();
     void notificationArrives();
+    void theBotsAreNamedBesideTheHumans_data();
+    void theBotsAreNamedBesideTheHumans();
     void aServerReplacesItsOwnNotification();
     void nothingWaitsForTheAnswer();
     void aClickOpensItsServer_data();
@@ -199,6 +201,42 @@ void DesktopNotifierTest::notificationArrives_data() {
         << int(core::Alert::WentDown) << QDateTime() << QStringLiteral("Server down: My CTF")
         << QStringLiteral("127.0.0.1:27960 refuses requests: nothing listens on that port")
         << QStringLiteral("network.disconnected") << true;
+}
+
+void DesktopNotifierTest::theBotsAreNamedBesideTheHumans_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("players"); // the humans
+    QTest::addColumn<int>("bots");
+    QTest::addColumn<QString>("body");
+
+    QTest::newRow("empty, 3 bots stay")
+        << int(core::Alert::BecameEmpty) << 0 << 3
+        << QStringLiteral("127.0.0.1:26000 has no human players left (3 bots)");
+    QTest::newRow("empty, 1 bot stays")
+        << int(core::Alert::BecameEmpty) << 0 << 1
+        << QStringLiteral("127.0.0.1:26000 has no human players left (1 bot)");
+    QTest::newRow("empty, no bots") << int(core::Alert::BecameEmpty) << 0 << 0
+                                    << QStringLiteral("127.0.0.1:26000 has no players left");
+    QTest::newRow("full of humans") << int(core::Alert::BecameFull) << 8 << 0
+                                    << QStringLiteral("127.0.0.1:26000 has 8 of 8 players");
+    QTest::newRow("full of humans, a bot over the limit")
+        << int(core::Alert::BecameFull) << 8 << 1
+        << QStringLiteral("127.0.0.1:26000 has 8 of 8 players (1 bot)");
+}
+
+void DesktopNotifierTest::theBotsAreNamedBesideTheHumans() {
+    QFETCH(int, kind);
+    QFETCH(int, players);
+    QFETCH(int, bots);
+    QFETCH(QString, body);
+    DesktopNotifier::ServerAlert alert;
+    alert.kind = core::Alert(kind);
+    alert.server = QStringLiteral("DP");
+    alert.address = QStringLiteral("127.0.0.1:26000");
+    alert.players = players;
+    alert.maxPlayers = 8;
+    alert.bots = bots;
+    QCOMPARE(DesktopNotifier::Body(alert), body);
 }
 
 void DesktopNotifierTest::notificationArrives() {

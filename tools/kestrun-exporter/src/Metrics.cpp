@@ -14,7 +14,7 @@ namespace {
 using query::appendFamilyHead;
 using query::appendLabelValue;
 
-enum class Family { Up, LastAnswer, Players, MaxPlayers, Bots, Ping, Info };
+enum class Family { Up, LastAnswer, Players, MaxPlayers, Bots, Humans, Ping, Info };
 
 struct Metric {
     Family family;
@@ -33,6 +33,8 @@ constexpr Metric kMetrics[] = {
      "The game server's player limit (maxclients, sv_maxclients)."},
     {Family::Bots, "kestrun_bots",
      "Bots among the players, where the status reply tells (bots, g_humanplayers)."},
+    {Family::Humans, "kestrun_humans",
+     "Players that are not bots, where the status reply tells its bots."},
     {Family::Ping, "kestrun_ping_seconds",
      "Time from the last status request to the game server's reply."},
     {Family::Info, "kestrun_server_info",
@@ -55,7 +57,8 @@ bool hasSeries(Family family, const ServerState& state) {
     case Family::MaxPlayers:
         return state.up && state.summary.maxPlayers >= 0;
     case Family::Bots:
-        return state.up && state.bots.has_value();
+    case Family::Humans:
+        return state.up && state.summary.bots.has_value();
     default:
         return state.up;
     }
@@ -90,7 +93,10 @@ void appendSeries(std::string& out, const Metric& metric, const ServerState& sta
         std::snprintf(value, sizeof value, "%d", state.summary.maxPlayers);
         break;
     case Family::Bots:
-        std::snprintf(value, sizeof value, "%d", *state.bots);
+        std::snprintf(value, sizeof value, "%d", *state.summary.bots);
+        break;
+    case Family::Humans:
+        std::snprintf(value, sizeof value, "%d", core::humansOf(state.summary));
         break;
     case Family::Ping:
         std::snprintf(value, sizeof value, "%.3f", state.pingMs / 1000.0);

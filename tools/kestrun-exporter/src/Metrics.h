@@ -11,10 +11,11 @@ namespace kestrun::exporter {
 
 // For each server with a result: kestrun_up, kestrun_last_answer_timestamp_seconds (once it has
 // ever answered) and, when it answered its last request, kestrun_players, kestrun_max_players
-// (when the reply has a limit), kestrun_bots (when the reply tells), kestrun_ping_seconds and
-// kestrun_server_info (1, with hostname and map as the game draws them). Every series is labelled
-// server="address:port", game (the one that answered, or as configured: "auto"), and the
-// configured name and group where given. Each family's HELP and TYPE once, even when empty.
+// (when the reply has a limit), kestrun_bots and kestrun_humans (when the reply tells its bots),
+// kestrun_ping_seconds and kestrun_server_info (1, with hostname and map as the game draws them).
+// Every series is labelled server="address:port", game (the one that answered, or as configured:
+// "auto"), and the configured name and group where given. Each family's HELP and TYPE once, even
+// when empty.
 std::string renderServers(std::span<const ServerState> servers);
 
 // The exporter's own families: rounds, requests, the last round's duration, whether the last

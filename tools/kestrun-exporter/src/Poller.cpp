@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstring>
 
-#include "BotCount.h"
 #include "kestrun/StatusSweep.h"
 #include "kestrun/core/RequestPacing.h"
 #include "kestrun/core/WatchSchedule.h"
@@ -21,30 +20,6 @@ constexpr auto kLongestWait = std::chrono::milliseconds(200);
 double unixNow() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
         .count();
-}
-
-// An answered server's summary and bots ("bots", "g_humanplayers"), of one walk over its reply.
-void readReply(const StatusSweep& sweep, int index, ServerState& state) {
-    core::SummaryReader reader(core::gameTypeFromLibraryCode(sweep.type(index)));
-    std::optional<std::string_view> bots;
-    std::optional<std::string_view> humans;
-    int cursor = 0;
-    StatusPair pair;
-    while (sweep.next_status_pair(index, cursor, pair) == 0) {
-        const std::string_view key(pair.key, pair.key_length);
-        const std::string_view value(pair.value, pair.value_length);
-        reader.pair(key, value);
-        if (key == "bots")
-            bots = value;
-        else if (key == "g_humanplayers")
-            humans = value;
-    }
-    cursor = 0;
-    StatusPlayer player;
-    while (sweep.next_status_player(index, cursor, player) == 0)
-        reader.player();
-    state.summary = reader.finish();
-    state.bots = botCount(bots, humans, state.summary.players);
 }
 
 } // namespace
@@ -140,7 +115,7 @@ struct Poller::Loop {
         ServerState fresh;
         if (answered) {
             const std::size_t at = static_cast<std::size_t>(index);
-            readReply(sweep, index, fresh);
+            fresh.summary = core::summarize(sweep, index);
             typeOf[at] = fresh.summary.type;
             fresh.pingMs = sweep.ping_ms(index);
             schedule.answered(key, now);
@@ -159,7 +134,6 @@ struct Poller::Loop {
         state.up = answered;
         state.pingMs = fresh.pingMs;
         state.summary = std::move(fresh.summary);
-        state.bots = fresh.bots;
         if (answered)
             state.lastAnswerAt = unixNow();
     }

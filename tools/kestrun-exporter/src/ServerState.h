@@ -16,7 +16,6 @@ struct ServerState {
     bool up = false;    // the last request was answered
     unsigned pingMs = 0;
     core::ServerSummary summary;        // when up
-    std::optional<int> bots;            // when up and the reply tells
     std::optional<double> lastAnswerAt; // Unix time of the last answer, kept while down
 };
 

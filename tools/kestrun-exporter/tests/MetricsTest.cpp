@@ -26,7 +26,7 @@ ServerState answered(ServerState state, core::ServerSummary summary, unsigned pi
     state.up = true;
     state.summary = std::move(summary);
     state.pingMs = pingMs;
-    state.bots = bots;
+    state.summary.bots = bots;
     state.lastAnswerAt = 1799000000.5;
     return state;
 }
@@ -62,6 +62,7 @@ TEST(Metrics, EachKindOfServerHasItsSeries) {
           R"(kestrun_players{server="10.0.0.1:27960",game="q3",name="CTF",group="EU"} 5)",
           R"(kestrun_max_players{server="10.0.0.1:27960",game="q3",name="CTF",group="EU"} 12)",
           R"(kestrun_bots{server="10.0.0.1:27960",game="q3",name="CTF",group="EU"} 2)",
+          R"(kestrun_humans{server="10.0.0.1:27960",game="q3",name="CTF",group="EU"} 3)",
           R"(kestrun_ping_seconds{server="10.0.0.1:27960",game="q3",name="CTF",group="EU"} 0.037)",
           R"(kestrun_server_info{server="10.0.0.1:27960",game="q3",name="CTF",group="EU",hostname="Red Arena",map="q3dm17"} 1)"}},
         {"answered as auto: the game of the reply, no limit, no bots",
@@ -119,7 +120,7 @@ TEST(Metrics, EachFamilyIsIntroducedOnce) {
     EXPECT_EQ(families,
               (std::vector<std::string>{
                   "kestrun_up", "kestrun_last_answer_timestamp_seconds", "kestrun_players",
-                  "kestrun_max_players", "kestrun_bots", "kestrun_ping_seconds",
+                  "kestrun_max_players", "kestrun_bots", "kestrun_humans", "kestrun_ping_seconds",
                   "kestrun_server_info", "kestrun_exporter_rounds_total",
                   "kestrun_exporter_requests_total", "kestrun_exporter_round_duration_seconds",
                   "kestrun_exporter_config_last_reload_successful", "kestrun_exporter_servers"}));

@@ -8,6 +8,12 @@
 //     for (Alert alert : outcome.alerts) ... notify ...
 //
 // The rules see rounds only, never clocks: the watcher decides when a round is due.
+//
+// "Full" and "empty" are about humans where the reply tells its bots: a server whose 8 slots
+// hold 8 bots is empty and not full. Bots kept by a player minimum (Nexuiz's minplayers,
+// bot_join_empty) leave as people come, so their slots are taken as open; no reply tells the
+// bots a game would keep whatever the humans, so none are counted that way. Where the bots are
+// not told, every player counts as a human, as before.
 #pragma once
 
 #include <optional>
@@ -18,8 +24,8 @@ namespace kestrun::core {
 enum class Alert {
     WentDown,    // the second round in a row without an answer, from a server seen up before
     CameBack,    // an answer after the server went down (never from one first seen up now)
-    BecameFull,  // the players reached the limit (a limit above 0)
-    BecameEmpty, // the players dropped to none from some
+    BecameFull,  // the humans reached the limit (a limit above 0)
+    BecameEmpty, // the humans dropped to none from some
 };
 
 // Which alerts the user wants; each kind can be switched off alone. Switches only silence an
@@ -45,7 +51,8 @@ enum class Reachability {
 
 struct Occupancy {
     int players = 0;
-    int maxPlayers = -1; // -1: the reply gave no limit
+    int maxPlayers = -1;                    // -1: the reply gave no limit
+    std::optional<int> bots = std::nullopt; // among the players, where the reply tells
 
     friend bool operator==(const Occupancy&, const Occupancy&) = default;
 };
@@ -62,8 +69,9 @@ struct ServerCondition {
 
 struct RoundResult {
     bool answered = false;
-    int players = 0;     // read only when answered
-    int maxPlayers = -1; // read only when answered; -1 or 0: no limit
+    int players = 0;                        // read only when answered
+    int maxPlayers = -1;                    // read only when answered; -1 or 0: no limit
+    std::optional<int> bots = std::nullopt; // read only when answered; where the reply tells
 };
 
 struct RoundOutcome {
@@ -71,7 +79,11 @@ struct RoundOutcome {
     std::vector<Alert> alerts; // the reachability alert first, then the players' one
 };
 
-// A limit of 0 or less is none, and a server without a limit is never full.
+// The players that are not bots: all of them when the bots are not told.
+int humans(const Occupancy& occupancy);
+
+// The humans at the limit. A limit of 0 or less is none, and a server without a limit is never
+// full.
 bool isFull(const Occupancy& occupancy);
 
 // The condition after one more round, and the alerts that round raises among those `switches`
