@@ -217,52 +217,59 @@ TEST_F(HistoryStoreTest, ForgettingGivesTheSpaceBack) {
     }
 }
 
+// The kill comes at several moments after the 300th round was committed, so that it falls
+// between two rounds as well as in the middle of one.
 TEST_F(HistoryStoreTest, KilledWhileWritingLosesAtMostTheRoundBeingWritten) {
-    int committed[2];
-    ASSERT_EQ(::pipe(committed), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(committed[0]);
-        HistoryStore store;
-        if (!store.Open(m_file).empty())
-            ::_exit(2);
-        for (std::int32_t i = 0; i < 1'000'000; ++i) {
-            std::vector<HistoryRound> many;
-            for (int s = 0; s < 20; ++s)
-                many.push_back(round(kNow + i, true, {{"p", i}, {"q", s}},
-                                     "127.0.0.1:" + std::to_string(27000 + s) + ":QW"));
-            if (!store.Record(many).empty())
-                ::_exit(3);
-            if (::write(committed[1], &i, sizeof i) != sizeof i)
-                ::_exit(4);
+    for (const int microseconds : {0, 37, 120, 450, 1300, 4100}) {
+        SCOPED_TRACE(std::to_string(microseconds) + " us after the 300th round");
+        std::filesystem::remove_all(m_file.parent_path());
+        int committed[2];
+        ASSERT_EQ(::pipe(committed), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(committed[0]);
+            HistoryStore store;
+            if (!store.Open(m_file).empty())
+                ::_exit(2);
+            for (std::int32_t i = 0; i < 1'000'000; ++i) {
+                std::vector<HistoryRound> many;
+                for (int s = 0; s < 20; ++s)
+                    many.push_back(round(kNow + i, true, {{"p", i}, {"q", s}},
+                                         "127.0.0.1:" + std::to_string(27000 + s) + ":QW"));
+                if (!store.Record(many).empty())
+                    ::_exit(3);
+                if (::write(committed[1], &i, sizeof i) != sizeof i)
+                    ::_exit(4);
+            }
+            ::_exit(5);
         }
-        ::_exit(5);
-    }
-    ::close(committed[1]);
-    std::int32_t last = -1, read = 0;
-    while (last < 300 && ::read(committed[0], &read, sizeof read) == sizeof read)
-        last = read;
-    ::kill(child, SIGKILL);
-    // Whatever the pipe still holds was committed before the kill.
-    while (::read(committed[0], &read, sizeof read) == sizeof read)
-        last = read;
-    ::close(committed[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself with " << WEXITSTATUS(status);
-    ASSERT_GE(last, 300);
+        ::close(committed[1]);
+        std::int32_t last = -1, read = 0;
+        while (last < 300 && ::read(committed[0], &read, sizeof read) == sizeof read)
+            last = read;
+        ::usleep(useconds_t(microseconds));
+        ::kill(child, SIGKILL);
+        // Whatever the pipe still holds was committed before the kill.
+        while (::read(committed[0], &read, sizeof read) == sizeof read)
+            last = read;
+        ::close(committed[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status))
+            << "the child ended by itself with " << WEXITSTATUS(status);
+        ASSERT_GE(last, 300);
 
-    EXPECT_EQ(pragma(m_file, "PRAGMA integrity_check"), "ok");
-    HistoryStore store;
-    ASSERT_EQ(store.Open(m_file), "");
-    EXPECT_EQ(pragma(m_file, "PRAGMA integrity_check"), "ok");
-    const int rounds = std::stoi(pragma(m_file, "SELECT count(*) FROM rounds"));
-    // Every committed round of 20 servers is there, and at most the one after it.
-    EXPECT_TRUE(rounds == 20 * (last + 1) || rounds == 20 * (last + 2))
-        << rounds << " rounds after " << last + 1 << " committed";
-    EXPECT_EQ(rounds % 20, 0) << "a round was kept in part";
-    EXPECT_EQ(store.Record(round(kNow + 2'000'000)), "");
+        EXPECT_EQ(pragma(m_file, "PRAGMA integrity_check"), "ok");
+        HistoryStore store;
+        ASSERT_EQ(store.Open(m_file), "");
+        EXPECT_EQ(pragma(m_file, "PRAGMA integrity_check"), "ok");
+        const int rounds = std::stoi(pragma(m_file, "SELECT count(*) FROM rounds"));
+        // Every committed round of 20 servers is there, and at most the one after it, whole.
+        EXPECT_TRUE(rounds == 20 * (last + 1) || rounds == 20 * (last + 2))
+            << rounds << " server rounds after " << last + 1 << " rounds committed";
+        EXPECT_EQ(store.Record(round(kNow + 2'000'000)), "");
+    }
 }
 
 TEST_F(HistoryStoreTest, AFullDiskStopsTheRecordingAndReadsGoOn) {
