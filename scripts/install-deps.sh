@@ -21,6 +21,7 @@ packages=(
     appstream                                  # checks the AppStream metainfo
     prometheus                                 # promtool checks kestrun-query's text format
     libmicrohttpd-dev                          # kestrun-exporter's HTTP server
+    libsqlite3-dev                             # the history's file
     openarena-server mvdsv ktx nexuiz-server   # real game servers for tests/real-servers
 )
 

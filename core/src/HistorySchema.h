@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The history file's tables, and each step from one schema version to the next: kMigrations[v]
+// brings a file of version v to v + 1. A file of version 0 has no tables yet. Names are the
+// bytes the server sent, so they and maps are blobs; a server is its stored form once, in
+// `servers`, and a number elsewhere.
+#pragma once
+
+#include "kestrun/core/HistoryStore.h"
+
+namespace kestrun::core {
+
+inline constexpr const char* kMigrations[HistoryStore::kSchemaVersion] = {
+    // 0 to 1
+    "CREATE TABLE servers(id INTEGER PRIMARY KEY, stored TEXT NOT NULL UNIQUE);"
+    "CREATE TABLE rounds(server INTEGER NOT NULL, at INTEGER NOT NULL, up INTEGER NOT NULL,"
+    " why TEXT, map BLOB, players INTEGER, humans INTEGER, bots INTEGER, max_players INTEGER,"
+    " ping INTEGER, PRIMARY KEY(server, at)) WITHOUT ROWID;"
+    "CREATE TABLE points(server INTEGER NOT NULL, span INTEGER NOT NULL, start INTEGER NOT NULL,"
+    " rounds INTEGER, up_rounds INTEGER, ping_rounds INTEGER, players_min INTEGER,"
+    " players_max INTEGER, players_mean REAL, ping_min INTEGER, ping_max INTEGER,"
+    " ping_mean REAL, map BLOB, PRIMARY KEY(server, span, start)) WITHOUT ROWID;"
+    "CREATE TABLE sessions(id INTEGER PRIMARY KEY, server INTEGER NOT NULL, name BLOB NOT NULL,"
+    " first INTEGER NOT NULL, last INTEGER NOT NULL, best INTEGER NOT NULL);"
+    "CREATE INDEX sessions_of_name ON sessions(server, name, last);"
+    "CREATE INDEX sessions_by_time ON sessions(server, last);"
+    "CREATE INDEX sessions_by_last ON sessions(last);",
+};
+
+inline constexpr const char* kSetSchemaVersion = "PRAGMA user_version=1";
+static_assert(HistoryStore::kSchemaVersion == 1, "kSetSchemaVersion names the version");
+
+} // namespace kestrun::core

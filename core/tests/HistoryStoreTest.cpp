@@ -1,0 +1,386 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The history's file on a real SQLite file in a folder of its own: what is recorded reads back,
+// aging across the week's edge with the time passed in, forgetting gives the space back, a kill
+// in the middle of writing loses at most the round being written, and a full disk, a read-only
+// folder and a newer schema each stop the recording with their sentence.
+#include "kestrun/core/HistoryStore.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+namespace core = kestrun::core;
+using core::HistoryRound;
+using core::HistoryStore;
+
+const std::string kServer = "127.0.0.1:26000:DP";
+const std::string kOther = "[::1]:27960:Q3";
+constexpr std::int64_t kNow = 1'800'000'000; // aligned on the hour
+
+HistoryRound round(std::int64_t at, bool up = true, std::vector<core::HistoryPlayer> names = {},
+                   const std::string& server = kServer) {
+    HistoryRound r;
+    r.server = server;
+    r.at = at;
+    r.up = up;
+    r.whyNot = up ? "" : "no answer";
+    r.map = up ? "dm\xff" : "";
+    r.players = up ? int(names.size()) : 0;
+    r.humans = up ? 1 : -1;
+    r.bots = up ? int(names.size()) - 1 : -1;
+    r.maxPlayers = up ? 16 : -1;
+    r.pingMs = up ? 42 : -1;
+    r.names = std::move(names);
+    return r;
+}
+
+// The rows of one pragma or query, read on a connection of the test's own.
+std::string pragma(const std::filesystem::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::string result;
+    sqlite3_exec(
+        db, sql,
+        [](void* out, int, char** values, char**) {
+            *static_cast<std::string*>(out) += values[0] ? values[0] : "NULL";
+            return 0;
+        },
+        &result, nullptr);
+    sqlite3_close(db);
+    return result;
+}
+
+std::string bytesOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class HistoryStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/kestrun-history-XXXXXX";
+        ASSERT_NE(::mkdtemp(name), nullptr);
+        m_folder = name;
+        m_file = m_folder / "data" / "kestrun" / "history.sqlite";
+    }
+    void TearDown() override {
+        std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all);
+        std::filesystem::remove_all(m_folder);
+    }
+    std::filesystem::path m_folder, m_file;
+};
+
+TEST_F(HistoryStoreTest, CreatesAPrivateFileInWriteAheadMode) {
+    HistoryStore store;
+    ASSERT_EQ(store.Open(m_file), "");
+    struct stat status {};
+    ASSERT_EQ(::stat(m_file.parent_path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(m_file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(pragma(m_file, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(pragma(m_file, "PRAGMA auto_vacuum"), "2"); // incremental
+    EXPECT_EQ(pragma(m_file, "PRAGMA user_version"), "1");
+}
+
+TEST_F(HistoryStoreTest, RecordedRoundsReadBack) {
+    HistoryStore store;
+    ASSERT_EQ(store.Open(m_file), "");
+    const std::vector<HistoryRound> rounds = {
+        round(kNow, true, {{"^1Rail^7God", 3}, {"bot\xff", 1}}),
+        round(kNow + 10, true, {{"^1Rail^7God", 9}}),
+        round(kNow + 20, false),
+        round(kNow + 400, true, {{"^1Rail^7God", 2}}), // after the gap: a second session
+        round(kNow + 5, true, {{"Visor", 0}}, kOther),
+    };
+    ASSERT_EQ(store.Record(std::vector(rounds.begin(), rounds.begin() + 2)), "");
+    for (std::size_t i = 2; i < rounds.size(); ++i)
+        ASSERT_EQ(store.Record(rounds[i]), "");
+
+    // Rounds come back whole but for their names, which live on as sessions.
+    std::vector<HistoryRound> expected(rounds.begin(), rounds.begin() + 4);
+    for (HistoryRound& r : expected)
+        r.names.clear();
+    EXPECT_EQ(store.Rounds(kServer, kNow, kNow + 1000), expected);
+
+    const std::vector<core::SeriesPoint> series = store.Series(kServer, kNow, kNow + 1000);
+    ASSERT_EQ(series.size(), 4u);
+    EXPECT_EQ(series[2].upRounds, 0);
+    EXPECT_EQ(series[0].map, "dm\xff");
+
+    // The store's sessions are those the rounds make.
+    std::vector<core::PlayerSession> made = core::sessionsOf(rounds);
+    std::erase_if(made, [](const core::PlayerSession& s) { return s.server != kServer; });
+    EXPECT_EQ(store.PlayedOn(kServer, kNow, kNow + 1000), made);
+
+    struct Search {
+        const char* query;
+        std::vector<std::pair<std::string, std::int64_t>> found; // name, first seen
+    };
+    const Search searches[] = {
+        {"railgod", {{"^1Rail^7God", kNow + 400}, {"^1Rail^7God", kNow}}},
+        {"VIS", {{"Visor", kNow + 5}}},
+        {"t\xff", {{"bot\xff", kNow}}},
+        {"nobody", {}},
+    };
+    for (const Search& search : searches) {
+        SCOPED_TRACE(search.query);
+        std::vector<std::pair<std::string, std::int64_t>> found;
+        for (const core::PlayerSession& s : store.Sessions(search.query))
+            found.emplace_back(s.name, s.firstSeen);
+        EXPECT_EQ(found, search.found);
+    }
+    EXPECT_EQ(store.PlayedOn(kServer, kNow + 30, kNow + 100), std::vector<core::PlayerSession>{});
+}
+
+TEST_F(HistoryStoreTest, AgingAcrossTheWeeksEdge) {
+    struct Case {
+        const char* what;
+        std::int64_t ago; // seconds before kNow
+        int wholeRounds, fivePoints, hourPoints;
+    };
+    const Case cases[] = {
+        {"inside the week: whole", 7 * core::kDay - 300, 3, 0, 0},
+        {"past the week: 5 minutes", 7 * core::kDay + 300, 0, 1, 0},
+        {"across the edge: whole rounds kept, the older gathered", 7 * core::kDay + 10, 2, 1, 0},
+        {"past 30 days: hourly", 31 * core::kDay, 0, 0, 1},
+        {"past a year: gone", 366 * core::kDay, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_file.parent_path());
+        HistoryStore store;
+        ASSERT_EQ(store.Open(m_file), "");
+        const std::int64_t at = kNow - c.ago;
+        ASSERT_EQ(store.Record({round(at, true, {{"a", 1}}), round(at + 10, false),
+                                round(at + 20, true, {{"a", 5}, {"b", 2}})}),
+                  "");
+        ASSERT_EQ(store.Aggregate(kNow), "");
+        ASSERT_EQ(store.Aggregate(kNow), ""); // a second pass changes nothing
+        EXPECT_EQ(pragma(m_file, "SELECT count(*) FROM rounds"), std::to_string(c.wholeRounds));
+        EXPECT_EQ(pragma(m_file, "SELECT count(*) FROM points WHERE span = 300"),
+                  std::to_string(c.fivePoints));
+        EXPECT_EQ(pragma(m_file, "SELECT count(*) FROM points WHERE span = 3600"),
+                  std::to_string(c.hourPoints));
+        const std::vector<core::SeriesPoint> series = store.Series(kServer, at - 3600, kNow);
+        int rounds = 0, up = 0, most = 0;
+        for (const core::SeriesPoint& p : series) {
+            rounds += p.rounds;
+            up += p.upRounds;
+            most = std::max(most, p.playersMax);
+        }
+        const bool kept = c.wholeRounds + c.fivePoints + c.hourPoints > 0;
+        EXPECT_EQ(rounds, kept ? 3 : 0);
+        EXPECT_EQ(up, kept ? 2 : 0);
+        EXPECT_EQ(most, kept ? 2 : 0);
+        EXPECT_EQ(store.Sessions("a").size(), kept ? 1u : 0u);
+    }
+}
+
+TEST_F(HistoryStoreTest, ForgettingGivesTheSpaceBack) {
+    struct Case {
+        const char* what;
+        std::string (*forget)(HistoryStore&);
+        const char* roundsLeft;
+    };
+    const Case cases[] = {
+        {"this server", [](HistoryStore& s) { return s.ForgetServer(kServer); }, "0"},
+        {"older than", [](HistoryStore& s) { return s.ForgetOlderThan(kNow + 3000 * 10); }, "1000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_file.parent_path());
+        HistoryStore store;
+        ASSERT_EQ(store.Open(m_file), "");
+        for (int i = 0; i < 4000; ++i)
+            ASSERT_EQ(store.Record(round(kNow + i * 10, true,
+                                         {{"player number " + std::to_string(i % 50), i}})),
+                      "");
+        const int before = std::stoi(pragma(m_file, "PRAGMA page_count"));
+        const auto sizeBefore = std::filesystem::file_size(m_file);
+        ASSERT_EQ(c.forget(store), "");
+        EXPECT_EQ(pragma(m_file, "SELECT count(*) FROM rounds"), c.roundsLeft);
+        const int after = std::stoi(pragma(m_file, "PRAGMA page_count"));
+        EXPECT_LT(after * 2, before) << before << " pages before, " << after << " after";
+        EXPECT_EQ(pragma(m_file, "PRAGMA freelist_count"), "0");
+        EXPECT_LT(std::filesystem::file_size(m_file) * 2, sizeBefore);
+        EXPECT_EQ(pragma(m_file, "PRAGMA integrity_check"), "ok");
+    }
+}
+
+// The kill comes at several moments after the 300th round was committed, so that it falls
+// between two rounds as well as in the middle of one.
+TEST_F(HistoryStoreTest, KilledWhileWritingLosesAtMostTheRoundBeingWritten) {
+    for (const int microseconds : {0, 37, 120, 450, 1300, 4100}) {
+        SCOPED_TRACE(std::to_string(microseconds) + " us after the 300th round");
+        std::filesystem::remove_all(m_file.parent_path());
+        int committed[2];
+        ASSERT_EQ(::pipe(committed), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(committed[0]);
+            HistoryStore store;
+            if (!store.Open(m_file).empty())
+                ::_exit(2);
+            for (std::int32_t i = 0; i < 1'000'000; ++i) {
+                std::vector<HistoryRound> many;
+                for (int s = 0; s < 20; ++s)
+                    many.push_back(round(kNow + i, true, {{"p", i}, {"q", s}},
+                                         "127.0.0.1:" + std::to_string(27000 + s) + ":QW"));
+                if (!store.Record(many).empty())
+                    ::_exit(3);
+                if (::write(committed[1], &i, sizeof i) != sizeof i)
+                    ::_exit(4);
+            }
+            ::_exit(5);
+        }
+        ::close(committed[1]);
+        std::int32_t last = -1, read = 0;
+        while (last < 300 && ::read(committed[0], &read, sizeof read) == sizeof read)
+            last = read;
+        ::usleep(useconds_t(microseconds));
+        ::kill(child, SIGKILL);
+        // Whatever the pipe still holds was committed before the kill.
+        while (::read(committed[0], &read, sizeof read) == sizeof read)
+            last = read;
+        ::close(committed[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status))
+            << "the child ended by itself with " << WEXITSTATUS(status);
+        ASSERT_GE(last, 300);
+
+        EXPECT_EQ(pragma(m_file, "PRAGMA integrity_check"), "ok");
+        HistoryStore store;
+        ASSERT_EQ(store.Open(m_file), "");
+        EXPECT_EQ(pragma(m_file, "PRAGMA integrity_check"), "ok");
+        const int rounds = std::stoi(pragma(m_file, "SELECT count(*) FROM rounds"));
+        // Every committed round of 20 servers is there, and at most the one after it, whole.
+        EXPECT_TRUE(rounds == 20 * (last + 1) || rounds == 20 * (last + 2))
+            << rounds << " server rounds after " << last + 1 << " rounds committed";
+        EXPECT_EQ(store.Record(round(kNow + 2'000'000)), "");
+    }
+}
+
+TEST_F(HistoryStoreTest, AFullDiskStopsTheRecordingAndReadsGoOn) {
+    HistoryStore store;
+    ASSERT_EQ(store.Open(m_file), "");
+    ASSERT_EQ(store.Record(round(kNow, true, {{"a", 1}})), "");
+    store.LimitPages(std::stoi(pragma(m_file, "PRAGMA page_count")) + 2);
+    std::string error;
+    int i = 1;
+    for (; i < 10'000 && error.empty(); ++i)
+        error = store.Record(round(kNow + i * 10, true, {{"player " + std::to_string(i), i}}));
+    const std::string full =
+        "The history is not being recorded: " + m_file.string() + " cannot grow: the disk is full.";
+    EXPECT_EQ(error, full);
+    EXPECT_EQ(store.Stopped(), full);
+    store.LimitPages(1'000'000);
+    EXPECT_EQ(store.Record(round(kNow + 999'999)), full) << "it records again before reopening";
+    const std::size_t kept = store.Rounds(kServer, 0, kNow * 2).size();
+    EXPECT_EQ(kept, std::size_t(i - 1)) << "the round that did not fit is no part of the file";
+    EXPECT_EQ(store.Sessions("player").size(), kept - 1);
+    EXPECT_EQ(pragma(m_file, "PRAGMA integrity_check"), "ok");
+}
+
+// As root a folder's mode stops nobody, so the opening is tried by a child that is not.
+TEST_F(HistoryStoreTest, AReadOnlyFolderGivesItsSentence) {
+    const std::filesystem::path folder = m_folder / "locked";
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(m_folder, std::filesystem::perms::all);
+    const std::filesystem::path file = folder / "history.sqlite";
+    int answer[2];
+    ASSERT_EQ(::pipe(answer), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        HistoryStore store;
+        const std::string sentence = store.Open(file);
+        const std::string again = store.Record(round(kNow));
+        const std::string both = sentence + "|" + again;
+        ::_exit(::write(answer[1], both.data(), both.size()) == ssize_t(both.size()) ? 0 : 3);
+    }
+    ::close(answer[1]);
+    std::string both;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(answer[0], chunk, sizeof chunk)) > 0;)
+        both.append(chunk, std::size_t(n));
+    ::close(answer[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string sentence = "The history is not being recorded: " + file.string() +
+                                 " cannot be written (its folder or file is read-only).";
+    EXPECT_EQ(both, sentence + "|" + sentence);
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(HistoryStoreTest, ANewerSchemaIsLeftAsItIs) {
+    std::filesystem::create_directories(m_file.parent_path());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; CREATE TABLE future(x); "
+                           "INSERT INTO future VALUES(1); PRAGMA user_version=2;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const std::string before = bytesOf(m_file);
+
+    HistoryStore store;
+    const std::string refusal = "The history is not being recorded: " + m_file.string() +
+                                " was written by a newer Kestrun (schema version 2), and is "
+                                "left as it is.";
+    EXPECT_EQ(store.Open(m_file), refusal);
+    EXPECT_EQ(store.Record(round(kNow)), refusal);
+    EXPECT_EQ(store.Aggregate(kNow), refusal);
+    EXPECT_TRUE(store.Series(kServer, 0, kNow * 2).empty());
+    EXPECT_EQ(bytesOf(m_file), before);
+    EXPECT_EQ(pragma(m_file, "PRAGMA user_version"), "2");
+}
+
+// Two windows of one user record into one file through SQLite's locks.
+TEST_F(HistoryStoreTest, TwoProcessesRecordIntoOneFile) {
+    {
+        HistoryStore first;
+        ASSERT_EQ(first.Open(m_file), "");
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HistoryStore store;
+        if (!store.Open(m_file).empty())
+            ::_exit(2);
+        for (int i = 0; i < 500; ++i)
+            if (!store.Record(round(kNow + i, true, {{"child", i}}, kOther)).empty())
+                ::_exit(3);
+        ::_exit(0);
+    }
+    HistoryStore store;
+    ASSERT_EQ(store.Open(m_file), "");
+    for (int i = 0; i < 500; ++i)
+        ASSERT_EQ(store.Record(round(kNow + i, true, {{"parent", i}})), "");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(pragma(m_file, "SELECT count(*) FROM rounds"), "1000");
+    EXPECT_EQ(store.Sessions("child").size(), 1u);
+    EXPECT_EQ(pragma(m_file, "PRAGMA integrity_check"), "ok");
+}
+
+} // namespace
