@@ -22,6 +22,7 @@ packages=(
     prometheus                                 # promtool checks kestrun-query's text format
     libmicrohttpd-dev                          # kestrun-exporter's HTTP server
     libsqlite3-dev                             # the history's file
+    systemd                                    # systemd-analyze checks the exporter's unit
     openarena-server mvdsv ktx nexuiz-server   # real game servers for tests/real-servers
 )
 
