@@ -2,10 +2,13 @@
 // What one round told of one watched server: the watcher's outcome, the Servers view's row.
 #pragma once
 
+#include <vector>
+
 #include <QByteArray>
 #include <QDateTime>
 
 #include "kestrun/StatusSweep.h"
+#include "kestrun/core/HistoryRows.h"
 #include "kestrun/core/ServerSummary.h"
 
 // One server's outcome of one round.
@@ -16,7 +19,8 @@ struct WatchedStatus {
     QByteArray address; // the numeric address asked, or the name that did not resolve
     kestrun::core::ServerSummary summary; // when answered
     unsigned int pingMs = 0;
-    QDateTime at; // when the outcome was known
+    std::vector<kestrun::core::HistoryPlayer> players; // names as sent, for the history
+    QDateTime at;                                      // when the outcome was known
 
     bool Answered() const { return state == kestrun::StatusSweep::answered; }
 };

@@ -44,6 +44,9 @@ WatchedStatus outcomeOf(const kestrun::StatusSweep& sweep, int index, const QByt
     status.address = sweep.address_text(index);
     status.pingMs = sweep.ping_ms(index);
     status.summary = core::summarize(sweep, index);
+    StatusPlayer player{};
+    for (int cursor = 0; sweep.next_status_player(index, cursor, player) >= 0;)
+        status.players.push_back({std::string(player.name, player.name_length), player.score});
     return status;
 }
 

@@ -12,6 +12,7 @@
 #include "framework/FirstFrame.h"
 #include "framework/MessageBox.h"
 #include "framework/ModalDialog.h"
+#include "history/HistoryRecorder.h"
 #include "kestrun/core/Administration.h"
 #include "kestrun/core/ServerList.h"
 #include "session/FleetCommand.h"
@@ -23,13 +24,15 @@ namespace core = kestrun::core;
 
 WatchedServers::WatchedServers(QWidget* window)
     : QObject(window), window_(window), watcher_(new ServerWatcher(this)),
-      fleet_(new FleetCommand(this)) {
+      fleet_(new FleetCommand(this)), recorder_(new HistoryRecorder(this)) {
     setObjectName(QLatin1String(kObjectName));
     filter_.setSourceModel(&model_);
     connect(watcher_, &ServerWatcher::Polled, this, &WatchedServers::OnWatchedPolled);
     // A command sent to many counts against each server's limit as the window's own requests do.
     connect(fleet_, &FleetCommand::Asked, watcher_, &ServerWatcher::AskedElsewhere);
     connect(fleet_, &FleetCommand::Asked, this, &WatchedServers::SentToServer);
+    connect(recorder_, &HistoryRecorder::Stopped, this,
+            [this](const QString& why) { emit Reported(why.toUtf8()); });
 }
 
 WatchedServers::~WatchedServers() = default;
@@ -301,6 +304,7 @@ void WatchedServers::AskSoon(const QByteArray& entry) {
 }
 
 void WatchedServers::OnWatchedPolled(const WatchedStatus& status) {
+    recorder_->Record(status);
     const std::vector<core::Alert> alerts = model_.Update(status, alerts_);
     const int row = model_.RowOf(status.entry);
     if (row >= 0) {

@@ -23,6 +23,7 @@
 
 class DesktopNotifier;
 class FleetCommand;
+class HistoryRecorder;
 class QIcon;
 class QWidget;
 class ServerWatcher;
@@ -113,6 +114,7 @@ private:
     kestrun::core::AlertSwitches alerts_;
     DesktopNotifier* notifier_ = nullptr;
     TrayIcon* tray_ = nullptr;
-    FleetCommand* fleet_; // a child, so that tests find it
+    FleetCommand* fleet_;       // a child, so that tests find it
+    HistoryRecorder* recorder_; // a child: closing the window closes the history's file
     std::function<QByteArray(const QByteArray&)> passwordOf_;
 };

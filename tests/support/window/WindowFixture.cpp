@@ -58,6 +58,9 @@ void WindowFixture::Open(const QList<QByteArray>& servers, const QList<QByteArra
     settings.histories.autoUpdateTime = autoUpdateTime;
     // The command log of the window's tests stays in the test's folder, not the user's.
     qputenv("XDG_STATE_HOME", dir.filePath(QStringLiteral("state")).toLocal8Bit());
+    // And so does the history of the watched rounds, where the test has not chosen its place.
+    qputenv("XDG_DATA_HOME",
+            (dataHome.isEmpty() ? dir.filePath(QStringLiteral("data")) : dataHome).toLocal8Bit());
     app.SetSettings(settings);
     dlg = app.CreateMainWindow();
     Session().SetReplyTimeout(replySeconds);

@@ -130,6 +130,8 @@ struct WindowFixture {
     // What Open hands to the application for the window to take; what the window hands back is
     // app.GetSettings().
     Settings settings;
+    // $XDG_DATA_HOME for the window (the history's file): a folder in `dir` unless set.
+    QString dataHome;
     MessageBoxRecorder boxes;
     CRemoteDlg* dlg = nullptr;
 };

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "history/HistoryRecorder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "kestrun/core/HistoryStore.h"
+#include "kestrun/core/QueryFailure.h"
+#include "kestrun/core/ServerList.h"
+#include "models/WatchedStatus.h"
+
+namespace core = kestrun::core;
+
+struct HistoryRecorder::Writer {
+    core::HistoryStore store;
+    bool failed = false;
+
+    // Empty, or why the recording stops.
+    std::string Write(const std::vector<core::HistoryRound>& rounds) {
+        if (failed)
+            return {};
+        std::string error;
+        if (!store.IsOpen())
+            error = store.Open(core::historyFile());
+        if (error.empty())
+            error = store.Record(rounds);
+        if (!error.empty()) {
+            failed = true;
+            store.Close();
+        }
+        return error;
+    }
+};
+
+HistoryRecorder::HistoryRecorder(QObject* parent)
+    : QObject(parent), onThread_(new QObject), writer_(new Writer) {
+    thread_.setObjectName(QStringLiteral("history"));
+    onThread_->moveToThread(&thread_);
+    thread_.start();
+    flush_.setSingleShot(true);
+    flush_.setInterval(0);
+    connect(&flush_, &QTimer::timeout, this, &HistoryRecorder::Flush);
+}
+
+HistoryRecorder::~HistoryRecorder() {
+    Flush();
+    // Queued after every write, so that each one waiting is done before the file closes.
+    Writer* writer = writer_;
+    QMetaObject::invokeMethod(
+        onThread_,
+        [writer] {
+            writer->store.Close();
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+    thread_.wait();
+    delete onThread_;
+    delete writer_;
+}
+
+void HistoryRecorder::Record(const WatchedStatus& status) {
+    if (stopped_)
+        return;
+    pending_.push_back(RoundOf(status));
+    flush_.start();
+}
+
+void HistoryRecorder::Flush() {
+    flush_.stop();
+    if (pending_.empty() || stopped_)
+        return;
+    Writer* writer = writer_;
+    QMetaObject::invokeMethod(
+        onThread_,
+        [this, writer, rounds = std::exchange(pending_, {})] {
+            const std::string error = writer->Write(rounds);
+            // Dropped with the recorder, which waits for this thread before it goes.
+            if (!error.empty())
+                QMetaObject::invokeMethod(
+                    this, [this, why = QString::fromStdString(error)] { OnFailed(why); });
+        },
+        Qt::QueuedConnection);
+}
+
+void HistoryRecorder::OnFailed(const QString& why) {
+    if (stopped_)
+        return;
+    stopped_ = true;
+    pending_.clear();
+    emit Stopped(QStringLiteral("The history is no longer recorded: %1").arg(why));
+}
+
+namespace {
+
+std::string WhyNot(const WatchedStatus& status) {
+    switch (status.state) {
+    case kestrun::StatusSweep::answered:
+        return {};
+    case kestrun::StatusSweep::refused:
+        return "refused";
+    case kestrun::StatusSweep::bad_address: {
+        const core::ServerAddressResult parsed =
+            core::parseServerAddress(status.entry.toStdString());
+        return core::whyNotAsked(status.address.toStdString(), parsed.ok ? parsed.server.port : 0,
+                                 status.error != 0 ? status.error : ENXIO, 0);
+    }
+    case kestrun::StatusSweep::send_failed:
+        return std::string("cannot send: ") + std::strerror(status.error);
+    default:
+        return "no reply";
+    }
+}
+
+} // namespace
+
+core::HistoryRound HistoryRecorder::RoundOf(const WatchedStatus& status) {
+    core::HistoryRound round;
+    round.server = status.entry.toStdString();
+    round.at =
+        status.at.isValid() ? status.at.toSecsSinceEpoch() : QDateTime::currentSecsSinceEpoch();
+    round.up = status.Answered();
+    round.whyNot = WhyNot(status);
+    if (!round.up)
+        return round;
+    const core::ServerSummary& summary = status.summary;
+    round.map = summary.map;
+    round.players = summary.players;
+    if (summary.bots) {
+        round.bots = *summary.bots;
+        round.humans = core::humansOf(summary);
+    }
+    round.maxPlayers = summary.maxPlayers;
+    round.pingMs = static_cast<int>(status.pingMs);
+    round.names = status.players;
+    return round;
+}

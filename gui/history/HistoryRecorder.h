@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The recording of the watched servers' rounds into the history's file
+// ($XDG_DATA_HOME/kestrun/history.sqlite), on a thread of its own, so that the window never waits
+// for the disk. Results that arrive together go in one transaction. The first error (a full disk,
+// a folder that cannot be written, a file of a newer schema) stops the recording and is said once;
+// the program goes on without it.
+#pragma once
+
+#include <vector>
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QTimer>
+
+#include "kestrun/core/HistoryRows.h"
+
+struct WatchedStatus;
+
+class HistoryRecorder : public QObject {
+    Q_OBJECT
+public:
+    explicit HistoryRecorder(QObject* parent = nullptr);
+    // Writes what is waiting, lets that write finish and closes the file.
+    ~HistoryRecorder() override;
+    HistoryRecorder(const HistoryRecorder&) = delete;
+    HistoryRecorder& operator=(const HistoryRecorder&) = delete;
+
+    // The file is opened with the first round, so that a window that watches nothing makes none.
+    void Record(const WatchedStatus& status);
+    bool IsStopped() const { return stopped_; }
+
+    static kestrun::core::HistoryRound RoundOf(const WatchedStatus& status);
+
+signals:
+    // Once: the sentence why nothing more is recorded.
+    void Stopped(const QString& why);
+
+private:
+    void Flush();
+    void OnFailed(const QString& why);
+
+    struct Writer; // used on thread_ only
+    QThread thread_;
+    QObject* onThread_; // receives the writes, on thread_
+    Writer* writer_;
+    std::vector<kestrun::core::HistoryRound> pending_;
+    QTimer flush_;
+    bool stopped_ = false;
+};

@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The watched servers' rounds go into the history's file as the window watches them, and a file
+// that cannot be written stops the recording with one message while the watching goes on.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "WindowFixture.h"
+#include "kestrun/core/HistoryStore.h"
+#include "kestrun/testserver/TestServer.h"
+#include "models/WatchedServersModel.h"
+#include "resources/resource.h"
+#include "session/ServerWatcher.h"
+#include "watch/WatchedServers.h"
+
+namespace core = kestrun::core;
+namespace ts = kestrun::testserver;
+
+namespace {
+
+constexpr int kRoundLimitMs = 10000;
+
+QByteArray Entry(const ts::TestServer& server, const char* type) {
+    return "127.0.0.1:" + QByteArray::number(server.port()) + ':' + type;
+}
+
+// The rounds the file holds of `entry`, read as another process of the user would.
+std::vector<core::HistoryRound> RoundsOf(const QString& dataHome, const QByteArray& entry) {
+    core::HistoryStore store;
+    if (!store.Open(dataHome.toStdString() + "/kestrun/history.sqlite").empty())
+        return {};
+    return store.Rounds(entry.toStdString(), 0, std::numeric_limits<std::int64_t>::max());
+}
+
+std::vector<core::PlayerSession> PlayedOn(const QString& dataHome, const QByteArray& entry) {
+    core::HistoryStore store;
+    if (!store.Open(dataHome.toStdString() + "/kestrun/history.sqlite").empty())
+        return {};
+    return store.PlayedOn(entry.toStdString(), 0, std::numeric_limits<std::int64_t>::max());
+}
+
+// Waits until every one of `entries` has had a round.
+bool EachPolled(const QSignalSpy& polled, const QList<QByteArray>& entries) {
+    return QTest::qWaitFor(
+        [&] {
+            for (const QByteArray& entry : entries) {
+                bool seen = false;
+                for (const QList<QVariant>& call : polled)
+                    seen = seen || call.at(0).value<WatchedStatus>().entry == entry;
+                if (!seen)
+                    return false;
+            }
+            return true;
+        },
+        kRoundLimitMs);
+}
+
+} // namespace
+
+class HistoryRecordingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void eachWatchedServersRoundIsRecorded();
+    void aFolderThatCannotBeMadeStopsTheRecordingWithOneMessage();
+};
+
+// Servers that answer, one of whose reply tells its bots, and one that stays silent: each has its
+// round in the file, the silent one's down and why.
+void HistoryRecordingTest::eachWatchedServersRoundIsRecorded() {
+    struct Case {
+        ts::Game game;
+        const char* type;
+        bool silent;
+        core::HistoryRound expected; // server and at are checked apart; names as sessions
+    };
+    const std::vector<Case> cases = {
+        {ts::Game::Quake3, "Q3", false, {{}, 0, true, "", "q3dm17", 4, -1, -1, 12, 0, {}}},
+        {ts::Game::DarkPlaces, "??", false, {{}, 0, true, "", "basement", 4, 2, 2, 8, 0, {}}},
+        {ts::Game::Quake3, "Q3", true, {{}, 0, false, "no reply", "", 0, -1, -1, -1, -1, {}}},
+    };
+    std::vector<std::unique_ptr<ts::TestServer>> servers;
+    WindowFixture window;
+    QList<QByteArray> entries;
+    for (const Case& each : cases) {
+        servers.push_back(std::make_unique<ts::TestServer>(ts::demoConfig(each.game)));
+        if (each.silent)
+            servers.back()->setFaults(ts::silence());
+        entries << Entry(*servers.back(), each.type);
+        window.settings.watch.servers.append({entries.back(), {}, {}, {}});
+    }
+    const std::int64_t before = QDateTime::currentSecsSinceEpoch();
+    window.Open();
+    window.Watcher().SetRoundTimeout(300);
+    QSignalSpy polled(&window.Watcher(), &ServerWatcher::Polled);
+    QVERIFY(EachPolled(polled, entries));
+
+    const QString dataHome = window.dir.filePath(QStringLiteral("data"));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const QByteArray& entry = entries[qsizetype(i)];
+        std::vector<core::HistoryRound> rounds;
+        QVERIFY2(QTest::qWaitFor([&] { return !(rounds = RoundsOf(dataHome, entry)).empty(); },
+                                 kRoundLimitMs),
+                 entry.constData());
+        core::HistoryRound round = rounds.front();
+        QCOMPARE(round.server, entry.toStdString());
+        QVERIFY(round.at >= before && round.at <= QDateTime::currentSecsSinceEpoch());
+        if (round.up) {
+            QVERIFY(round.pingMs >= 0);
+            round.pingMs = 0;
+        }
+        core::HistoryRound expected = cases[i].expected;
+        expected.server = round.server;
+        expected.at = round.at;
+        QVERIFY2(round == expected, entry.constData());
+
+        // Each player of its reply has a session on it, by the name and score as sent.
+        std::vector<std::pair<std::string, int>> sent, kept;
+        if (!cases[i].silent)
+            for (const ts::Player& player : servers[i]->config().players)
+                sent.emplace_back(player.name, player.score);
+        for (const core::PlayerSession& session : PlayedOn(dataHome, entry))
+            kept.emplace_back(session.name, session.bestScore);
+        std::ranges::sort(sent);
+        std::ranges::sort(kept);
+        QVERIFY2(kept == sent, entry.constData());
+    }
+    QVERIFY(window.Text(IDC_STATUS).indexOf("history") < 0);
+}
+
+// The data folder lies under a regular file, so that it cannot be made even by root, who ignores
+// a folder's modes: one message, and the Servers tab goes on showing its rounds.
+void HistoryRecordingTest::aFolderThatCannotBeMadeStopsTheRecordingWithOneMessage() {
+    ts::TestServer server(ts::demoConfig(ts::Game::Quake3));
+    WindowFixture window;
+    QFile blocker(window.dir.filePath(QStringLiteral("not-a-folder")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    window.dataHome = blocker.fileName() + QStringLiteral("/data");
+    const QByteArray entry = Entry(server, "Q3");
+    window.settings.watch.servers = {{entry, {}, {}, {}}};
+    window.Open();
+    QSignalSpy reported(window.Watched(), &WatchedServers::Reported);
+    QSignalSpy polled(&window.Watcher(), &ServerWatcher::Polled);
+    for (int round = 0; round < 3; ++round) {
+        const qsizetype before = polled.size();
+        window.Watcher().AskSoon(entry);
+        QVERIFY(QTest::qWaitFor([&] { return polled.size() > before; }, kRoundLimitMs));
+        QVERIFY(QTest::qWaitFor([&] { return !reported.isEmpty(); }, kRoundLimitMs));
+    }
+    QTest::qWait(200); // a second message would have come by now
+    QCOMPARE(reported.size(), 1);
+    const QByteArray said = reported.front().at(0).toByteArray();
+    QVERIFY2(said.startsWith("The history is no longer recorded: "), said.constData());
+    QCOMPARE(window.Text(IDC_STATUS), said);
+    QCOMPARE(window.Column(IDC_SERVERS_LIST, WatchedServersModel::StateColumn).value(0),
+             QByteArray("up"));
+}
+
+QTEST_MAIN(HistoryRecordingTest)
+#include "HistoryRecordingTest.moc"
