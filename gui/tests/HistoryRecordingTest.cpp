@@ -11,9 +11,11 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "WindowFixture.h"
+#include "history/HistoryRecorder.h"
 #include "kestrun/core/HistoryStore.h"
 #include "kestrun/testserver/TestServer.h"
 #include "models/WatchedServersModel.h"
@@ -70,6 +72,7 @@ class HistoryRecordingTest : public QObject {
 private slots:
     void eachWatchedServersRoundIsRecorded();
     void aFolderThatCannotBeMadeStopsTheRecordingWithOneMessage();
+    void roundsHandedOverJustBeforeClosingAreKept();
 };
 
 // Servers that answer, one of whose reply tells its bots, and one that stays silent: each has its
@@ -162,6 +165,26 @@ void HistoryRecordingTest::aFolderThatCannotBeMadeStopsTheRecordingWithOneMessag
     QCOMPARE(window.Text(IDC_STATUS), said);
     QCOMPARE(window.Column(IDC_SERVERS_LIST, WatchedServersModel::StateColumn).value(0),
              QByteArray("up"));
+}
+
+// Closing goes straight after the last results, before the event loop turns again: the recorder
+// still writes them all and closes the file.
+void HistoryRecordingTest::roundsHandedOverJustBeforeClosingAreKept() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    qputenv("XDG_DATA_HOME", dir.path().toLocal8Bit());
+    const QList<QByteArray> entries = {"127.0.0.1:27960:Q3", "127.0.0.1:27500:QW"};
+    {
+        HistoryRecorder recorder;
+        for (const QByteArray& entry : entries) {
+            WatchedStatus status;
+            status.entry = entry;
+            status.at = QDateTime::currentDateTime();
+            recorder.Record(status);
+        }
+    }
+    for (const QByteArray& entry : entries)
+        QCOMPARE(RoundsOf(dir.path(), entry).size(), std::size_t(1));
 }
 
 QTEST_MAIN(HistoryRecordingTest)
