@@ -86,14 +86,19 @@ void HistoryRecordingTest::eachWatchedServersRoundIsRecorded() {
     };
     const std::vector<Case> cases = {
         {ts::Game::Quake3, "Q3", false, {{}, 0, true, "", "q3dm17", 4, -1, -1, 12, 0, {}}},
-        {ts::Game::DarkPlaces, "??", false, {{}, 0, true, "", "basement", 4, 2, 2, 8, 0, {}}},
+        {ts::Game::DarkPlaces, "??", false, {{}, 0, true, "", "basement", 4, 3, 1, 8, 0, {}}},
         {ts::Game::Quake3, "Q3", true, {{}, 0, false, "no reply", "", 0, -1, -1, -1, -1, {}}},
     };
     std::vector<std::unique_ptr<ts::TestServer>> servers;
     WindowFixture window;
     QList<QByteArray> entries;
     for (const Case& each : cases) {
-        servers.push_back(std::make_unique<ts::TestServer>(ts::demoConfig(each.game)));
+        ts::Config config = ts::demoConfig(each.game);
+        // One bot among four players, so that humans and bots cannot be taken for each other.
+        for (auto& [key, value] : config.keys)
+            if (key == "bots")
+                value = "1";
+        servers.push_back(std::make_unique<ts::TestServer>(config));
         if (each.silent)
             servers.back()->setFaults(ts::silence());
         entries << Entry(*servers.back(), each.type);
