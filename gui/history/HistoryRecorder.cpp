@@ -15,6 +15,7 @@ namespace core = kestrun::core;
 struct HistoryRecorder::Writer {
     core::HistoryStore store;
     bool failed = false;
+    std::int64_t agedAt = 0; // when the file's old rounds last became points
 
     // Empty, or why the recording stops.
     std::string Write(const std::vector<core::HistoryRound>& rounds) {
@@ -25,6 +26,13 @@ struct HistoryRecorder::Writer {
             error = store.Open(core::historyFile());
         if (error.empty())
             error = store.Record(rounds);
+        // Rounds past their week become points at most once an hour, so that the file stays
+        // bounded however long the window watches.
+        const std::int64_t now = rounds.empty() ? 0 : rounds.back().at;
+        if (error.empty() && now - agedAt >= 3600) {
+            error = store.Aggregate(now);
+            agedAt = now;
+        }
         if (!error.empty()) {
             failed = true;
             store.Close();

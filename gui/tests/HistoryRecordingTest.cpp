@@ -73,6 +73,7 @@ private slots:
     void eachWatchedServersRoundIsRecorded();
     void aFolderThatCannotBeMadeStopsTheRecordingWithOneMessage();
     void roundsHandedOverJustBeforeClosingAreKept();
+    void roundsPastTheirWeekBecomePoints();
 };
 
 // Servers that answer, one of whose reply tells its bots, and one that stays silent: each has its
@@ -190,6 +191,39 @@ void HistoryRecordingTest::roundsHandedOverJustBeforeClosingAreKept() {
     }
     for (const QByteArray& entry : entries)
         QCOMPARE(RoundsOf(dir.path(), entry).size(), std::size_t(1));
+}
+
+// A file that holds a round of eight days ago: the window's first round turns it into a point.
+void HistoryRecordingTest::roundsPastTheirWeekBecomePoints() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    qputenv("XDG_DATA_HOME", dir.path().toLocal8Bit());
+    const QByteArray entry = "127.0.0.1:27960:Q3";
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    const std::int64_t old = now - 8 * core::kDay;
+    {
+        core::HistoryStore store;
+        QCOMPARE(store.Open(dir.path().toStdString() + "/kestrun/history.sqlite"), std::string());
+        core::HistoryRound round;
+        round.server = entry.toStdString();
+        round.at = old;
+        round.up = true;
+        round.players = 3;
+        QCOMPARE(store.Record(round), std::string());
+    }
+    {
+        HistoryRecorder recorder;
+        WatchedStatus status;
+        status.entry = entry;
+        status.at = QDateTime::fromSecsSinceEpoch(now);
+        recorder.Record(status);
+    }
+    core::HistoryStore store;
+    QCOMPARE(store.Open(dir.path().toStdString() + "/kestrun/history.sqlite"), std::string());
+    QVERIFY(store.Rounds(entry.toStdString(), 0, now - core::kDay).empty());
+    const std::vector<core::SeriesPoint> points =
+        store.Series(entry.toStdString(), old - 3600, old + 3600);
+    QVERIFY(!points.empty());
 }
 
 QTEST_MAIN(HistoryRecordingTest)
