@@ -507,16 +507,12 @@ std::string HistoryStore::ForgetServer(std::string_view server) {
         return error;
     const std::int64_t id = ServerId(server, false);
     if (id >= 0) {
-        for (const char* sql :
-             {"DELETE FROM rounds WHERE server = ?", "DELETE FROM points WHERE server = ?",
-              "DELETE FROM sessions WHERE server = ?", "DELETE FROM servers WHERE id = ?"}) {
-            Bound remove(Prepared(sql));
-            if (!remove)
-                return Fail("changed");
-            remove.bind(1, id);
-            if (remove.step() != SQLITE_DONE)
-                return Fail("changed");
-        }
+        if (std::string error = DeleteWith(
+                {"DELETE FROM rounds WHERE server = ?", "DELETE FROM points WHERE server = ?",
+                 "DELETE FROM sessions WHERE server = ?", "DELETE FROM servers WHERE id = ?"},
+                id);
+            !error.empty())
+            return error;
     }
     if (std::string error = Execute("COMMIT"); !error.empty())
         return error;
@@ -528,19 +524,28 @@ std::string HistoryStore::ForgetOlderThan(std::int64_t before) {
         return m_stopped.empty() ? "The history is not open." : m_stopped;
     if (std::string error = Execute("BEGIN IMMEDIATE"); !error.empty())
         return error;
-    for (const char* sql :
-         {"DELETE FROM rounds WHERE at < ?", "DELETE FROM points WHERE start + span <= ?",
-          "DELETE FROM sessions WHERE last < ?"}) {
-        Bound remove(Prepared(sql));
-        if (!remove)
-            return Fail("changed");
-        remove.bind(1, before);
-        if (remove.step() != SQLITE_DONE)
-            return Fail("changed");
-    }
+    if (std::string error = DeleteWith({"DELETE FROM rounds WHERE at < ?",
+                                        "DELETE FROM points WHERE start + span <= ?",
+                                        "DELETE FROM sessions WHERE last < ?"},
+                                       before);
+        !error.empty())
+        return error;
     if (std::string error = Execute("COMMIT"); !error.empty())
         return error;
     return GiveSpaceBack();
+}
+
+std::string HistoryStore::DeleteWith(std::initializer_list<const char*> statements,
+                                     std::int64_t value) {
+    for (const char* sql : statements) {
+        Bound remove(Prepared(sql));
+        if (!remove)
+            return Fail("changed");
+        remove.bind(1, value);
+        if (remove.step() != SQLITE_DONE)
+            return Fail("changed");
+    }
+    return {};
 }
 
 std::string HistoryStore::GiveSpaceBack() {

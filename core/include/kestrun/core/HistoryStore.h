@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,6 +80,8 @@ private:
     std::string Fail(const std::string& doing);
     std::string Execute(const char* sql);
     std::string GiveSpaceBack();
+    // Runs each DELETE with `value` bound to its one parameter; empty, or why it stopped.
+    std::string DeleteWith(std::initializer_list<const char*> statements, std::int64_t value);
     // Each statement prepared once for the connection, by its text's address.
     sqlite3_stmt* Prepared(const char* sql);
     std::int64_t ServerId(std::string_view server, bool add);
