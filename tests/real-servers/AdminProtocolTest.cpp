@@ -128,6 +128,12 @@ TEST_F(Admin, OpenArenaAnswersAsTheTestServerDoes) {
     };
     EXPECT_EQ(lines(mirrorAsk("cmdlist")), lines(realAsk("cmdlist")));
 
+    // The bots fight on while the commands go, so a status row's score is the one field the
+    // mirror cannot know: it is left out of both.
+    const Normal withoutScores = [](const std::string& datagram) {
+        static const std::regex score("(\n *[0-9]+ ) *-?[0-9]+ ");
+        return std::regex_replace(datagram, score, "$1score ");
+    };
     ExpectSameReplies(realAsk, mirrorAsk,
                       {"status",
                        "dir maps bsp",
@@ -155,7 +161,8 @@ TEST_F(Admin, OpenArenaAnswersAsTheTestServerDoes) {
                        "removeip 10.9.*.*",
                        "listip",
                        "addip",
-                       "say Kestrun test"});
+                       "say Kestrun test"},
+                      withoutScores);
 }
 
 // Its status begins with its own address and load, which the comparison leaves out, as it leaves
