@@ -226,6 +226,45 @@ std::string HistoryStore::Open(const std::filesystem::path& file) {
     return {};
 }
 
+std::string HistoryStore::OpenForReading(const std::filesystem::path& file) {
+    Close();
+    m_file = file;
+    const std::string cannot = "The history cannot be read: " + file.string() + " ";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        return m_stopped = cannot + "does not exist.";
+    if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        Close();
+        return m_stopped = cannot + "cannot be opened.";
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, kBusyMilliseconds);
+    int version = -1;
+    {
+        Statement read(m_db, "PRAGMA user_version");
+        if (read.step() == SQLITE_ROW)
+            version = sqlite3_column_int(read.get(), 0);
+    }
+    std::string why;
+    if (version < 0)
+        why = "is damaged or is not a history file.";
+    else if (version > kSchemaVersion)
+        why = "was written by a newer Kestrun (schema version " + std::to_string(version) + ").";
+    else if (version < kSchemaVersion)
+        why = "holds no history of this version yet (schema version " + std::to_string(version) +
+              "); Kestrun brings it up to date when it records.";
+    else if (sqlite3_create_function(m_db, "name_matches", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                     nullptr, nameMatchesFunction, nullptr, nullptr) != SQLITE_OK)
+        why = "cannot be read.";
+    if (!why.empty()) {
+        Close();
+        return m_stopped = cannot + why;
+    }
+    // Open, but not for recording.
+    m_stopped = "The history is open for reading only.";
+    return {};
+}
+
 void HistoryStore::LimitPages(int pages) {
     if (!m_db)
         return;

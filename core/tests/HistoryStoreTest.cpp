@@ -383,4 +383,26 @@ TEST_F(HistoryStoreTest, TwoProcessesRecordIntoOneFile) {
     EXPECT_EQ(pragma(m_file, "PRAGMA integrity_check"), "ok");
 }
 
+// A reader (kestrun-query, the window's graphs) makes no file, migrates none and writes nothing.
+TEST_F(HistoryStoreTest, OpenForReadingNeverWrites) {
+    HistoryStore reader;
+    EXPECT_EQ(reader.OpenForReading(m_file),
+              "The history cannot be read: " + m_file.string() + " does not exist.");
+    EXPECT_FALSE(std::filesystem::exists(m_file));
+
+    {
+        HistoryStore writer;
+        ASSERT_EQ(writer.Open(m_file), "");
+        ASSERT_EQ(writer.Record(round(kNow, true, {{"Visor", 1}})), "");
+    }
+    const std::string before = bytesOf(m_file);
+    ASSERT_EQ(reader.OpenForReading(m_file), "");
+    EXPECT_EQ(reader.Rounds(kServer, kNow, kNow + 1).size(), 1u);
+    EXPECT_EQ(reader.Sessions("vis").size(), 1u);
+    EXPECT_NE(reader.Record(round(kNow + 10)), "");
+    EXPECT_NE(reader.ForgetServer(kServer), "");
+    reader.Close();
+    EXPECT_EQ(bytesOf(m_file), before);
+}
+
 } // namespace

@@ -47,6 +47,9 @@ public:
     // Opens or creates the file (its folder 0700, the file 0600) and brings an older schema up
     // to date. A file of a newer schema is left as it was. Empty, or the sentence why not.
     std::string Open(const std::filesystem::path& file);
+    // Opens an existing file for reading only: nothing is created, migrated or written, and
+    // Record and the rest refuse. Empty, or the sentence why it cannot be read.
+    std::string OpenForReading(const std::filesystem::path& file);
     void Close();
     bool IsOpen() const { return m_db != nullptr; }
     // Empty while recording; the sentence of the error that stopped it.
