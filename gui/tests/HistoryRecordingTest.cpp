@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "WindowFixture.h"
+#include "history/HistoryReader.h"
 #include "history/HistoryRecorder.h"
 #include "kestrun/core/HistoryStore.h"
 #include "kestrun/testserver/TestServer.h"
@@ -27,6 +28,12 @@ namespace core = kestrun::core;
 namespace ts = kestrun::testserver;
 
 namespace {
+
+// A read of the views' reader, awaited as a window's handler awaits it.
+template <typename Read>
+auto Awaited(Read read) -> fw::Task<typename Read::Result> {
+    co_return co_await std::move(read);
+}
 
 constexpr int kRoundLimitMs = 10000;
 
@@ -74,6 +81,7 @@ private slots:
     void aFolderThatCannotBeMadeStopsTheRecordingWithOneMessage();
     void roundsHandedOverJustBeforeClosingAreKept();
     void roundsPastTheirWeekBecomePoints();
+    void theViewsReadWhatWasRecorded();
 };
 
 // Servers that answer, one of whose reply tells its bots, and one that stays silent: each has its
@@ -224,6 +232,40 @@ void HistoryRecordingTest::roundsPastTheirWeekBecomePoints() {
     const std::vector<core::SeriesPoint> points =
         store.Series(entry.toStdString(), old - 3600, old + 3600);
     QVERIFY(!points.empty());
+}
+
+// The views' reader finds no file without making one, then reads what the recorder wrote.
+void HistoryRecordingTest::theViewsReadWhatWasRecorded() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    qputenv("XDG_DATA_HOME", dir.path().toLocal8Bit());
+    const QByteArray entry = "127.0.0.1:27960:Q3";
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    HistoryReader reader;
+    const auto none = fw::Wait(Awaited(reader.Series(entry.toStdString(), 0, now + 1)));
+    QVERIFY2(none.error.contains(QStringLiteral("does not exist")), qPrintable(none.error));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("kestrun/history.sqlite"))));
+
+    {
+        HistoryRecorder recorder;
+        WatchedStatus status;
+        status.entry = entry;
+        status.at = QDateTime::fromSecsSinceEpoch(now);
+        status.state = kestrun::StatusSweep::answered;
+        status.summary.players = 1;
+        status.players = {{"^1Rail^7God", 3}};
+        recorder.Record(status);
+    }
+    const auto series = fw::Wait(Awaited(reader.Series(entry.toStdString(), now - 60, now + 60)));
+    QCOMPARE(series.error, QString());
+    QCOMPARE(series.rows.size(), std::size_t(1));
+    QCOMPARE(series.rows.front().playersMax, 1);
+    const auto found = fw::Wait(Awaited(reader.Sessions("railgod")));
+    QCOMPARE(found.rows.size(), std::size_t(1));
+    QCOMPARE(found.rows.front().server, entry.toStdString());
+    QCOMPARE(
+        fw::Wait(Awaited(reader.PlayedOn(entry.toStdString(), now - 60, now + 60))).rows.size(),
+        std::size_t(1));
 }
 
 QTEST_MAIN(HistoryRecordingTest)

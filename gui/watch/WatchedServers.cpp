@@ -12,6 +12,7 @@
 #include "framework/FirstFrame.h"
 #include "framework/MessageBox.h"
 #include "framework/ModalDialog.h"
+#include "history/HistoryReader.h"
 #include "history/HistoryRecorder.h"
 #include "kestrun/core/Administration.h"
 #include "kestrun/core/ServerList.h"
@@ -24,7 +25,8 @@ namespace core = kestrun::core;
 
 WatchedServers::WatchedServers(QWidget* window)
     : QObject(window), window_(window), watcher_(new ServerWatcher(this)),
-      fleet_(new FleetCommand(this)), recorder_(new HistoryRecorder(this)) {
+      fleet_(new FleetCommand(this)), recorder_(new HistoryRecorder(this)),
+      reader_(new HistoryReader(this)) {
     setObjectName(QLatin1String(kObjectName));
     filter_.setSourceModel(&model_);
     connect(watcher_, &ServerWatcher::Polled, this, &WatchedServers::OnWatchedPolled);

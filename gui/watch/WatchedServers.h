@@ -23,6 +23,7 @@
 
 class DesktopNotifier;
 class FleetCommand;
+class HistoryReader;
 class HistoryRecorder;
 class QIcon;
 class QWidget;
@@ -49,6 +50,9 @@ public:
     WatchedServersModel* Model() { return &model_; }
     WatchedServersFilter* Filter() { return &filter_; }
     const kestrun::core::AlertSwitches& Alerts() const { return alerts_; }
+    // The history's file: the watched rounds written into it, and read for the views.
+    HistoryRecorder* Recorder() { return recorder_; }
+    HistoryReader* Reader() { return reader_; }
     int Interval() const;
     // The password stored with a watched server; empty when it has none or is not watched.
     QByteArray StoredPassword(const QByteArray& entry) const;
@@ -116,5 +120,6 @@ private:
     TrayIcon* tray_ = nullptr;
     FleetCommand* fleet_;       // a child, so that tests find it
     HistoryRecorder* recorder_; // a child: closing the window closes the history's file
+    HistoryReader* reader_;     // a child, likewise
     std::function<QByteArray(const QByteArray&)> passwordOf_;
 };
