@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include "kestrun/core/HistoryStore.h"
@@ -210,6 +211,28 @@ TEST_F(HistoryCommands, AMissingFileIsNamedAndNotMade) {
                                   " does not exist.\n");
         EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
     }
+}
+
+TEST_F(HistoryCommands, ANewerKestrunsFileIsRefusedAndLeftAsItWas) {
+    const std::filesystem::path newer = s_folder / "newer.sqlite";
+    {
+        core::HistoryStore store;
+        ASSERT_EQ(store.Open(newer), "");
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(newer.c_str(), &db), SQLITE_OK);
+    const std::string set =
+        "PRAGMA user_version=" + std::to_string(core::HistoryStore::kSchemaVersion + 1);
+    EXPECT_EQ(sqlite3_exec(db, set.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const std::string before = contents(newer);
+    const ChildResult result = query({"--history", newer.string(), "seen", "x"}, false);
+    EXPECT_EQ(result.exitStatus, 6);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "kestrun-query: The history cannot be read: " + newer.string() +
+                              " was written by a newer Kestrun (schema version " +
+                              std::to_string(core::HistoryStore::kSchemaVersion + 1) + ").\n");
+    EXPECT_EQ(contents(newer), before);
 }
 
 } // namespace
