@@ -22,6 +22,9 @@
 #ifndef KESTRUN_QUERY_EXECUTABLE
 #error "KESTRUN_QUERY_EXECUTABLE must name the kestrun-query executable"
 #endif
+#ifndef KESTRUN_HISTORY_PROGRAM_INSTALLED
+#error "KESTRUN_HISTORY_PROGRAM_INSTALLED must name where kestrun-query-history is installed"
+#endif
 
 namespace kestrun::query {
 namespace {
@@ -233,6 +236,43 @@ TEST_F(HistoryCommands, ANewerKestrunsFileIsRefusedAndLeftAsItWas) {
                               " was written by a newer Kestrun (schema version " +
                               std::to_string(core::HistoryStore::kSchemaVersion + 1) + ").\n");
     EXPECT_EQ(contents(newer), before);
+}
+
+// kestrun-query copied into a folder of its own, without the history's program beside it, or
+// with one there that cannot be run: a message saying so, and an exit status of its own.
+TEST_F(HistoryCommands, WithoutItsProgramHistoryIsRefusedWithItsOwnStatus) {
+    if (std::filesystem::exists(KESTRUN_HISTORY_PROGRAM_INSTALLED))
+        GTEST_SKIP() << "kestrun-query-history is installed on this machine";
+    const std::filesystem::path folder = s_folder / "alone";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path query = folder / "kestrun-query";
+    std::filesystem::copy_file(KESTRUN_QUERY_EXECUTABLE, query);
+    const std::filesystem::path helper = folder / "kestrun-query-history";
+    const struct {
+        bool present; // a file of that name, not executable, beside the copy
+        std::string why;
+    } cases[] = {
+        {false, "is not installed"},
+        {true, "cannot be run: Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.present)
+            std::ofstream(helper) << "not a program\n";
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"history", "127.0.0.1"},
+              std::vector<std::string>{"seen", "x", "--json"}}) {
+            const ChildResult result =
+                test::runChild(query.string(), arguments, {"PATH=/usr/bin:/bin", "LC_ALL=C"},
+                               std::chrono::seconds(20));
+            EXPECT_EQ(result.exitStatus, 7);
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err,
+                      "kestrun-query: history and seen need kestrun-query-history, which " + c.why +
+                          " (looked for beside kestrun-query and as " +
+                          KESTRUN_HISTORY_PROGRAM_INSTALLED + ")\n");
+        }
+    }
 }
 
 } // namespace
