@@ -220,6 +220,8 @@ Exit status:
      address on a game that removes bans by number, the list shows no ban on it)
   6  history, seen: the history file does not exist, cannot be opened, or is not of this
      version (a newer Kestrun's, or one never recorded into)
+  7  history, seen: their program, kestrun-query-history, is not installed or cannot be
+     run
 Every failure prints one line starting with "kestrun-query: " on standard error.
 )";
 }
