@@ -97,7 +97,8 @@ _kestrun_query_matching() {
 
 _kestrun_query_takes_value() {
     case $1 in
-    --type | --format | --servers | --interval | --count | --password-file | --for) return 0 ;;
+    --type | --format | --servers | --interval | --count | --password-file | --for | --since | \
+        --history) return 0 ;;
     esac
     return 1
 }
@@ -114,18 +115,19 @@ _kestrun_query() {
     local cur=${words[cword]}
 
     local -a options=(--type --json --long --raw --format --servers --interval --count --password-file
-        --for --help -h --)
+        --for --since --history --help -h --)
     local -a candidates=()
     local files=0
 
     # Where the command line is. The options come first; the first word after them is "status" or
     # "watch" (many servers, among which options may come too), or the HOST of one server, which
     # its command follows; after "rcon" or "say", the words are the server's; after "ban", its
-    # --for may come.
+    # --for may come; "history" takes a server and "seen" a name, options among them.
     local i word mode=options ended=0 option='' value='' prefix=''
     for ((i = 1; i < cword; i++)); do
         word=${words[i]}
-        if [[ ($mode == options || $mode == list || $mode == ban) && $ended -eq 0 &&
+        if [[ ($mode == options || $mode == list || $mode == ban || $mode == history ||
+            $mode == seen) && $ended -eq 0 &&
             $word == -?* ]]; then
             if [[ $word == -- ]]; then
                 ended=1
@@ -136,7 +138,13 @@ _kestrun_query() {
             continue
         fi
         case $mode in
-        options) [[ $word == status || $word == watch ]] && mode=list || mode=host ;;
+        options)
+            case $word in
+            status | watch) mode=list ;;
+            history | seen) mode=$word ;;
+            *) mode=host ;;
+            esac
+            ;;
         host)
             case $word in
             rcon | say) mode=rcon ;;
@@ -147,7 +155,8 @@ _kestrun_query() {
         esac
     done
     local optionsHere=0
-    [[ ($mode == options || $mode == list || $mode == ban) && $ended -eq 0 ]] && optionsHere=1
+    [[ ($mode == options || $mode == list || $mode == ban || $mode == history ||
+        $mode == seen) && $ended -eq 0 ]] && optionsHere=1
     # The value after an option's '='.
     if [[ -z $option && $optionsHere -eq 1 && $cur == --*=* ]] &&
         _kestrun_query_takes_value "${cur%%=*}"; then
@@ -159,7 +168,8 @@ _kestrun_query() {
         --type) _kestrun_query_matching "$value" qw q2 q3 dp auto ;;
         --format) _kestrun_query_matching "$value" text json prometheus ;;
         --for) _kestrun_query_matching "$value" 10m 1h 1d permanent ;;
-        --servers | --password-file)
+        --since) _kestrun_query_matching "$value" 30m 24h 7d ;;
+        --servers | --password-file | --history)
             mapfile -t candidates < <(compgen -f -- "$value")
             files=1
             ;;
@@ -174,9 +184,9 @@ _kestrun_query() {
         options)
             local -a servers
             mapfile -t servers < <(_kestrun_query_history ports)
-            _kestrun_query_matching "$cur" status watch "${servers[@]}"
+            _kestrun_query_matching "$cur" status watch history seen "${servers[@]}"
             ;;
-        list)
+        list | history)
             local -a servers
             mapfile -t servers < <(_kestrun_query_history)
             _kestrun_query_matching "$cur" "${servers[@]}"

@@ -38,6 +38,8 @@ core::AdminCommand adminCommand(const Options& options, GameType type) {
     case Command::Status:
     case Command::Rcon:
     case Command::Watch:
+    case Command::History:
+    case Command::Seen:
         break;
     }
     return {{}, "That is no action on a server."};

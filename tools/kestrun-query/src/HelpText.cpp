@@ -14,6 +14,8 @@ std::string_view helpText() {
        kestrun-query [OPTIONS] HOST[:PORT] map NAME
        kestrun-query [OPTIONS] status ADDR[:PORT[:TYPE]]... | --servers FILE
        kestrun-query [OPTIONS] watch [--interval S] [--count N] ADDR... | --servers FILE
+       kestrun-query [OPTIONS] history ADDR[:PORT[:TYPE]] [--since TIME]
+       kestrun-query [OPTIONS] seen NAME
        kestrun-query --help
 
 Queries a QuakeWorld, Quake 2, Quake 3: Arena or DarkPlaces (Xonotic, Nexuiz) dedicated
@@ -79,6 +81,20 @@ Many servers:
   learnt from the reply, and both protocols' requests go out). A silent server is asked again
   after a second, and each server is given 2 seconds from its first request.
 
+The history (what the window recorded of its watched servers, read and never written; the
+file is $XDG_DATA_HOME/kestrun/history.sqlite, ~/.local/share/kestrun/ by default, or
+--history FILE):
+  history ADDR    Prints the server's rounds of the last --since TIME (default 24h), one
+                  line each: time (UTC), up and map, players/limit, humans and bots where
+                  the game tells them, ping; or down and why. Before the rounds kept whole
+                  (a week), the 5-minute or hourly points gathered of them: time, minutes,
+                  share of rounds up, map, fewest-most players and ping, with their means.
+                  Without TYPE in ADDR, the server as any game.
+  seen NAME       Prints the sessions of the players whose names hold NAME (case and
+                  colour codes ignored), the latest first, one line each: name, server,
+                  first and last seen (UTC), best score.
+  Nothing found prints nothing (with --json, empty arrays) and exits with 0.
+
 HOST is an IPv4 address, an IPv6 address or a host name (which may resolve to either); PORT
 is 1 to 65535 in decimal digits. An IPv6 address takes a port in brackets: [::1]:27960.
 Without PORT the default of the game type is used: qw 27500, q2 27910, q3 27960, dp 26000
@@ -106,6 +122,8 @@ Options (before HOST; for many servers, also among them):
   --count N             watch: stop after asking each server N times (default: until
                         interrupted).
   --for DURATION        ban: how long the ban lasts (600, 90s, 10m, 1h, 1d, 2w, permanent).
+  --since TIME          history: how far back, such as 30m, 24h or 7d (s, m, h, d).
+  --history FILE        history, seen: the history file to read.
   --password-file FILE  Reads the rcon password from the first line of FILE (without its
                         line end, LF or CR LF).
   -h, --help            Prints this help and exits.
@@ -160,6 +178,16 @@ Output:
              "ping_ms": null, "error": "no reply"}
             address and port as given; type as given, or the game that answered; ping_ms
             from the last request to the reply.
+    history: {"server": "127.0.0.1:27960", "points": [{"from": "...", "to": "...",
+             "rounds": N, "up_share": 0.5, "map": "...", "players_min": N,
+             "players_max": N, "players_mean": N, "ping_ms_min": N, "ping_ms_max": N,
+             "ping_ms_mean": N}, ...], "rounds": [{"time": "...", "ok": true,
+             "map": "...", "players": N, "max_players": N, "humans": N, "bots": N,
+             "ping_ms": N}, ...]}
+            a round that did not answer has "ok": false and "error"; what was not
+            told or measured is null.
+    seen:   {"name": "NAME", "sessions": [{"name": "...", "server": "127.0.0.1:27960:Q3",
+             "first_seen": "...", "last_seen": "...", "best_score": N}, ...]}
     watch:  {"time": "2026-12-16T20:00:05Z", "address": ..., "port": ..., "type": ...,
              "ok": true, "ping_ms": N, "name": "...", "map": "...", "max_players": N,
              "players": [...], "changed": ["state", "map", "players"]}
@@ -190,6 +218,10 @@ Exit status:
      and why, and nothing was sent
   5  after ban or unban, the list read back does not show the change (or, for unban of an
      address on a game that removes bans by number, the list shows no ban on it)
+  6  history, seen: the history file does not exist, cannot be opened, or is not of this
+     version (a newer Kestrun's, or one never recorded into)
+  7  history, seen: their program, kestrun-query-history, is not installed or cannot be
+     run
 Every failure prints one line starting with "kestrun-query: " on standard error.
 )";
 }

@@ -25,7 +25,8 @@ void appendHead(std::string& out, const ServerResult& result) {
     out += ", ";
 }
 
-// "2026-12-16T20:00:05Z"
+} // namespace
+
 std::string utcStamp(std::chrono::system_clock::time_point time) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
     std::tm utc{};
@@ -34,8 +35,6 @@ std::string utcStamp(std::chrono::system_clock::time_point time) {
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
     return stamp;
 }
-
-} // namespace
 
 std::string_view resultType(const ServerResult& result) {
     return core::commandLineName(result.ok ? result.status.type : result.server.type);

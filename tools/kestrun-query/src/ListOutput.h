@@ -54,6 +54,9 @@ WatchedState watchedState(const ServerResult& result);
 std::vector<std::string_view> changes(const std::optional<WatchedState>& before,
                                       const WatchedState& now);
 
+// "2026-12-16T20:00:05Z"
+std::string utcStamp(std::chrono::system_clock::time_point time);
+
 // One JSON line: "time" (UTC, "2026-12-16T20:00:05Z"), "address", "port", "type", "ok",
 // "ping_ms", then "error" when not ok, or "name", "map", "max_players" (null when the reply
 // has none) and "players" when ok; last "changed".

@@ -77,6 +77,33 @@ std::optional<std::chrono::milliseconds> seconds(std::string_view text) {
     return std::chrono::milliseconds(milliseconds);
 }
 
+// A span of time as "30m", "24h" or "7d" (or "90s"), at most ten years, in seconds.
+std::optional<std::int64_t> duration(std::string_view text) {
+    if (text.size() < 2 || text.size() > 7)
+        return std::nullopt;
+    std::int64_t unit = 0;
+    switch (text.back()) {
+    case 's':
+        unit = 1;
+        break;
+    case 'm':
+        unit = 60;
+        break;
+    case 'h':
+        unit = 3600;
+        break;
+    case 'd':
+        unit = 86400;
+        break;
+    default:
+        return std::nullopt;
+    }
+    std::optional<unsigned> count = positiveCount(text.substr(0, text.size() - 1), 999999);
+    if (!count || *count * unit > 3650 * std::int64_t{86400})
+        return std::nullopt;
+    return *count * unit;
+}
+
 enum class OptionResult { Taken, Help, Failed };
 
 // Whether "status" or "watch" at `index` begins a list of servers rather than naming the one host
@@ -92,6 +119,22 @@ bool beginsList(std::span<const std::string> arguments, std::size_t index) {
 }
 
 constexpr std::string_view kOneServerCommands = "status, rcon, bans, ban, unban, say, maps or map";
+
+// Whether "history" or "seen" at `index` is that command rather than the one host of that name
+// ("history status").
+bool beginsHistory(std::span<const std::string> arguments, std::size_t index) {
+    std::string_view word = arguments[index];
+    if (word != "history" && word != "seen")
+        return false;
+    if (index + 1 >= arguments.size())
+        return true;
+    std::string_view next = arguments[index + 1];
+    for (std::string_view command :
+         {"status", "rcon", "bans", "ban", "unban", "say", "maps", "map"})
+        if (next == command)
+            return false;
+    return true;
+}
 
 // Words joined by single blanks, as the console reads them.
 std::string joined(std::span<const std::string> words) {
@@ -145,6 +188,7 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
     Options options;
     std::string error;
     bool intervalGiven = false;
+    bool sinceGiven = false;
     // One option at `index` (which it moves past a separate value).
     auto option = [&](std::size_t& index) {
         std::string_view argument = arguments[index];
@@ -223,6 +267,24 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
             options.rounds = *rounds;
             return OptionResult::Taken;
         }
+        if (valueOption("--since", arguments, index, value, missing)) {
+            std::optional<std::int64_t> since = missing ? std::nullopt : duration(*value);
+            if (!since) {
+                error = "option --since takes a time such as 30m, 24h or 7d";
+                return OptionResult::Failed;
+            }
+            options.since = *since;
+            sinceGiven = true;
+            return OptionResult::Taken;
+        }
+        if (valueOption("--history", arguments, index, value, missing)) {
+            if (missing || value->empty()) {
+                error = "option --history needs a file name";
+                return OptionResult::Failed;
+            }
+            options.historyFile = *value;
+            return OptionResult::Taken;
+        }
         // Only the name: what follows '=' might be a secret typed where it does not belong.
         std::string_view name = argument.substr(0, argument.find('='));
         error = "unknown option '" + terminalSafe(name) + "'";
@@ -257,6 +319,50 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
 
     if (index >= arguments.size())
         return failure("missing HOST[:PORT] and command");
+    if (beginsHistory(arguments, index)) {
+        const bool history = arguments[index] == "history";
+        options.command = history ? Command::History : Command::Seen;
+        std::vector<std::string_view> words;
+        for (++index; index < arguments.size(); ++index) {
+            std::string_view argument = arguments[index];
+            if (!optionsEnded && argument == "--") {
+                optionsEnded = true;
+                continue;
+            }
+            if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+                words.push_back(argument);
+                continue;
+            }
+            switch (option(index)) {
+            case OptionResult::Help:
+                return help();
+            case OptionResult::Failed:
+                return failure(error);
+            case OptionResult::Taken:
+                break;
+            }
+        }
+        if (words.size() != 1 || words.front().empty())
+            return failure(history ? "history takes one SERVER (ADDR[:PORT[:TYPE]])"
+                                   : "seen takes one NAME (or part of one)");
+        if (options.serversFile || intervalGiven || options.rounds || options.prometheus ||
+            options.banFor || options.passwordFile || options.longForm)
+            return failure(std::string(history ? "history" : "seen") +
+                           " takes --since (history only), --history, --json and --raw");
+        if (!history && sinceGiven)
+            return failure("--since goes with history");
+        if (!history) {
+            options.argument = std::string(words.front());
+            return ParseResult{options, {}};
+        }
+        core::ServerAddressResult server = core::parseServerAddress(words.front(), options.type);
+        if (!server.ok)
+            return failure(server.error + " in '" + terminalSafe(words.front()) + "'");
+        options.servers.push_back(std::move(server.server));
+        return ParseResult{options, {}};
+    }
+    if (sinceGiven || options.historyFile)
+        return failure("--since and --history go with history and seen");
     if (beginsList(arguments, index)) {
         options.list = true;
         options.command = arguments[index] == "watch" ? Command::Watch : Command::Status;

@@ -19,8 +19,9 @@ namespace kestrun::query {
 using core::GameType;
 
 // Status, Rcon and the operator's actions on one server ("HOST[:PORT] status", "HOST bans"), or
-// Status and Watch of a list of servers ("status ADDR...", "watch ADDR...", --servers).
-enum class Command { Status, Rcon, Watch, Bans, Ban, Unban, Say, Maps, Map };
+// Status and Watch of a list of servers ("status ADDR...", "watch ADDR...", --servers), or what
+// the history file holds ("history SERVER", "seen NAME").
+enum class Command { Status, Rcon, Watch, Bans, Ban, Unban, Say, Maps, Map, History, Seen };
 
 struct Options {
     bool help = false;                       // --help: nothing else matters
@@ -44,6 +45,10 @@ struct Options {
     std::optional<std::string> serversFile;    // --servers, read before those
     std::chrono::milliseconds interval{10000}; // watch --interval
     std::optional<unsigned> rounds;            // watch --count; none: until interrupted
+
+    // "history SERVER" (the server in `servers`) and "seen NAME" (the name in `argument`).
+    std::optional<std::string> historyFile; // --history; none: core::historyFile()
+    std::int64_t since = 86400;             // history --since, in seconds
 
     friend bool operator==(const Options&, const Options&) = default;
 };

@@ -22,6 +22,7 @@
 
 #include "AdminRun.h"
 #include "ExitStatus.h"
+#include "HistoryProgram.h"
 #include "ListOutput.h"
 #include "Messages.h"
 #include "Options.h"
@@ -281,6 +282,8 @@ int main(int argc, char** argv) {
     }
     if (options.list)
         return runList(options);
+    if (options.command == Command::History || options.command == Command::Seen)
+        return execHistoryProgram(argv);
     PasswordResult password = loadPassword(options.passwordFile, std::getenv(kPasswordVariable));
     if (!password.error.empty())
         return fail(kExitUsage, password.error);

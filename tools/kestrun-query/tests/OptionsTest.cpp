@@ -384,6 +384,109 @@ TEST(Options, RejectsBadActionsWithTheirReason) {
     }
 }
 
+Options history(std::string address, std::uint16_t port, GameType type = GameType::Unknown) {
+    Options options;
+    options.command = Command::History;
+    options.servers.push_back({std::move(address), port, type});
+    return options;
+}
+
+Options seen(std::string name) {
+    Options options;
+    options.command = Command::Seen;
+    options.argument = std::move(name);
+    return options;
+}
+
+TEST(Options, ParsesHistoryAndSeen) {
+    auto with = [](Options options, auto change) {
+        change(options);
+        return options;
+    };
+    const std::vector<GoodCase> cases = {
+        {{"history", "h"}, history("h", 27960)},
+        {{"history", "h:26000:dp"}, history("h", 26000, GameType::DarkPlaces)},
+        {{"--type", "qw", "history", "h"},
+         with(history("h", 27500, GameType::QuakeWorld),
+              [](Options& o) { o.type = GameType::QuakeWorld; })},
+        {{"history", "h", "--since", "30m"},
+         with(history("h", 27960), [](Options& o) { o.since = 1800; })},
+        {{"history", "--since=7d", "h", "--json"},
+         with(history("h", 27960),
+              [](Options& o) {
+                  o.since = 7 * 86400;
+                  o.json = true;
+              })},
+        {{"--history", "f.sqlite", "history", "h", "--since", "90s"},
+         with(history("h", 27960),
+              [](Options& o) {
+                  o.since = 90;
+                  o.historyFile = "f.sqlite";
+              })},
+        {{"seen", "Rail"}, seen("Rail")},
+        {{"seen", "--raw", "^1Rail", "--history=f"},
+         with(seen("^1Rail"),
+              [](Options& o) {
+                  o.raw = true;
+                  o.historyFile = "f";
+              })},
+        // A name that begins with '-' after "--".
+        {{"seen", "--", "-=X=-"}, seen("-=X=-")},
+        // A host of that name, as before.
+        {{"history", "status"}, expected("history", 27960)},
+        {{"seen", "rcon", "status"},
+         [] {
+             Options o = expected("seen", 27960, Command::Rcon);
+             o.rconCommand = "status";
+             return o;
+         }()},
+    };
+    for (const GoodCase& test : cases) {
+        std::string line;
+        for (const std::string& argument : test.arguments)
+            line += "[" + argument + "] ";
+        SCOPED_TRACE(line);
+        ParseResult result = parse(test.arguments);
+        ASSERT_TRUE(result.options.has_value()) << result.error;
+        EXPECT_EQ(*result.options, test.options);
+    }
+}
+
+TEST(Options, RejectsBadHistoryWithItsReason) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const std::string since = "option --since takes a time such as 30m, 24h or 7d";
+    const std::vector<Case> cases = {
+        {{"history"}, "history takes one SERVER (ADDR[:PORT[:TYPE]])"},
+        {{"history", "a", "b"}, "history takes one SERVER (ADDR[:PORT[:TYPE]])"},
+        {{"seen"}, "seen takes one NAME (or part of one)"},
+        {{"seen", "--json"}, "seen takes one NAME (or part of one)"},
+        {{"history", "h", "--since", "24"}, since},
+        {{"history", "h", "--since", "0h"}, since},
+        {{"history", "h", "--since", "1w"}, since},
+        {{"history", "h", "--since", "-1h"}, since},
+        {{"history", "h", "--since"}, since},
+        {{"history", "h", "--since", "99999d"}, since},
+        {{"history", "h", "--history"}, "option --history needs a file name"},
+        {{"seen", "x", "--since", "1h"}, "--since goes with history"},
+        {{"history", "h", "--count", "2"},
+         "history takes --since (history only), --history, --json and --raw"},
+        {{"--since", "1h", "status", "h"}, "--since and --history go with history and seen"},
+        {{"--history", "f", "h", "status"}, "--since and --history go with history and seen"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& argument : c.arguments)
+            line += "[" + argument + "] ";
+        SCOPED_TRACE(line);
+        ParseResult result = parse(c.arguments);
+        EXPECT_FALSE(result.options.has_value());
+        EXPECT_EQ(result.error, c.error);
+    }
+}
+
 TEST(Options, AnErrorNeverEchoesAPassword) {
     struct Case {
         std::vector<std::string> arguments;

@@ -110,8 +110,13 @@ expect 'kestrun-query --servers serv' servers.txt servers-old.txt
 expect 'kestrun-query status --servers=servers.' servers.txt
 
 # No settings file yet: only the commands.
-expect 'kestrun-query ' status watch
+expect 'kestrun-query ' status watch history seen
 expect 'kestrun-query status ' # nothing known
+expect 'kestrun-query history --since ' 30m 24h 7d
+expect 'kestrun-query seen --since=2' 24h
+expect 'kestrun-query history --history serv' servers.txt servers-old.txt
+expect 'kestrun-query seen RailGod --j' --json
+expect 'kestrun-query seen ' # a name: nothing to offer
 
 # The history as Kestrun writes it, and as older versions and hand edits left it.
 mkdir -p "$HOME/.config/kestrun"
@@ -131,7 +136,7 @@ cat >"$HOME/.config/kestrun/Kestrun.ini" <<EOF
 [servers]
 7=second-section.example:27910:Q2
 EOF
-expect 'kestrun-query ' status watch 127.0.0.1:27960 '[::1]:26000' example.org:27500 \
+expect 'kestrun-query ' status watch history seen 127.0.0.1:27960 '[::1]:26000' example.org:27500 \
     10.0.0.1:27910 "\$(touch\${IFS}$work/run):1"
 expect 'kestrun-query st' status
 expect 'kestrun-query status ' 127.0.0.1:27960 127.0.0.1:27960:q3 '[::1]:26000' '[::1]:26000:dp' \
@@ -143,6 +148,8 @@ expect 'kestrun-query --json status 127.0.0.1:27960:' q3
 expect 'kestrun-query status [::1]:26000:' dp
 expect 'kestrun-query watch --interval 5 ex' example.org:27500 example.org:27500:qw
 expect 'kestrun-query status -- ex' example.org:27500 example.org:27500:qw
+expect 'kestrun-query history ex' example.org:27500 example.org:27500:qw
+expect 'kestrun-query history 127.0.0.1:27960 --s' --servers --since
 expect 'kestrun-query status 10.0.0.1:27910 --c' --count
 # After one server's address, its command; after rcon, the server's console command.
 expect 'kestrun-query 127.0.0.1 ' rcon status bans ban unban say maps map

@@ -36,7 +36,7 @@ unknown=$(LC_ALL=C comm -13 <(echo "$helpOptions") <(echo "$pageOptions"))
     fail "options of the manual page that --help does not know: ${unknown//$'\n'/ }"
 
 # The commands, as the help's usage lines give them.
-for command in status rcon watch bans ban unban say maps map; do
+for command in status rcon watch bans ban unban say maps map history seen; do
     grep -q "^\.B $command\$" "$page" || grep -q "^\.BI\? $command " "$page" ||
         fail "the manual page does not describe the command $command"
 done
