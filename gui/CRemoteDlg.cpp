@@ -213,6 +213,7 @@ void CRemoteDlg::Initialize() {
 bool CRemoteDlg::OnInitDialog() {
     ConnectMessageMap();
     ConnectServersTab();
+    ConnectHistory();
 
     m_keyList->FitColumnOnFirstFill(KeyListModel::KeyColumn); // "bot_interbreedbots" reads whole
     const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));

@@ -44,6 +44,7 @@
 class BansDialog;
 class HelpDialog;
 class MapsDialog;
+class PlayersDialog;
 class QAction;
 class QComboBox;
 class QMenu;
@@ -141,6 +142,14 @@ public:
     fw::Task<void> OnBans();
     fw::Task<void> OnMaps();
 
+    // The history (CRemoteDlgHistory.cpp): the players window, and forgetting.
+    void OnFindPlayer();
+    void OnPlayedToday();
+    void OnForgetServer();
+    void OnForgetOlder();
+    // The server "this server" means now (seen/HistoryTarget.h); empty: none.
+    QByteArray HistoryServer() const;
+
 protected:
     virtual bool OnInitDialog();
     virtual void OnClose();
@@ -224,6 +233,8 @@ private:
     void RestoreWindowState(const WindowState& state);
     WindowState CurrentWindowState() const;
     void ConnectServersTab();
+    void ConnectHistory();
+    PlayersDialog* ShownPlayers();
     QByteArray NamedStoredForm() const;
     QByteArray WatchedPassword(const QByteArray& entry) const;
     void SetStatus(const QByteArray& text);
@@ -306,6 +317,7 @@ private:
     QPointer<HelpDialog> m_help;
     QPointer<BansDialog> m_bans;
     QPointer<MapsDialog> m_maps;
+    QPointer<PlayersDialog> m_players;
     // A key edit's refresh lists the console variables again when the list showed them.
     bool m_relistVariables = false;
 };

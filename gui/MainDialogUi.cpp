@@ -109,6 +109,17 @@ void MainDialogUi::Build(QDialog* window) {
     findAction = Named(consoleMenu->addAction(QStringLiteral("&Find...")), ID_CONSOLE_FIND);
     findAction->setShortcut(QKeySequence::Find);
     clearAction = Named(consoleMenu->addAction(QStringLiteral("C&lear")), ID_CONSOLE_CLEAR);
+    historyMenu = menuBar->addMenu(QStringLiteral("&History"));
+    findPlayerAction =
+        Named(historyMenu->addAction(QStringLiteral("Find &Player...")), ID_FIND_PLAYER);
+    findPlayerAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    playedTodayAction =
+        Named(historyMenu->addAction(QStringLiteral("Played &Today")), ID_PLAYED_TODAY);
+    historyMenu->addSeparator();
+    forgetServerAction =
+        Named(historyMenu->addAction(QStringLiteral("&Forget This Server...")), ID_FORGET_SERVER);
+    forgetOlderAction = Named(
+        historyMenu->addAction(QStringLiteral("Forget History &Older Than...")), ID_FORGET_OLDER);
     QMenu* helpMenu = menuBar->addMenu(QStringLiteral("&Help"));
     helpAction = Named(helpMenu->addAction(QStringLiteral("Kestrun &Help")), ID_HELP);
     helpAction->setShortcut(QKeySequence::HelpContents);

@@ -45,6 +45,11 @@ struct MainDialogUi {
     QAction* watchAction = nullptr;
     QAction* showServerAction = nullptr;
     QAction* showServersAction = nullptr;
+    QMenu* historyMenu = nullptr;
+    QAction* findPlayerAction = nullptr;
+    QAction* playedTodayAction = nullptr;
+    QAction* forgetServerAction = nullptr;
+    QAction* forgetOlderAction = nullptr;
 
     QTabWidget* mainTabs = nullptr; // "Server": the one server; "Servers": every watched one
     ServersPanel* serversPanel = nullptr;

@@ -39,6 +39,23 @@ struct HistoryRecorder::Writer {
         }
         return error;
     }
+
+    // Empty, or why not. `resumed`: the recording had stopped and goes on again.
+    std::string Forget(const std::function<std::string(core::HistoryStore&)>& forget,
+                       bool* resumed) {
+        std::string error;
+        if (!store.IsOpen())
+            error = store.Open(core::historyFile());
+        if (error.empty())
+            error = forget(store);
+        if (!error.empty()) {
+            store.Close();
+            return error;
+        }
+        *resumed = failed;
+        failed = false;
+        return {};
+    }
 };
 
 HistoryRecorder::HistoryRecorder(QObject* parent)
@@ -97,6 +114,46 @@ void HistoryRecorder::OnFailed(const QString& why) {
     stopped_ = true;
     pending_.clear();
     emit Stopped(QStringLiteral("The history is no longer recorded: %1").arg(why));
+}
+
+void HistoryRecorder::ForgetServer(const QByteArray& entry, const QString& name) {
+    Forget([server = entry.toStdString()](
+               core::HistoryStore& store) { return store.ForgetServer(server); },
+           QStringLiteral("The history of %1 is forgotten.").arg(name));
+}
+
+void HistoryRecorder::ForgetOlderThan(std::int64_t before, const QString& what) {
+    Forget([before](core::HistoryStore& store) { return store.ForgetOlderThan(before); },
+           QStringLiteral("The history older than %1 is forgotten.").arg(what));
+}
+
+void HistoryRecorder::Forget(std::function<std::string(core::HistoryStore&)> forget,
+                             const QString& done) {
+    Flush();
+    Writer* writer = writer_;
+    QMetaObject::invokeMethod(
+        onThread_,
+        [this, writer, forget = std::move(forget), done] {
+            bool resumed = false;
+            const std::string error = writer->Forget(forget, &resumed);
+            // Dropped with the recorder, which waits for this thread before it goes.
+            QMetaObject::invokeMethod(this, [this, why = QString::fromStdString(error), done,
+                                             resumed] { OnForgot(why, done, resumed); });
+        },
+        Qt::QueuedConnection);
+}
+
+void HistoryRecorder::OnForgot(const QString& error, const QString& done, bool resumed) {
+    if (!error.isEmpty()) {
+        emit Forgot(QStringLiteral("Nothing was forgotten: %1").arg(error), false);
+        return;
+    }
+    if (resumed || stopped_) {
+        stopped_ = false;
+        emit Forgot(done + QStringLiteral(" The history is recorded again."), true);
+        return;
+    }
+    emit Forgot(done, true);
 }
 
 namespace {

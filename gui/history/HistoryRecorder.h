@@ -6,8 +6,12 @@
 // the program goes on without it.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -16,6 +20,10 @@
 #include "kestrun/core/HistoryRows.h"
 
 struct WatchedStatus;
+
+namespace kestrun::core {
+class HistoryStore;
+}
 
 class HistoryRecorder : public QObject {
     Q_OBJECT
@@ -32,13 +40,25 @@ public:
 
     static kestrun::core::HistoryRound RoundOf(const WatchedStatus& status);
 
+    // Forgetting runs on the recording's thread and store, after the rounds waiting (the file is
+    // opened when it is not), and says what it did by Forgot. It frees space: a recording that an
+    // error had stopped starts again once forgetting succeeds.
+    // `name`: the server as the sentence names it.
+    void ForgetServer(const QByteArray& entry, const QString& name);
+    void ForgetOlderThan(std::int64_t before, const QString& what);
+
 signals:
     // Once: the sentence why nothing more is recorded.
     void Stopped(const QString& why);
+    // What a forgetting did ("The history of NAME is forgotten."), or why it could not.
+    void Forgot(const QString& sentence, bool done);
 
 private:
     void Flush();
     void OnFailed(const QString& why);
+    void Forget(std::function<std::string(kestrun::core::HistoryStore&)> forget,
+                const QString& done);
+    void OnForgot(const QString& error, const QString& done, bool resumed);
 
     struct Writer; // used on thread_ only
     QThread thread_;
