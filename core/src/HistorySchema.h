@@ -24,9 +24,30 @@ inline constexpr const char* kMigrations[HistoryStore::kSchemaVersion] = {
     "CREATE INDEX sessions_of_name ON sessions(server, name, last);"
     "CREATE INDEX sessions_by_time ON sessions(server, last);"
     "CREATE INDEX sessions_by_last ON sessions(last);",
+    // 1 to 2: a player's name once, in `names` with its folded form (foldedName, the SQL
+    // function folded_name), so that a search reads each distinct name once, and sessions refer
+    // to it by number. A name stays as long as a session refers to it.
+    "CREATE TABLE names(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE, folded BLOB NOT NULL);"
+    "INSERT INTO names(name, folded) SELECT name, folded_name(name)"
+    " FROM (SELECT DISTINCT CAST(name AS BLOB) AS name FROM sessions);"
+    "CREATE TABLE named_sessions(id INTEGER PRIMARY KEY, server INTEGER NOT NULL,"
+    " name INTEGER NOT NULL, first INTEGER NOT NULL, last INTEGER NOT NULL,"
+    " best INTEGER NOT NULL);"
+    "INSERT INTO named_sessions(id, server, name, first, last, best)"
+    " SELECT sessions.id, server, names.id, first, last, best FROM sessions"
+    " JOIN names ON names.name = CAST(sessions.name AS BLOB);"
+    "DROP TABLE sessions;"
+    "ALTER TABLE named_sessions RENAME TO sessions;"
+    "CREATE INDEX sessions_of_name ON sessions(name, server, last);"
+    "CREATE INDEX sessions_by_time ON sessions(server, last);"
+    "CREATE INDEX sessions_by_last ON sessions(last);",
 };
 
-inline constexpr const char* kSetSchemaVersion = "PRAGMA user_version=1";
-static_assert(HistoryStore::kSchemaVersion == 1, "kSetSchemaVersion names the version");
+inline constexpr const char* kSetSchemaVersion = "PRAGMA user_version=2";
+static_assert(HistoryStore::kSchemaVersion == 2, "kSetSchemaVersion names the version");
+
+// Names no session refers to any more, after sessions went.
+inline constexpr const char* kForgetUnusedNames =
+    "DELETE FROM names WHERE NOT EXISTS (SELECT 1 FROM sessions WHERE sessions.name = names.id)";
 
 } // namespace kestrun::core
