@@ -40,12 +40,27 @@ inline constexpr const char* kMigrations[HistoryStore::kSchemaVersion] = {
     "ALTER TABLE named_sessions RENAME TO sessions;"
     "CREATE INDEX sessions_of_name ON sessions(name, server, last);"
     "CREATE INDEX sessions_by_time ON sessions(server, last);"
-    "CREATE INDEX sessions_by_last ON sessions(last);",
+    "CREATE INDEX sessions_by_last ON sessions(last);"
+    // and a map once, in `maps`, rounds referring to it by number (an empty map is NULL): a
+    // round's row is a quarter smaller. A map's `last` is its latest round's time, so that maps
+    // go once their rounds have.
+    "CREATE TABLE maps(id INTEGER PRIMARY KEY, map BLOB NOT NULL UNIQUE, last INTEGER NOT NULL);"
+    "INSERT INTO maps(map, last) SELECT CAST(map AS BLOB), max(at) FROM rounds"
+    " WHERE length(map) > 0 GROUP BY CAST(map AS BLOB);"
+    "CREATE TABLE mapped_rounds(server INTEGER NOT NULL, at INTEGER NOT NULL, up INTEGER NOT NULL,"
+    " why TEXT, map INTEGER, players INTEGER, humans INTEGER, bots INTEGER, max_players INTEGER,"
+    " ping INTEGER, PRIMARY KEY(server, at)) WITHOUT ROWID;"
+    "INSERT INTO mapped_rounds SELECT server, at, up, why, maps.id, players, humans, bots,"
+    " max_players, ping FROM rounds LEFT JOIN maps ON maps.map = CAST(rounds.map AS BLOB);"
+    "DROP TABLE rounds;"
+    "ALTER TABLE mapped_rounds RENAME TO rounds;",
 };
 
 inline constexpr const char* kSetSchemaVersion = "PRAGMA user_version=2";
 static_assert(HistoryStore::kSchemaVersion == 2, "kSetSchemaVersion names the version");
 
+// Maps whose rounds all went: those rounds were older than `?`.
+inline constexpr const char* kForgetMapsBefore = "DELETE FROM maps WHERE last < ?";
 // Names no session refers to any more, after sessions went.
 inline constexpr const char* kForgetUnusedNames =
     "DELETE FROM names WHERE NOT EXISTS (SELECT 1 FROM sessions WHERE sessions.name = names.id)";

@@ -299,6 +299,9 @@ std::string HistoryStore::Record(const std::vector<HistoryRound>& rounds) {
         const std::int64_t server = ServerId(round.server, true);
         if (server < 0)
             return Fail("written");
+        const std::int64_t map = MapId(round.map, round.at);
+        if (map < 0)
+            return Fail("written");
         {
             Bound insert(Prepared("INSERT OR REPLACE INTO rounds(server, at, up, why, map, "
                                   "players, humans, bots, max_players, ping) VALUES(?, ?, ?, ?, "
@@ -306,7 +309,9 @@ std::string HistoryStore::Record(const std::vector<HistoryRound>& rounds) {
             if (!insert)
                 return Fail("written");
             insert.bind(1, server).bind(2, round.at).bind(3, round.up ? 1 : 0);
-            insert.bindText(4, round.whyNot).bindBlob(5, round.map).bind(6, round.players);
+            insert.bindText(4, round.whyNot).bind(6, round.players);
+            if (map > 0)
+                insert.bind(5, map); // else NULL
             insert.bind(7, round.humans).bind(8, round.bots).bind(9, round.maxPlayers);
             insert.bind(10, round.pingMs);
             if (insert.step() != SQLITE_DONE)
@@ -351,6 +356,36 @@ bool HistoryStore::RecordPresence(std::int64_t server, const HistoryPlayer& play
         return false;
     insert.bind(1, server).bind(2, name).bind(3, at).bind(4, at).bind(5, player.score);
     return insert.step() == SQLITE_DONE;
+}
+
+std::int64_t HistoryStore::MapId(std::string_view map, std::int64_t at) {
+    if (map.empty())
+        return 0;
+    {
+        Bound find(Prepared("SELECT id, last FROM maps WHERE map = ?"));
+        if (!find)
+            return -1;
+        find.bindBlob(1, map);
+        const int step = find.step();
+        if (step == SQLITE_ROW) {
+            const std::int64_t id = sqlite3_column_int64(find.get(), 0);
+            if (sqlite3_column_int64(find.get(), 1) >= at)
+                return id;
+            find.reset();
+            Bound update(Prepared("UPDATE maps SET last = ? WHERE id = ?"));
+            if (!update)
+                return -1;
+            update.bind(1, at).bind(2, id);
+            return update.step() == SQLITE_DONE ? id : -1;
+        }
+        if (step != SQLITE_DONE)
+            return -1;
+    }
+    Bound insert(Prepared("INSERT INTO maps(map, last) VALUES(?, ?)"));
+    if (!insert)
+        return -1;
+    insert.bindBlob(1, map).bind(2, at);
+    return insert.step() == SQLITE_DONE ? sqlite3_last_insert_rowid(m_db) : -1;
 }
 
 std::int64_t HistoryStore::NameId(std::string_view name) {
@@ -482,6 +517,8 @@ std::string HistoryStore::Aggregate(std::int64_t now, std::int64_t keepRoundsFor
     }
     if (std::string error = Execute(kForgetUnusedNames); !error.empty())
         return error;
+    if (std::string error = DeleteWith({kForgetMapsBefore}, fiveFrom); !error.empty())
+        return error;
     if (std::string error = Execute("COMMIT"); !error.empty())
         return error;
     return GiveSpaceBack();
@@ -490,8 +527,9 @@ std::string HistoryStore::Aggregate(std::int64_t now, std::int64_t keepRoundsFor
 std::vector<HistoryRound> HistoryStore::RoundsOf(std::int64_t server, std::int64_t from,
                                                  std::int64_t to) {
     std::vector<HistoryRound> rounds;
-    Bound read(Prepared("SELECT at, up, why, map, players, humans, bots, max_players, ping "
-                        "FROM rounds WHERE server = ? AND at >= ? AND at < ? ORDER BY at"));
+    Bound read(Prepared("SELECT at, up, why, maps.map, players, humans, bots, max_players, ping "
+                        "FROM rounds LEFT JOIN maps ON maps.id = rounds.map "
+                        "WHERE server = ? AND at >= ? AND at < ? ORDER BY at"));
     if (!read)
         return rounds;
     read.bind(1, server).bind(2, from).bind(3, to);
@@ -615,7 +653,7 @@ std::string HistoryStore::ForgetOlderThan(std::int64_t before) {
         return error;
     if (std::string error = DeleteWith({"DELETE FROM rounds WHERE at < ?",
                                         "DELETE FROM points WHERE start + span <= ?",
-                                        "DELETE FROM sessions WHERE last < ?"},
+                                        "DELETE FROM sessions WHERE last < ?", kForgetMapsBefore},
                                        before);
         !error.empty())
         return error;

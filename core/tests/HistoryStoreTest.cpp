@@ -471,7 +471,8 @@ TEST_F(HistoryStoreTest, AMigrationStoppedHalfWayLeavesTheOldFile) {
 }
 
 // Sessions that go take their names with them: forgetting a server forgets who played there.
-TEST_F(HistoryStoreTest, ForgottenSessionsTakeTheirNames) {
+// Maps go with the last of their rounds.
+TEST_F(HistoryStoreTest, ForgottenRowsTakeTheirNamesAndMaps) {
     HistoryStore store;
     ASSERT_EQ(store.Open(m_file), "");
     ASSERT_EQ(store.Record({round(kNow, true, {{"Visor", 1}, {"both", 0}}),
@@ -481,8 +482,13 @@ TEST_F(HistoryStoreTest, ForgottenSessionsTakeTheirNames) {
     EXPECT_EQ(pragma(m_file, "SELECT group_concat(CAST(name AS TEXT), ',') FROM (SELECT name FROM "
                              "names ORDER BY name)"),
               "Sarge,both");
+    EXPECT_EQ(pragma(m_file, "SELECT count(*) FROM maps"), "1");
     ASSERT_EQ(store.ForgetOlderThan(kNow + 1), "");
     EXPECT_EQ(pragma(m_file, "SELECT count(*) FROM names"), "0");
+    EXPECT_EQ(pragma(m_file, "SELECT count(*) FROM maps"), "0");
+    ASSERT_EQ(store.Record(round(kNow + 10)), "");
+    ASSERT_EQ(store.Aggregate(kNow + 8 * core::kDay), "");
+    EXPECT_EQ(pragma(m_file, "SELECT count(*) FROM maps"), "0");
 }
 
 // Two windows of one user record into one file through SQLite's locks.

@@ -89,6 +89,8 @@ private:
     sqlite3_stmt* Prepared(const char* sql);
     std::int64_t ServerId(std::string_view server, bool add);
     std::int64_t NameId(std::string_view name);
+    // The map's number, its `last` brought up to `at`; 0 for no map, -1 on an error.
+    std::int64_t MapId(std::string_view map, std::int64_t at);
     bool RecordPresence(std::int64_t server, const HistoryPlayer& player, std::int64_t at);
     std::vector<HistoryRound> RoundsOf(std::int64_t server, std::int64_t from, std::int64_t to);
     std::vector<SeriesPoint> Points(std::int64_t server, std::int64_t span, std::int64_t from,
