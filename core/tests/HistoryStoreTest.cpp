@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -468,6 +469,77 @@ TEST_F(HistoryStoreTest, AMigrationStoppedHalfWayLeavesTheOldFile) {
     ASSERT_EQ(store.Open(m_file), "");
     EXPECT_EQ(pragma(m_file, "PRAGMA user_version"), "2");
     EXPECT_EQ(searched(store, "rail").size(), 2u);
+}
+
+// A kill at any moment of the migration leaves either the first version whole or the second.
+TEST_F(HistoryStoreTest, KilledWhileMigratingLeavesOneVersionWhole) {
+    const auto makeOldFile = [this] {
+        std::filesystem::remove_all(m_file.parent_path());
+        makeFile(m_file, kVersion1File);
+        // Enough sessions that the migration takes a while.
+        makeFile(m_file, "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < 50000) INSERT INTO sessions SELECT i, 1 + i % 2, "
+                         "CAST('^' || (i % 10) || 'Player' || (i % 5000) AS BLOB), i, i, 0 "
+                         "FROM n;");
+    };
+    makeOldFile();
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(HistoryStore().Open(m_file), "");
+    const double migration =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started)
+            .count();
+    bool killedWhileOpening = false;
+    for (const double share : {0.0, 0.1, 0.3, 0.6, 0.9, 3.0}) {
+        const int microseconds = int(share * migration);
+        SCOPED_TRACE(std::to_string(microseconds) + " us into the opening");
+        makeOldFile();
+        const std::string sessions = pragma(m_file, "SELECT count(*) FROM sessions");
+        int stage[2];
+        ASSERT_EQ(::pipe(stage), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(stage[0]);
+            HistoryStore store;
+            if (::write(stage[1], "o", 1) != 1)
+                ::_exit(4);
+            const bool opened = store.Open(m_file).empty();
+            if (::write(stage[1], "d", 1) != 1)
+                ::_exit(4);
+            ::pause();
+            ::_exit(opened ? 0 : 3);
+        }
+        ::close(stage[1]);
+        char seen = 0;
+        ASSERT_EQ(::read(stage[0], &seen, 1), 1);
+        ::usleep(useconds_t(microseconds));
+        ::kill(child, SIGKILL);
+        const bool opened = ::read(stage[0], &seen, 1) == 1;
+        ::close(stage[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+        EXPECT_EQ(pragma(m_file, "PRAGMA integrity_check"), "ok");
+        const std::string version = pragma(m_file, "PRAGMA user_version");
+        const std::string names =
+            pragma(m_file, "SELECT count(*) FROM sqlite_schema WHERE name = 'names'");
+        if (version == "1") {
+            EXPECT_EQ(names, "0");
+            EXPECT_FALSE(opened);
+            killedWhileOpening = killedWhileOpening || microseconds > 0;
+        } else {
+            EXPECT_EQ(version, "2");
+            EXPECT_EQ(names, "1");
+        }
+        EXPECT_EQ(pragma(m_file, "SELECT count(*) FROM sessions"), sessions);
+        HistoryStore store;
+        ASSERT_EQ(store.Open(m_file), "");
+        EXPECT_EQ(pragma(m_file, "PRAGMA user_version"), "2");
+        EXPECT_EQ(pragma(m_file, "SELECT count(*) FROM sessions"), sessions);
+        EXPECT_EQ(store.Sessions("player4999").size(), 10u);
+        EXPECT_EQ(pragma(m_file, "PRAGMA integrity_check"), "ok");
+    }
+    EXPECT_TRUE(killedWhileOpening) << "no kill came while the file was being migrated";
 }
 
 // Sessions that go take their names with them: forgetting a server forgets who played there.
