@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <tuple>
 
@@ -197,6 +198,26 @@ bool nameMatches(std::string_view name, std::string_view query) {
     return containsIgnoringCase(name, query) ||
            containsIgnoringCase(withoutColourCodes(name, ColourDialect::Quake3), query) ||
            containsIgnoringCase(withoutColourCodes(name, ColourDialect::DarkPlaces), query);
+}
+
+std::string foldedQuery(std::string_view query) {
+    std::string folded(query);
+    std::transform(folded.begin(), folded.end(), folded.begin(), lower);
+    return folded;
+}
+
+std::string foldedName(std::string_view name) {
+    const std::string forms[3] = {std::string(name),
+                                  withoutColourCodes(name, ColourDialect::Quake3),
+                                  withoutColourCodes(name, ColourDialect::DarkPlaces)};
+    std::string folded;
+    for (const std::string* form = forms; form != std::end(forms); ++form) {
+        if (std::find(forms, form, *form) != form)
+            continue; // a name without codes is kept once
+        folded += foldedQuery(*form);
+        folded += '\0';
+    }
+    return folded;
 }
 
 std::vector<PlayerSession> sessionsOf(const std::vector<HistoryRound>& rounds, std::int64_t gap) {

@@ -75,6 +75,25 @@ void nameMatchesFunction(sqlite3_context* context, int, sqlite3_value** values) 
     sqlite3_result_int(context, nameMatches(view(values[0]), view(values[1])) ? 1 : 0);
 }
 
+void foldedNameFunction(sqlite3_context* context, int, sqlite3_value** values) {
+    const void* bytes = sqlite3_value_blob(values[0]);
+    const std::string folded =
+        foldedName(bytes ? std::string_view(static_cast<const char*>(bytes),
+                                            std::size_t(sqlite3_value_bytes(values[0])))
+                         : std::string_view());
+    sqlite3_result_blob64(context, folded.data(), folded.size(), SQLITE_TRANSIENT);
+}
+
+// The name search's functions: name_matches(name, query) and folded_name(name), which the
+// migration to names fills their folded forms with.
+bool addNameFunctions(sqlite3* db) {
+    constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    return sqlite3_create_function(db, "name_matches", 2, flags, nullptr, nameMatchesFunction,
+                                   nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_create_function(db, "folded_name", 1, flags, nullptr, foldedNameFunction,
+                                   nullptr, nullptr) == SQLITE_OK;
+}
+
 std::int64_t alignDown(std::int64_t at, std::int64_t span) {
     const std::int64_t rest = at % span;
     return rest < 0 ? at - rest - span : at - rest;
@@ -200,6 +219,8 @@ std::string HistoryStore::Open(const std::filesystem::path& file) {
     }
     if (error.empty())
         error = Execute("PRAGMA synchronous=NORMAL");
+    if (error.empty() && !addNameFunctions(m_db))
+        error = Fail("prepared");
     if (error.empty())
         error = Execute("BEGIN IMMEDIATE");
     if (error.empty()) {
@@ -215,10 +236,6 @@ std::string HistoryStore::Open(const std::filesystem::path& file) {
         error = Execute(kSetSchemaVersion);
     if (error.empty())
         error = Execute("COMMIT");
-    if (error.empty() &&
-        sqlite3_create_function(m_db, "name_matches", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                nullptr, nameMatchesFunction, nullptr, nullptr) != SQLITE_OK)
-        error = Fail("prepared");
     if (!error.empty()) {
         Close();
         return m_stopped = error;
@@ -253,8 +270,7 @@ std::string HistoryStore::OpenForReading(const std::filesystem::path& file) {
     else if (version < kSchemaVersion)
         why = "holds no history of this version yet (schema version " + std::to_string(version) +
               "); Kestrun brings it up to date when it records.";
-    else if (sqlite3_create_function(m_db, "name_matches", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                     nullptr, nameMatchesFunction, nullptr, nullptr) != SQLITE_OK)
+    else if (!addNameFunctions(m_db))
         why = "cannot be read.";
     if (!why.empty()) {
         Close();
@@ -283,6 +299,9 @@ std::string HistoryStore::Record(const std::vector<HistoryRound>& rounds) {
         const std::int64_t server = ServerId(round.server, true);
         if (server < 0)
             return Fail("written");
+        const std::int64_t map = MapId(round.map, round.at);
+        if (map < 0)
+            return Fail("written");
         {
             Bound insert(Prepared("INSERT OR REPLACE INTO rounds(server, at, up, why, map, "
                                   "players, humans, bots, max_players, ping) VALUES(?, ?, ?, ?, "
@@ -290,7 +309,9 @@ std::string HistoryStore::Record(const std::vector<HistoryRound>& rounds) {
             if (!insert)
                 return Fail("written");
             insert.bind(1, server).bind(2, round.at).bind(3, round.up ? 1 : 0);
-            insert.bindText(4, round.whyNot).bindBlob(5, round.map).bind(6, round.players);
+            insert.bindText(4, round.whyNot).bind(6, round.players);
+            if (map > 0)
+                insert.bind(5, map); // else NULL
             insert.bind(7, round.humans).bind(8, round.bots).bind(9, round.maxPlayers);
             insert.bind(10, round.pingMs);
             if (insert.step() != SQLITE_DONE)
@@ -305,13 +326,16 @@ std::string HistoryStore::Record(const std::vector<HistoryRound>& rounds) {
 
 bool HistoryStore::RecordPresence(std::int64_t server, const HistoryPlayer& player,
                                   std::int64_t at) {
+    const std::int64_t name = NameId(player.name);
+    if (name < 0)
+        return false;
     std::int64_t session = -1;
     {
-        Bound find(Prepared("SELECT id FROM sessions WHERE server = ? AND name = ? AND last > ? "
+        Bound find(Prepared("SELECT id FROM sessions WHERE name = ? AND server = ? AND last > ? "
                             "ORDER BY last DESC LIMIT 1"));
         if (!find)
             return false;
-        find.bind(1, server).bindBlob(2, player.name).bind(3, at - kSessionGap);
+        find.bind(1, name).bind(2, server).bind(3, at - kSessionGap);
         const int step = find.step();
         if (step == SQLITE_ROW)
             session = sqlite3_column_int64(find.get(), 0);
@@ -330,8 +354,57 @@ bool HistoryStore::RecordPresence(std::int64_t server, const HistoryPlayer& play
                           "VALUES(?, ?, ?, ?, ?)"));
     if (!insert)
         return false;
-    insert.bind(1, server).bindBlob(2, player.name).bind(3, at).bind(4, at).bind(5, player.score);
+    insert.bind(1, server).bind(2, name).bind(3, at).bind(4, at).bind(5, player.score);
     return insert.step() == SQLITE_DONE;
+}
+
+std::int64_t HistoryStore::MapId(std::string_view map, std::int64_t at) {
+    if (map.empty())
+        return 0;
+    {
+        Bound find(Prepared("SELECT id, last FROM maps WHERE map = ?"));
+        if (!find)
+            return -1;
+        find.bindBlob(1, map);
+        const int step = find.step();
+        if (step == SQLITE_ROW) {
+            const std::int64_t id = sqlite3_column_int64(find.get(), 0);
+            if (sqlite3_column_int64(find.get(), 1) >= at)
+                return id;
+            find.reset();
+            Bound update(Prepared("UPDATE maps SET last = ? WHERE id = ?"));
+            if (!update)
+                return -1;
+            update.bind(1, at).bind(2, id);
+            return update.step() == SQLITE_DONE ? id : -1;
+        }
+        if (step != SQLITE_DONE)
+            return -1;
+    }
+    Bound insert(Prepared("INSERT INTO maps(map, last) VALUES(?, ?)"));
+    if (!insert)
+        return -1;
+    insert.bindBlob(1, map).bind(2, at);
+    return insert.step() == SQLITE_DONE ? sqlite3_last_insert_rowid(m_db) : -1;
+}
+
+std::int64_t HistoryStore::NameId(std::string_view name) {
+    {
+        Bound find(Prepared("SELECT id FROM names WHERE name = ?"));
+        if (!find)
+            return -1;
+        find.bindBlob(1, name);
+        const int step = find.step();
+        if (step == SQLITE_ROW)
+            return sqlite3_column_int64(find.get(), 0);
+        if (step != SQLITE_DONE)
+            return -1;
+    }
+    Bound insert(Prepared("INSERT INTO names(name, folded) VALUES(?, ?)"));
+    if (!insert)
+        return -1;
+    insert.bindBlob(1, name).bindBlob(2, foldedName(name));
+    return insert.step() == SQLITE_DONE ? sqlite3_last_insert_rowid(m_db) : -1;
 }
 
 std::int64_t HistoryStore::ServerId(std::string_view server, bool add) {
@@ -442,6 +515,10 @@ std::string HistoryStore::Aggregate(std::int64_t now, std::int64_t keepRoundsFor
         if (sessions.step() != SQLITE_DONE)
             return Fail("aged");
     }
+    if (std::string error = Execute(kForgetUnusedNames); !error.empty())
+        return error;
+    if (std::string error = DeleteWith({kForgetMapsBefore}, fiveFrom); !error.empty())
+        return error;
     if (std::string error = Execute("COMMIT"); !error.empty())
         return error;
     return GiveSpaceBack();
@@ -450,8 +527,9 @@ std::string HistoryStore::Aggregate(std::int64_t now, std::int64_t keepRoundsFor
 std::vector<HistoryRound> HistoryStore::RoundsOf(std::int64_t server, std::int64_t from,
                                                  std::int64_t to) {
     std::vector<HistoryRound> rounds;
-    Bound read(Prepared("SELECT at, up, why, map, players, humans, bots, max_players, ping "
-                        "FROM rounds WHERE server = ? AND at >= ? AND at < ? ORDER BY at"));
+    Bound read(Prepared("SELECT at, up, why, maps.map, players, humans, bots, max_players, ping "
+                        "FROM rounds LEFT JOIN maps ON maps.id = rounds.map "
+                        "WHERE server = ? AND at >= ? AND at < ? ORDER BY at"));
     if (!read)
         return rounds;
     read.bind(1, server).bind(2, from).bind(3, to);
@@ -516,12 +594,19 @@ std::vector<PlayerSession> HistoryStore::ReadSessions(Bound& read) {
 std::vector<PlayerSession> HistoryStore::Sessions(std::string_view nameQuery, int limit) {
     if (!m_db)
         return {};
-    Bound read(Prepared("SELECT sessions.name, servers.stored, first, last, best FROM sessions "
-                        "JOIN servers ON servers.id = sessions.server "
-                        "WHERE name_matches(sessions.name, ?) ORDER BY last DESC LIMIT ?"));
+    // The folded forms are ended by NUL bytes; a query holding one is matched the long way.
+    const bool folded = nameQuery.find('\0') == std::string_view::npos;
+    Bound read(Prepared(folded ? "SELECT names.name, servers.stored, first, last, best FROM names "
+                                 "CROSS JOIN sessions ON sessions.name = names.id "
+                                 "JOIN servers ON servers.id = sessions.server "
+                                 "WHERE instr(names.folded, ?) ORDER BY last DESC LIMIT ?"
+                               : "SELECT names.name, servers.stored, first, last, best FROM names "
+                                 "CROSS JOIN sessions ON sessions.name = names.id "
+                                 "JOIN servers ON servers.id = sessions.server "
+                                 "WHERE name_matches(names.name, ?) ORDER BY last DESC LIMIT ?"));
     if (!read)
         return {};
-    read.bindBlob(1, nameQuery).bind(2, limit);
+    read.bindBlob(1, folded ? foldedQuery(nameQuery) : std::string(nameQuery)).bind(2, limit);
     return ReadSessions(read);
 }
 
@@ -529,10 +614,11 @@ std::vector<PlayerSession> HistoryStore::PlayedOn(std::string_view server, std::
                                                   std::int64_t to) {
     if (!m_db)
         return {};
-    Bound read(Prepared("SELECT sessions.name, servers.stored, first, last, best FROM sessions "
+    Bound read(Prepared("SELECT names.name, servers.stored, first, last, best FROM sessions "
                         "JOIN servers ON servers.id = sessions.server "
+                        "JOIN names ON names.id = sessions.name "
                         "WHERE servers.stored = ? AND last >= ? AND first < ? "
-                        "ORDER BY first, sessions.name"));
+                        "ORDER BY first, names.name"));
     if (!read)
         return {};
     read.bindText(1, server).bind(2, from).bind(3, to);
@@ -552,6 +638,8 @@ std::string HistoryStore::ForgetServer(std::string_view server) {
                 id);
             !error.empty())
             return error;
+        if (std::string error = Execute(kForgetUnusedNames); !error.empty())
+            return error;
     }
     if (std::string error = Execute("COMMIT"); !error.empty())
         return error;
@@ -565,9 +653,11 @@ std::string HistoryStore::ForgetOlderThan(std::int64_t before) {
         return error;
     if (std::string error = DeleteWith({"DELETE FROM rounds WHERE at < ?",
                                         "DELETE FROM points WHERE start + span <= ?",
-                                        "DELETE FROM sessions WHERE last < ?"},
+                                        "DELETE FROM sessions WHERE last < ?", kForgetMapsBefore},
                                        before);
         !error.empty())
+        return error;
+    if (std::string error = Execute(kForgetUnusedNames); !error.empty())
         return error;
     if (std::string error = Execute("COMMIT"); !error.empty())
         return error;

@@ -250,10 +250,18 @@ TEST(HistoryQueries, NameMatches) {
         {"Rail\xe9God", "\xe9g", true}, // bytes that are no UTF-8 are compared as they are
         {"anything", "", true},
         {"", "a", false},
+        {"^1Ra^2il", "rail", true},  // codes split the query
+        {"^1Ra^2il", "A^2I", true},  // the query holds a code, as sent
+        {"^1Ra^2il", "a^3i", false}, // not that code
+        {"ab^1", "^1a", false},      // not across the name's forms
+        {"^x0F0Ra^9il", "rail", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " / " + c.query);
         EXPECT_EQ(core::nameMatches(c.name, c.query), c.matches);
+        // What the store searches: the folded forms.
+        EXPECT_EQ(core::foldedName(c.name).find(core::foldedQuery(c.query)) != std::string::npos,
+                  c.matches);
     }
 }
 

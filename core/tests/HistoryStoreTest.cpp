@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -89,7 +90,7 @@ TEST_F(HistoryStoreTest, CreatesAPrivateFileInWriteAheadMode) {
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     EXPECT_EQ(pragma(m_file, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(pragma(m_file, "PRAGMA auto_vacuum"), "2"); // incremental
-    EXPECT_EQ(pragma(m_file, "PRAGMA user_version"), "1");
+    EXPECT_EQ(pragma(m_file, "PRAGMA user_version"), std::to_string(HistoryStore::kSchemaVersion));
 }
 
 TEST_F(HistoryStoreTest, RecordedRoundsReadBack) {
@@ -330,12 +331,15 @@ TEST_F(HistoryStoreTest, AReadOnlyFolderGivesItsSentence) {
 }
 
 TEST_F(HistoryStoreTest, ANewerSchemaIsLeftAsItIs) {
+    const std::string newer = std::to_string(HistoryStore::kSchemaVersion + 1);
     std::filesystem::create_directories(m_file.parent_path());
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(m_file.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db,
-                           "PRAGMA journal_mode=WAL; CREATE TABLE future(x); "
-                           "INSERT INTO future VALUES(1); PRAGMA user_version=2;",
+                           ("PRAGMA journal_mode=WAL; CREATE TABLE future(x); "
+                            "INSERT INTO future VALUES(1); PRAGMA user_version=" +
+                            newer)
+                               .c_str(),
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
@@ -343,14 +347,220 @@ TEST_F(HistoryStoreTest, ANewerSchemaIsLeftAsItIs) {
 
     HistoryStore store;
     const std::string refusal = "The history is not being recorded: " + m_file.string() +
-                                " was written by a newer Kestrun (schema version 2), and is "
-                                "left as it is.";
+                                " was written by a newer Kestrun (schema version " + newer +
+                                "), and is left as it is.";
     EXPECT_EQ(store.Open(m_file), refusal);
     EXPECT_EQ(store.Record(round(kNow)), refusal);
     EXPECT_EQ(store.Aggregate(kNow), refusal);
     EXPECT_TRUE(store.Series(kServer, 0, kNow * 2).empty());
     EXPECT_EQ(bytesOf(m_file), before);
+    EXPECT_EQ(pragma(m_file, "PRAGMA user_version"), newer);
+}
+
+// A file of the first version, made as that version's program made it, with sessions whose
+// names carry codes, and one name stored as text.
+constexpr const char* kVersion1File =
+    "PRAGMA auto_vacuum=INCREMENTAL; PRAGMA journal_mode=WAL;"
+    "CREATE TABLE servers(id INTEGER PRIMARY KEY, stored TEXT NOT NULL UNIQUE);"
+    "CREATE TABLE rounds(server INTEGER NOT NULL, at INTEGER NOT NULL, up INTEGER NOT NULL,"
+    " why TEXT, map BLOB, players INTEGER, humans INTEGER, bots INTEGER, max_players INTEGER,"
+    " ping INTEGER, PRIMARY KEY(server, at)) WITHOUT ROWID;"
+    "CREATE TABLE points(server INTEGER NOT NULL, span INTEGER NOT NULL, start INTEGER NOT NULL,"
+    " rounds INTEGER, up_rounds INTEGER, ping_rounds INTEGER, players_min INTEGER,"
+    " players_max INTEGER, players_mean REAL, ping_min INTEGER, ping_max INTEGER,"
+    " ping_mean REAL, map BLOB, PRIMARY KEY(server, span, start)) WITHOUT ROWID;"
+    "CREATE TABLE sessions(id INTEGER PRIMARY KEY, server INTEGER NOT NULL, name BLOB NOT NULL,"
+    " first INTEGER NOT NULL, last INTEGER NOT NULL, best INTEGER NOT NULL);"
+    "CREATE INDEX sessions_of_name ON sessions(server, name, last);"
+    "CREATE INDEX sessions_by_time ON sessions(server, last);"
+    "CREATE INDEX sessions_by_last ON sessions(last);"
+    "INSERT INTO servers VALUES(1, '127.0.0.1:26000:DP'), (2, '[::1]:27960:Q3');"
+    "INSERT INTO rounds VALUES(1, 1800000000, 1, '', X'646DFF', 2, 1, 1, 16, 42),"
+    " (1, 1800000400, 1, '', X'646DFF', 1, 1, 0, 16, 42);"
+    "INSERT INTO points VALUES(2, 300, 1799990000, 3, 3, 3, 1, 2, 1.5, 40, 44, 42.0, X'71');"
+    "INSERT INTO sessions VALUES(1, 1, X'5E315261696C5E37476F64', 1800000000, 1800000010, 9),"
+    " (2, 1, X'626F74FF', 1800000000, 1800000000, 1),"
+    " (3, 1, X'5E315261696C5E37476F64', 1800000400, 1800000400, 2),"
+    " (4, 2, 'Visor', 1800000005, 1800000005, 0);"
+    "PRAGMA user_version=1;";
+
+void makeFile(const std::filesystem::path& file, const char* sql) {
+    std::filesystem::create_directories(file.parent_path());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+using Found = std::vector<std::pair<std::string, std::int64_t>>; // name, first seen
+
+Found searched(HistoryStore& store, const char* query) {
+    Found found;
+    for (const core::PlayerSession& s : store.Sessions(query))
+        found.emplace_back(s.name, s.firstSeen);
+    return found;
+}
+
+TEST_F(HistoryStoreTest, AFileOfTheFirstVersionIsBroughtUpToDate) {
+    makeFile(m_file, kVersion1File);
+    const std::string before = bytesOf(m_file);
+    {
+        HistoryStore reader; // readers never migrate
+        EXPECT_NE(reader.OpenForReading(m_file), "");
+    }
+    EXPECT_EQ(bytesOf(m_file), before);
+
+    HistoryStore store;
+    ASSERT_EQ(store.Open(m_file), "");
     EXPECT_EQ(pragma(m_file, "PRAGMA user_version"), "2");
+    EXPECT_EQ(pragma(m_file, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(pragma(m_file, "SELECT count(*) FROM names"), "3");
+
+    HistoryRound up = round(kNow, true, {{"^1Rail^7God", 9}, {"bot\xff", 1}});
+    up.players = 2;
+    HistoryRound later = round(kNow + 400, true, {{"^1Rail^7God", 2}});
+    later.humans = 1;
+    later.bots = 0;
+    up.names.clear();
+    later.names.clear();
+    EXPECT_EQ(store.Rounds(kServer, kNow, kNow + 1000), (std::vector{up, later}));
+    const std::vector<core::SeriesPoint> points = store.Series(kOther, 1799990000, 1799990300);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].playersMean, 1.5);
+    EXPECT_EQ(points[0].map, "q");
+
+    const std::vector<core::PlayerSession> played = {
+        {"^1Rail^7God", kServer, kNow, kNow + 10, 9},
+        {"bot\xff", kServer, kNow, kNow, 1},
+        {"^1Rail^7God", kServer, kNow + 400, kNow + 400, 2},
+    };
+    EXPECT_EQ(store.PlayedOn(kServer, kNow, kNow + 1000), played);
+    EXPECT_EQ(searched(store, "RAIL"), (Found{{"^1Rail^7God", kNow + 400}, {"^1Rail^7God", kNow}}));
+    EXPECT_EQ(searched(store, "vis"), (Found{{"Visor", kNow + 5}}));
+    EXPECT_EQ(searched(store, "t\xff"), (Found{{"bot\xff", kNow}}));
+
+    // An old session goes on, and a new name joins the old ones.
+    ASSERT_EQ(store.Record(round(kNow + 410, true, {{"^1Rail^7God", 5}, {"Ra^2il", 0}})), "");
+    EXPECT_EQ(store.PlayedOn(kServer, kNow + 405, kNow + 1000).size(), 2u);
+    EXPECT_EQ(searched(store, "rail").size(), 3u);
+    EXPECT_EQ(pragma(m_file, "PRAGMA integrity_check"), "ok");
+}
+
+// The migration is one transaction: one that fails half-way (here on a table in its way) leaves
+// the file of the first version as it was, and the next opening migrates it.
+TEST_F(HistoryStoreTest, AMigrationStoppedHalfWayLeavesTheOldFile) {
+    makeFile(m_file, kVersion1File);
+    makeFile(m_file, "CREATE TABLE named_sessions(x)");
+    {
+        HistoryStore store;
+        EXPECT_NE(store.Open(m_file), "");
+    }
+    EXPECT_EQ(pragma(m_file, "PRAGMA user_version"), "1");
+    EXPECT_EQ(pragma(m_file, "SELECT count(*) FROM sqlite_schema WHERE name = 'names'"), "0");
+    EXPECT_EQ(pragma(m_file,
+                     "SELECT group_concat(hex(name)) FROM (SELECT name FROM sessions ORDER BY id)"),
+              "5E315261696C5E37476F64,626F74FF,5E315261696C5E37476F64,5669736F72");
+    EXPECT_EQ(pragma(m_file, "PRAGMA integrity_check"), "ok");
+
+    makeFile(m_file, "DROP TABLE named_sessions");
+    HistoryStore store;
+    ASSERT_EQ(store.Open(m_file), "");
+    EXPECT_EQ(pragma(m_file, "PRAGMA user_version"), "2");
+    EXPECT_EQ(searched(store, "rail").size(), 2u);
+}
+
+// A kill at any moment of the migration leaves either the first version whole or the second.
+TEST_F(HistoryStoreTest, KilledWhileMigratingLeavesOneVersionWhole) {
+    const auto makeOldFile = [this] {
+        std::filesystem::remove_all(m_file.parent_path());
+        makeFile(m_file, kVersion1File);
+        // Enough sessions that the migration takes a while.
+        makeFile(m_file, "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < 50000) INSERT INTO sessions SELECT i, 1 + i % 2, "
+                         "CAST('^' || (i % 10) || 'Player' || (i % 5000) AS BLOB), i, i, 0 "
+                         "FROM n;");
+    };
+    makeOldFile();
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(HistoryStore().Open(m_file), "");
+    const double migration =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started)
+            .count();
+    bool killedWhileOpening = false;
+    for (const double share : {0.0, 0.1, 0.3, 0.6, 0.9, 3.0}) {
+        const int microseconds = int(share * migration);
+        SCOPED_TRACE(std::to_string(microseconds) + " us into the opening");
+        makeOldFile();
+        const std::string sessions = pragma(m_file, "SELECT count(*) FROM sessions");
+        int stage[2];
+        ASSERT_EQ(::pipe(stage), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(stage[0]);
+            HistoryStore store;
+            if (::write(stage[1], "o", 1) != 1)
+                ::_exit(4);
+            const bool opened = store.Open(m_file).empty();
+            if (::write(stage[1], "d", 1) != 1)
+                ::_exit(4);
+            ::pause();
+            ::_exit(opened ? 0 : 3);
+        }
+        ::close(stage[1]);
+        char seen = 0;
+        ASSERT_EQ(::read(stage[0], &seen, 1), 1);
+        ::usleep(useconds_t(microseconds));
+        ::kill(child, SIGKILL);
+        const bool opened = ::read(stage[0], &seen, 1) == 1;
+        ::close(stage[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+        EXPECT_EQ(pragma(m_file, "PRAGMA integrity_check"), "ok");
+        const std::string version = pragma(m_file, "PRAGMA user_version");
+        const std::string names =
+            pragma(m_file, "SELECT count(*) FROM sqlite_schema WHERE name = 'names'");
+        if (version == "1") {
+            EXPECT_EQ(names, "0");
+            EXPECT_FALSE(opened);
+            killedWhileOpening = killedWhileOpening || microseconds > 0;
+        } else {
+            EXPECT_EQ(version, "2");
+            EXPECT_EQ(names, "1");
+        }
+        EXPECT_EQ(pragma(m_file, "SELECT count(*) FROM sessions"), sessions);
+        HistoryStore store;
+        ASSERT_EQ(store.Open(m_file), "");
+        EXPECT_EQ(pragma(m_file, "PRAGMA user_version"), "2");
+        EXPECT_EQ(pragma(m_file, "SELECT count(*) FROM sessions"), sessions);
+        EXPECT_EQ(store.Sessions("player4999").size(), 10u);
+        EXPECT_EQ(pragma(m_file, "PRAGMA integrity_check"), "ok");
+    }
+    EXPECT_TRUE(killedWhileOpening) << "no kill came while the file was being migrated";
+}
+
+// Sessions that go take their names with them: forgetting a server forgets who played there.
+// Maps go with the last of their rounds.
+TEST_F(HistoryStoreTest, ForgottenRowsTakeTheirNamesAndMaps) {
+    HistoryStore store;
+    ASSERT_EQ(store.Open(m_file), "");
+    ASSERT_EQ(store.Record({round(kNow, true, {{"Visor", 1}, {"both", 0}}),
+                            round(kNow, true, {{"Sarge", 1}, {"both", 0}}, kOther)}),
+              "");
+    ASSERT_EQ(store.ForgetServer(kServer), "");
+    EXPECT_EQ(pragma(m_file, "SELECT group_concat(CAST(name AS TEXT), ',') FROM (SELECT name FROM "
+                             "names ORDER BY name)"),
+              "Sarge,both");
+    EXPECT_EQ(pragma(m_file, "SELECT count(*) FROM maps"), "1");
+    ASSERT_EQ(store.ForgetOlderThan(kNow + 1), "");
+    EXPECT_EQ(pragma(m_file, "SELECT count(*) FROM names"), "0");
+    EXPECT_EQ(pragma(m_file, "SELECT count(*) FROM maps"), "0");
+    ASSERT_EQ(store.Record(round(kNow + 10)), "");
+    ASSERT_EQ(store.Aggregate(kNow + 8 * core::kDay), "");
+    EXPECT_EQ(pragma(m_file, "SELECT count(*) FROM maps"), "0");
 }
 
 // Two windows of one user record into one file through SQLite's locks.

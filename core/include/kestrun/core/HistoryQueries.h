@@ -56,6 +56,13 @@ std::string seriesSummary(const std::vector<SeriesPoint>& points, std::int64_t u
 // Quake 3 or DarkPlaces colour codes; an empty query matches every name.
 bool nameMatches(std::string_view name, std::string_view query);
 
+// The forms of `name` nameMatches looks in (as sent, without Quake 3's codes, without
+// DarkPlaces'), each once, lower-cased (ASCII) and each ended by a NUL byte, so that a store
+// finds a name with one search of its folded form: for a query without a NUL byte,
+// nameMatches(name, query) exactly when foldedName(name) contains foldedQuery(query).
+std::string foldedName(std::string_view name);
+std::string foldedQuery(std::string_view query);
+
 // Sessions of each player of each server from rounds (in any order): a name seen again less
 // than `gap` after it was last seen on that server goes on the same session. Ordered by server,
 // then first seen, then name.

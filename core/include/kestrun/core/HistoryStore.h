@@ -35,7 +35,7 @@ struct StatementFree {
 class HistoryStore {
 public:
     // The schema this program writes (PRAGMA user_version). 0 is a file with no tables yet.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
     static constexpr std::int64_t kFiveMinutePointsFor = 30 * kDay;
     static constexpr std::int64_t kHourlyPointsFor = 365 * kDay;
 
@@ -88,6 +88,9 @@ private:
     // Each statement prepared once for the connection, by its text's address.
     sqlite3_stmt* Prepared(const char* sql);
     std::int64_t ServerId(std::string_view server, bool add);
+    std::int64_t NameId(std::string_view name);
+    // The map's number, its `last` brought up to `at`; 0 for no map, -1 on an error.
+    std::int64_t MapId(std::string_view map, std::int64_t at);
     bool RecordPresence(std::int64_t server, const HistoryPlayer& player, std::int64_t at);
     std::vector<HistoryRound> RoundsOf(std::int64_t server, std::int64_t from, std::int64_t to);
     std::vector<SeriesPoint> Points(std::int64_t server, std::int64_t span, std::int64_t from,
