@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -61,6 +62,13 @@ PlayersDialog::PlayersDialog(HistoryReader& reader, const WatchedServersModel& w
     list_->setSortingEnabled(true);
     list_->sortByColumn(SessionListModel::LastColumn, Qt::DescendingOrder);
     list_->FitColumnOnFirstFill(SessionListModel::NameColumn);
+    // Wide enough for a whole date and time from the start: cut, the minutes were what went.
+    const int timeWidth =
+        list_->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00")) +
+        3 * list_->style()->pixelMetric(QStyle::PM_HeaderMargin) +
+        list_->style()->pixelMetric(QStyle::PM_HeaderMarkSize);
+    list_->setColumnWidth(SessionListModel::FirstColumn, timeWidth);
+    list_->setColumnWidth(SessionListModel::LastColumn, timeWidth);
     summary_ = new QLabel(this);
     summary_->setObjectName(QLatin1String(seen::kPlayersSummary));
     summary_->setWordWrap(true);
