@@ -109,6 +109,9 @@ void MainDialogUi::Build(QDialog* window) {
     findAction = Named(consoleMenu->addAction(QStringLiteral("&Find...")), ID_CONSOLE_FIND);
     findAction->setShortcut(QKeySequence::Find);
     clearAction = Named(consoleMenu->addAction(QStringLiteral("C&lear")), ID_CONSOLE_CLEAR);
+    historyMenu = menuBar->addMenu(QStringLiteral("&History"));
+    historyGraphAction = Named(historyMenu->addAction(QStringLiteral("&Graph")), ID_HISTORY_GRAPH);
+    historyGraphAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     QMenu* helpMenu = menuBar->addMenu(QStringLiteral("&Help"));
     helpAction = Named(helpMenu->addAction(QStringLiteral("Kestrun &Help")), ID_HELP);
     helpAction->setShortcut(QKeySequence::HelpContents);

@@ -42,6 +42,8 @@ struct MainDialogUi {
     QAction* findAction = nullptr;
     QAction* clearAction = nullptr;
     QAction* helpAction = nullptr;
+    QMenu* historyMenu = nullptr; // "&History": the main view's server's past
+    QAction* historyGraphAction = nullptr;
     QAction* watchAction = nullptr;
     QAction* showServerAction = nullptr;
     QAction* showServersAction = nullptr;

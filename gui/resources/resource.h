@@ -77,6 +77,7 @@ inline constexpr char ID_SHOW_SERVER[] = "actionShowServer";
 inline constexpr char ID_SHOW_SERVERS[] = "actionShowServers";
 inline constexpr char ID_BANS[] = "actionBans";
 inline constexpr char ID_MAPS[] = "actionMaps";
+inline constexpr char ID_HISTORY_GRAPH[] = "actionHistoryGraph";
 
 // The pop-up menu of the players list, its command, the string table and the icon.
 #define IDR_PLAYER_MENU 140
