@@ -43,10 +43,10 @@ TEST(GraphShape, GathersToAboutOnePointAColumn) {
         std::size_t atMost;
     };
     const Case cases[] = {
-        {50, 100, 50},    // fewer than the columns: as read
-        {1000, 100, 101}, // 100 s each, one more where the alignment cuts
-        {8640, 800, 801}, // a day of rounds at 10 s
-        {1000, 0, 1000},  // no width known yet: as read
+        {50, 100, 50, 50},     // fewer than the columns: as read
+        {1000, 100, 100, 101}, // 100 s each, one more where the alignment cuts
+        {8640, 800, 780, 801}, // a day of rounds at 10 s: 110 s each
+        {1000, 0, 1000, 1000}, // no width known yet: as read
     };
     for (const Case& each : cases) {
         const std::vector<SeriesPoint> read = rounds(1000, each.count);
