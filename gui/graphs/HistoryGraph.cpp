@@ -41,12 +41,13 @@ struct SpanFacts {
     const char* ofTheLast; // "Up 99.2 % of the last day"
     std::int64_t seconds;
     const char* timeFormat;
+    int timeTicks; // the hour in tens of minutes, the day in fours of hours, the week in days
 };
 constexpr SpanFacts kSpans[] = {
-    {"Hour", "hour", core::kHour, "HH:mm"},
-    {"Day", "day", core::kDay, "HH:mm"},
-    {"Week", "week", 7 * core::kDay, "ddd HH:mm"},
-    {"Month", "month", 30 * core::kDay, "d MMM"},
+    {"Hour", "hour", core::kHour, "HH:mm", 7},
+    {"Day", "day", core::kDay, "HH:mm", 7},
+    {"Week", "week", 7 * core::kDay, "ddd HH:mm", 8},
+    {"Month", "month", 30 * core::kDay, "d MMM", 7},
 };
 
 qreal Ms(std::int64_t seconds) {
@@ -57,6 +58,14 @@ QString Capitalised(QString text) {
     if (!text.isEmpty())
         text[0] = text[0].toUpper();
     return text;
+}
+
+// Ticks on whole numbers: the tops are 1, 2 or 5 times a power of ten.
+void SetTop(QValueAxis* axis, int top) {
+    axis->setRange(0, top);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(top >= 5 ? top / 5 : 1);
 }
 
 QLabel* PlainLabel(QWidget* parent, const char* name) {
@@ -212,10 +221,11 @@ fw::Task<void> HistoryGraph::Read() {
 void HistoryGraph::Draw() {
     const SpanFacts& span = kSpans[int(CurrentSpan())];
     time_->setFormat(QLatin1String(span.timeFormat));
+    time_->setTickCount(span.timeTicks);
     time_->setRange(QDateTime::fromSecsSinceEpoch(shape_.from),
                     QDateTime::fromSecsSinceEpoch(shape_.to));
-    players_->setRange(0, shape_.playersTop);
-    ping_->setRange(0, shape_.pingTop);
+    SetTop(players_, shape_.playersTop);
+    SetTop(ping_, shape_.pingTop);
 
     QList<QPointF> most, least, mean, ping, down;
     bool gathered = false;
