@@ -95,11 +95,9 @@ QColor Opposite(const QColor& colour) {
 HistoryGraph::HistoryGraph(HistoryReader* reader, QWidget* parent)
     : QWidget(parent), reader_(reader), span_(new QComboBox(this)), view_(new QChartView(this)),
       chart_(new QChart()), time_(new QDateTimeAxis(chart_)), players_(new QValueAxis(chart_)),
-      ping_(new QValueAxis(chart_)), most_(new QLineSeries(chart_)),
-      least_(new QLineSeries(chart_)), band_(new QAreaSeries(most_, least_)),
-      mean_(new QLineSeries(chart_)), pingMean_(new QLineSeries(chart_)),
-      downTop_(new QLineSeries(chart_)), down_(new QAreaSeries(downTop_)),
-      uptime_(PlainLabel(this, graphs::kGraphUptime)),
+      ping_(new QValueAxis(chart_)), band_(new QLineSeries(chart_)), mean_(new QLineSeries(chart_)),
+      pingMean_(new QLineSeries(chart_)), downTop_(new QLineSeries(chart_)),
+      down_(new QAreaSeries(downTop_)), uptime_(PlainLabel(this, graphs::kGraphUptime)),
       summary_(PlainLabel(this, graphs::kGraphSummary)),
       mapsText_(PlainLabel(this, graphs::kGraphMaps)) {
     setObjectName(QLatin1String(graphs::kHistoryGraph));
@@ -227,13 +225,17 @@ void HistoryGraph::Draw() {
     SetTop(players_, shape_.playersTop);
     SetTop(ping_, shape_.pingTop);
 
-    QList<QPointF> most, least, mean, ping, down;
+    QList<QPointF> band, mean, ping, down;
     bool gathered = false;
     for (const core::SeriesPoint& point : shape_.points) {
         const qreal x = Ms(point.from + (point.to - point.from) / 2);
         if (point.upRounds > 0) {
-            most.append({x, qreal(point.playersMax)});
-            least.append({x, qreal(point.playersMin)});
+            // Up and down in turn: at about a point a pixel column the strokes fill the band,
+            // at a fraction of what Qt Charts' area series costs to paint (see
+            // kestrun-graph-bench).
+            const bool upwards = band.size() % 4 == 0;
+            band << QPointF(x, qreal(upwards ? point.playersMin : point.playersMax))
+                 << QPointF(x, qreal(upwards ? point.playersMax : point.playersMin));
             mean.append({x, point.playersMean});
             gathered = gathered || point.playersMin != point.playersMax;
         }
@@ -245,8 +247,7 @@ void HistoryGraph::Draw() {
         down << QPointF(Ms(span.from), 0) << QPointF(Ms(span.from), top)
              << QPointF(Ms(span.to), top) << QPointF(Ms(span.to), 0);
     }
-    most_->replace(most);
-    least_->replace(least);
+    band_->replace(band);
     band_->setVisible(gathered);
     mean_->replace(mean);
     pingMean_->replace(ping);
@@ -325,8 +326,8 @@ void HistoryGraph::Colour() {
     QColor markColour = text;
     markColour.setAlpha(150);
     const QColor players = colours.color(QPalette::Highlight);
-    QColor band = players;
-    band.setAlpha(70);
+    QColor bandColour = players;
+    bandColour.setAlpha(90);
     const QColor ping = Opposite(players);
 
     chart_->setBackgroundBrush(base);
@@ -339,8 +340,7 @@ void HistoryGraph::Colour() {
         axis->setGridLineColor(faint);
     }
     mean_->setPen(QPen(players, 2));
-    band_->setPen(Qt::NoPen);
-    band_->setBrush(band);
+    band_->setPen(QPen(bandColour, 1));
     pingMean_->setPen(QPen(ping, 1.5));
     down_->setPen(Qt::NoPen);
     down_->setBrush(shade);

@@ -36,6 +36,8 @@ public:
     QByteArray Server() const { return server_; }
     void SetSpan(Span span);
     Span CurrentSpan() const;
+    // Reads the server's history again now.
+    void Refresh() { Read(); }
     // A watch round of `entry`: the graph of that server is read again, at most every 10 s.
     void RoundOf(const QByteArray& entry);
 
@@ -68,9 +70,7 @@ private:
     QDateTimeAxis* time_;
     QValueAxis* players_;
     QValueAxis* ping_;
-    QLineSeries* most_;
-    QLineSeries* least_;
-    QAreaSeries* band_;
+    QLineSeries* band_; // the least to the most players of each gathered point
     QLineSeries* mean_;
     QLineSeries* pingMean_;
     QLineSeries* downTop_;
