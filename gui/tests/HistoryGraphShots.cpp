@@ -2,7 +2,7 @@
 // The pictures of the Servers tab's history graph in the README: the window on the week of a
 // test server's rounds (HistoryWeek), the span a week, saved as PNG. With --dark the Fusion style
 // and a dark palette, as a dark desktop gives.
-//   history-graph-shots FILE.png [--dark]
+//   history-graph-shots FILE.png [--dark] [--stay SECONDS]
 #include <cstdio>
 
 #include <QAbstractItemView>
@@ -89,5 +89,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(args.at(1)));
         return 1;
     }
+    // --stay SECONDS: the window stays, for a screen reader's or the keyboard's check.
+    const qsizetype stay = args.indexOf(QStringLiteral("--stay"));
+    if (stay > 0 && stay + 1 < args.size())
+        QTest::qWait(args.at(stay + 1).toInt() * 1000);
     return 0;
 }
