@@ -8,8 +8,10 @@
 #include <numeric>
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QChart>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineSeries>
 #include <QSignalSpy>
@@ -84,6 +86,7 @@ class HistoryGraphTest : public QObject {
     Q_OBJECT
 private slots:
     void theServersTabDrawsTheWeekOfItsCurrentRow();
+    void historyGraphShowsTheMainViewsServerBesideTheWindow();
     void aServerWithoutHistorySaysSo_data();
     void aServerWithoutHistorySaysSo();
 };
@@ -150,6 +153,30 @@ void HistoryGraphTest::theServersTabDrawsTheWeekOfItsCurrentRow() {
     QVERIFY(graph->Shape().mapChanges.empty());
     QVERIFY(RoundsDrawn(graph->Shape()) >= 6);
     QCOMPARE(LabelText(graph, graphs::kGraphUptime), QStringLiteral("Up 100.0 % of the last hour"));
+}
+
+// History > Graph (Ctrl+G): the server the main view names, in a window that is not modal.
+void HistoryGraphTest::historyGraphShowsTheMainViewsServerBesideTheWindow() {
+    WindowFixture window;
+    std::string error;
+    const HistoryWeek week = MakeHistoryWeek(
+        QDateTime::currentSecsSinceEpoch(),
+        window.dir.filePath(QStringLiteral("data/kestrun/history.sqlite")).toStdString(), &error);
+    QCOMPARE(error, std::string());
+    window.Open({week.entry});
+    auto* action = window.dlg->findChild<QAction*>(QLatin1String(ID_HISTORY_GRAPH));
+    QVERIFY(action);
+    QCOMPARE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+    action->trigger();
+    auto* shown = window.dlg->findChild<QDialog*>(QLatin1String(graphs::kGraphWindow));
+    QVERIFY(shown);
+    QVERIFY(shown->isVisible());
+    QVERIFY(!shown->isModal());
+    auto* graph = shown->findChild<HistoryGraph*>();
+    QCOMPARE(graph->Server(), week.entry);
+    QSignalSpy drawn(graph, &HistoryGraph::Drawn);
+    QVERIFY(ChooseSpan(graph, int(HistoryGraph::Span::Week)));
+    QCOMPARE(LabelText(graph, graphs::kGraphSummary), WeekSentence(week));
 }
 
 void HistoryGraphTest::aServerWithoutHistorySaysSo_data() {
