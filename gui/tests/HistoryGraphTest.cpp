@@ -7,6 +7,7 @@
 #include <fstream>
 #include <numeric>
 
+#include <QAbstractAxis>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QChart>
@@ -24,7 +25,10 @@
 #include "graphs/HistoryGraph.h"
 #include "history/HistoryReader.h"
 #include "kestrun/core/HistoryQueries.h"
+#include "kestrun/testserver/TestServer.h"
+#include "models/WatchedStatus.h"
 #include "resources/resource.h"
+#include "session/ServerWatcher.h"
 
 namespace core = kestrun::core;
 
@@ -87,6 +91,8 @@ class HistoryGraphTest : public QObject {
 private slots:
     void theServersTabDrawsTheWeekOfItsCurrentRow();
     void historyGraphShowsTheMainViewsServerBesideTheWindow();
+    void roundsReadTheGraphAgainAtMostEveryTenSeconds();
+    void coloursFollowThePalette();
     void aServerWithoutHistorySaysSo_data();
     void aServerWithoutHistorySaysSo();
 };
@@ -177,6 +183,55 @@ void HistoryGraphTest::historyGraphShowsTheMainViewsServerBesideTheWindow() {
     QSignalSpy drawn(graph, &HistoryGraph::Drawn);
     QVERIFY(ChooseSpan(graph, int(HistoryGraph::Span::Week)));
     QCOMPARE(LabelText(graph, graphs::kGraphSummary), WeekSentence(week));
+}
+
+// Two servers watched every 2 s: rounds of the other never read the graph again, and its own
+// at most every 10 s, not at each round.
+void HistoryGraphTest::roundsReadTheGraphAgainAtMostEveryTenSeconds() {
+    WindowFixture window;
+    std::string error;
+    const HistoryWeek week = MakeHistoryWeek(
+        QDateTime::currentSecsSinceEpoch(),
+        window.dir.filePath(QStringLiteral("data/kestrun/history.sqlite")).toStdString(), &error);
+    QCOMPARE(error, std::string());
+    kestrun::testserver::TestServer other(
+        kestrun::testserver::demoConfig(kestrun::testserver::Game::Quake3));
+    const QByteArray otherEntry = "127.0.0.1:" + QByteArray::number(other.port()) + ":Q3";
+    window.settings.watch.servers = {{week.entry, {}, {}, {}}, {otherEntry, {}, {}, {}}};
+    window.settings.watch.interval = 2;
+    window.Open();
+    auto* graph = window.Find<HistoryGraph>(graphs::kHistoryGraph);
+    auto* list = window.Find<QAbstractItemView>(IDC_SERVERS_LIST);
+    QSignalSpy drawn(graph, &HistoryGraph::Drawn);
+    for (int row = 0; row < list->model()->rowCount() && graph->Server() != week.entry; ++row)
+        list->setCurrentIndex(list->model()->index(row, 0));
+    QCOMPARE(graph->Server(), week.entry);
+    QVERIFY(drawn.wait(kDrawLimitMs));
+    drawn.clear();
+    QSignalSpy polled(&window.Watcher(), &ServerWatcher::Polled);
+    const auto roundsOf = [&](const QByteArray& entry) {
+        return std::count_if(polled.begin(), polled.end(), [&](const QList<QVariant>& call) {
+            return call.at(0).value<WatchedStatus>().entry == entry;
+        });
+    };
+    QVERIFY(QTest::qWaitFor([&] { return roundsOf(week.entry) >= 3; }, 20000));
+    QVERIFY(roundsOf(otherEntry) >= 2);
+    QVERIFY2(drawn.size() <= 1, QByteArray::number(drawn.size()));
+    // ...and it is read again within the 10 s.
+    QVERIFY(drawn.size() == 1 || drawn.wait(11000));
+}
+
+// A dark palette set while the graph shows: the chart's background and labels follow it.
+void HistoryGraphTest::coloursFollowThePalette() {
+    HistoryReader reader;
+    HistoryGraph graph(&reader);
+    QPalette dark = graph.palette();
+    dark.setColor(QPalette::Base, QColor(20, 20, 24));
+    dark.setColor(QPalette::Text, QColor(235, 235, 235));
+    graph.setPalette(dark);
+    QCOMPARE(graph.Chart()->backgroundBrush().color(), QColor(20, 20, 24));
+    for (QAbstractAxis* axis : graph.Chart()->axes())
+        QCOMPARE(axis->labelsColor(), QColor(235, 235, 235));
 }
 
 void HistoryGraphTest::aServerWithoutHistorySaysSo_data() {
