@@ -10,8 +10,11 @@
 
 #include "base/Text.h"
 #include "binding/ServerBinding.h"
+#include "graphs/HistoryGraph.h"
+#include "graphs/HistoryGraphWindow.h"
 #include "kestrun/core/HostPort.h"
 #include "kestrun/core/ServerEntry.h"
+#include "session/ServerWatcher.h"
 #include "views/ServersPanel.h"
 #include "watch/WatchedServers.h"
 
@@ -55,6 +58,20 @@ void CRemoteDlg::ConnectServersTab() {
     connect(m_watched, &WatchedServers::OpenRequested, this, &CRemoteDlg::OnOpenWatched);
     connect(m_watched, &WatchedServers::ServersWanted, this,
             [this] { m_ui.mainTabs->setCurrentWidget(m_ui.serversPanel); });
+
+    // The graph follows the current row, and each round of its server.
+    auto* graph = new HistoryGraph(m_watched->Reader(), panel);
+    panel->SetBelowList(graph);
+    connect(panel, &ServersPanel::CurrentEntryChanged, graph, &HistoryGraph::SetServer);
+    connect(m_watched->Watcher(), &ServerWatcher::Polled, graph,
+            [graph](const WatchedStatus& status) { graph->RoundOf(status.entry); });
+    connect(m_ui.historyGraphAction, &QAction::triggered, this, [this] {
+        const QByteArray entry = NamedStoredForm();
+        if (entry.isEmpty())
+            ReportError("No server address!");
+        else
+            HistoryGraphWindow::ShowFor(this, m_watched->Reader(), entry);
+    });
 }
 
 // The stored form of the server the controls name, as the history keeps it: "address:port:type",

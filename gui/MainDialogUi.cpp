@@ -110,6 +110,9 @@ void MainDialogUi::Build(QDialog* window) {
     findAction->setShortcut(QKeySequence::Find);
     clearAction = Named(consoleMenu->addAction(QStringLiteral("C&lear")), ID_CONSOLE_CLEAR);
     historyMenu = menuBar->addMenu(QStringLiteral("&History"));
+    historyGraphAction = Named(historyMenu->addAction(QStringLiteral("&Graph")), ID_HISTORY_GRAPH);
+    historyGraphAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    historyMenu->addSeparator();
     findPlayerAction =
         Named(historyMenu->addAction(QStringLiteral("Find &Player...")), ID_FIND_PLAYER);
     findPlayerAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));

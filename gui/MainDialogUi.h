@@ -45,7 +45,8 @@ struct MainDialogUi {
     QAction* watchAction = nullptr;
     QAction* showServerAction = nullptr;
     QAction* showServersAction = nullptr;
-    QMenu* historyMenu = nullptr;
+    QMenu* historyMenu = nullptr; // "&History": the watched servers' past
+    QAction* historyGraphAction = nullptr;
     QAction* findPlayerAction = nullptr;
     QAction* playedTodayAction = nullptr;
     QAction* forgetServerAction = nullptr;

@@ -13,6 +13,7 @@ packages=(
     qt6-base-dev qtkeychain-qt6-dev            # the window program
     qcoro-qt6-dev                              # its handlers' coroutines
     qt6-base-private-dev                       # tests: accessibility switched on offscreen
+    qt6-charts-dev libqt6opengl6-dev           # the history graph (Qt Charts needs Qt OpenGL's CMake files)
     nlohmann-json3-dev                         # reading JSON in the tests
     libsecret-1-0                              # loaded by QtKeychain at run time, undeclared
     fonts-dejavu-core                          # the dialog font

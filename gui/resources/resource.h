@@ -77,6 +77,7 @@ inline constexpr char ID_SHOW_SERVER[] = "actionShowServer";
 inline constexpr char ID_SHOW_SERVERS[] = "actionShowServers";
 inline constexpr char ID_BANS[] = "actionBans";
 inline constexpr char ID_MAPS[] = "actionMaps";
+inline constexpr char ID_HISTORY_GRAPH[] = "actionHistoryGraph";
 inline constexpr char ID_FIND_PLAYER[] = "actionFindPlayer";
 inline constexpr char ID_PLAYED_TODAY[] = "actionPlayedToday";
 inline constexpr char ID_FORGET_SERVER[] = "actionForgetServer";

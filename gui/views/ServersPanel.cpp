@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include "models/ListRoles.h"
@@ -166,6 +167,8 @@ void ServersPanel::SetModel(WatchedServersModel* model, WatchedServersFilter* fi
     // The view's selection model comes with its model.
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &ServersPanel::UpdateButtons);
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { emit CurrentEntryChanged(CurrentEntry()); });
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ServersPanel::UpdateButtons);
     connect(filter_, &QAbstractItemModel::rowsInserted, this, &ServersPanel::UpdateButtons);
@@ -220,6 +223,19 @@ void ServersPanel::SetAlertSwitches(const kestrun::core::AlertSwitches& switches
 kestrun::core::AlertSwitches ServersPanel::Alerts() const {
     return {alertDown_->isChecked(), alertBack_->isChecked(), alertFull_->isChecked(),
             alertEmpty_->isChecked()};
+}
+
+void ServersPanel::SetBelowList(QWidget* widget) {
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    const int at = layout->indexOf(list_);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("serversSplitter"));
+    splitter->setChildrenCollapsible(false);
+    layout->insertWidget(at, splitter, 1);
+    splitter->addWidget(list_);
+    splitter->addWidget(widget);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
 }
 
 QByteArray ServersPanel::CurrentEntry() const {

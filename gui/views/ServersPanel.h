@@ -42,10 +42,14 @@ public:
     // Which alerts the desktop gets, as the check boxes under the list show them.
     void SetAlertSwitches(const kestrun::core::AlertSwitches& switches);
     kestrun::core::AlertSwitches Alerts() const;
+    // Shows `widget` under the list, the two parted by a splitter.
+    void SetBelowList(QWidget* widget);
     // "7 up, 1 down", the line under the list.
     void ShowSummary(const QString& text);
 
 signals:
+    // The row with the current index changed: its entry, or empty.
+    void CurrentEntryChanged(const QByteArray& entry);
     void OpenRequested(const QByteArray& entry);
     void RemoveRequested(const QByteArray& entry);
     void RenameRequested(const QByteArray& entry);

@@ -53,6 +53,7 @@ public:
     // The history's file: the watched rounds written into it, and read for the views.
     HistoryRecorder* Recorder() { return recorder_; }
     HistoryReader* Reader() { return reader_; }
+    ServerWatcher* Watcher() { return watcher_; }
     int Interval() const;
     // The password stored with a watched server; empty when it has none or is not watched.
     QByteArray StoredPassword(const QByteArray& entry) const;

@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a history graph draws: points gathered to the columns, down stretches, map changes, axes.
+#include "kestrun/core/GraphShape.h"
+
+#include <numeric>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace core = kestrun::core;
+using core::SeriesPoint;
+
+SeriesPoint point(std::int64_t from, std::int64_t to, bool up, int players = 0,
+                  const char* map = "dm4", int ping = 0) {
+    SeriesPoint p;
+    p.from = from;
+    p.to = to;
+    p.rounds = 1;
+    p.upRounds = up ? 1 : 0;
+    p.pingRounds = up ? 1 : 0;
+    p.playersMin = p.playersMax = up ? players : 0;
+    p.playersMean = p.playersMax;
+    p.pingMin = p.pingMax = up ? ping : 0;
+    p.pingMean = p.pingMax;
+    p.map = up ? map : "";
+    return p;
+}
+
+// Rounds every 10 s, each standing for its 10 s.
+std::vector<SeriesPoint> rounds(std::int64_t from, int count) {
+    std::vector<SeriesPoint> points;
+    for (int i = 0; i < count; ++i)
+        points.push_back(point(from + 10 * i, from + 10 * i + 10, true, i % 13, "dm4", i % 70));
+    return points;
+}
+
+TEST(GraphShape, GathersToAboutOnePointAColumn) {
+    struct Case {
+        int count;
+        int columns;
+        std::size_t atLeast; // spans are whole numbers of a point's 10 s
+        std::size_t atMost;
+    };
+    const Case cases[] = {
+        {50, 100, 50, 50},     // fewer than the columns: as read
+        {1000, 100, 100, 101}, // 100 s each, one more where the alignment cuts
+        {8640, 800, 780, 801}, // a day of rounds at 10 s: 110 s each
+        {1000, 0, 1000, 1000}, // no width known yet: as read
+    };
+    for (const Case& each : cases) {
+        const std::vector<SeriesPoint> read = rounds(1000, each.count);
+        const core::GraphShape shape =
+            core::graphShape(read, 1000, 1000 + 10 * each.count, each.columns, 0);
+        SCOPED_TRACE(each.count);
+        EXPECT_LE(shape.points.size(), each.atMost);
+        EXPECT_GE(shape.points.size(), each.atLeast);
+        const auto sum = [](const std::vector<SeriesPoint>& points) {
+            return std::accumulate(points.begin(), points.end(), 0,
+                                   [](int n, const SeriesPoint& p) { return n + p.rounds; });
+        };
+        EXPECT_EQ(sum(shape.points), sum(read));
+        int most = 0;
+        for (const SeriesPoint& p : shape.points)
+            most = std::max(most, p.playersMax);
+        EXPECT_EQ(most, 12);
+    }
+}
+
+TEST(GraphShape, DownStretchesAreRunsOfPointsThatMissedARound) {
+    struct Case {
+        std::vector<bool> up;
+        std::vector<core::TimeSpan> down;
+    };
+    const Case cases[] = {
+        {{true, true, true}, {}},
+        {{false}, {{0, 100}}},
+        {{true, false, false, true, false}, {{100, 300}, {400, 500}}},
+        {{false, false, true, true, false, false}, {{0, 200}, {400, 600}}},
+    };
+    for (const Case& each : cases) {
+        std::vector<SeriesPoint> read;
+        for (std::size_t i = 0; i < each.up.size(); ++i)
+            read.push_back(point(std::int64_t(i) * 100, std::int64_t(i) * 100 + 100, each.up[i]));
+        EXPECT_EQ(core::graphShape(read, 0, 1000, 800, 0).down, each.down);
+    }
+    // A point gathered from rounds of which one missed counts as down over its span.
+    SeriesPoint partly = point(0, 300, true, 3);
+    partly.rounds = 3;
+    EXPECT_EQ(core::graphShape({partly}, 0, 300, 800, 0).down,
+              (std::vector<core::TimeSpan>{{0, 300}}));
+}
+
+TEST(GraphShape, MapChangesAreWhereTheMapDiffersFromTheLastOneAnswered) {
+    struct Case {
+        std::vector<const char*> maps; // "" for a point that did not answer
+        std::vector<core::MapChange> changes;
+    };
+    const Case cases[] = {
+        {{"dm4", "dm4", "dm4"}, {}},
+        {{"dm4", "dm6", "dm6", "e1m1"}, {{100, "dm6"}, {300, "e1m1"}}},
+        // Down between two rounds of one map is no change; down before another map is.
+        {{"dm4", "", "dm4", "", "dm6"}, {{400, "dm6"}}},
+        {{"", "dm4"}, {}},
+    };
+    for (const Case& each : cases) {
+        std::vector<SeriesPoint> read;
+        for (std::size_t i = 0; i < each.maps.size(); ++i)
+            read.push_back(point(std::int64_t(i) * 100, std::int64_t(i) * 100 + 100,
+                                 *each.maps[i] != 0, 1, each.maps[i]));
+        EXPECT_EQ(core::graphShape(read, 0, 1000, 800, 0).mapChanges, each.changes);
+    }
+}
+
+TEST(GraphShape, AxesEndOnRoundNumbersAboveTheMostSeen) {
+    struct Case {
+        int most;
+        int least;
+        int top;
+    };
+    const Case cases[] = {
+        {0, 4, 5},   {5, 4, 5},     {6, 4, 10},     {14, 4, 20},     {64, 4, 100},
+        {0, 50, 50}, {51, 50, 100}, {180, 50, 200}, {999, 50, 1000}, {2147483647, 50, 2147483647},
+    };
+    for (const Case& each : cases)
+        EXPECT_EQ(core::axisTop(each.most, each.least), each.top) << each.most;
+
+    const core::GraphShape shape =
+        core::graphShape({point(0, 10, true, 14, "dm4", 180), point(10, 20, false)}, 0, 20, 800, 0);
+    EXPECT_EQ(shape.playersTop, 20);
+    EXPECT_EQ(shape.pingTop, 200);
+    EXPECT_DOUBLE_EQ(shape.uptime, 0.5);
+}
+
+TEST(GraphShape, NoPointsMakeAnEmptyGraphWithItsSpan) {
+    const core::GraphShape shape = core::graphShape({}, 3600, 7200, 800, 0);
+    EXPECT_TRUE(shape.points.empty());
+    EXPECT_EQ(shape.from, 3600);
+    EXPECT_EQ(shape.to, 7200);
+    EXPECT_EQ(shape.playersTop, 5);
+    EXPECT_EQ(shape.pingTop, 50);
+    EXPECT_EQ(shape.uptime, -1);
+    EXPECT_EQ(shape.summary, "no rounds");
+}
+
+} // namespace
