@@ -117,8 +117,22 @@ std::vector<SeriesPoint> roundPoints(const std::vector<HistoryRound>& rounds) {
     std::vector<SeriesPoint> points;
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         const std::int64_t at = sorted[i]->at;
-        const std::int64_t next = i + 1 < sorted.size() ? sorted[i + 1]->at : at + kRoundStandsFor;
-        points.push_back(pointOf(*sorted[i], at, std::min(next, at + kRoundStandsFor)));
+        const bool last = i + 1 == sorted.size();
+        // The watch's spacing here: the smaller gap beside the round (the other may be a time
+        // nobody watched); for the last, of the two gaps before it.
+        auto gap = [&sorted](std::size_t after) {
+            return sorted[after + 1]->at - sorted[after]->at;
+        };
+        std::int64_t spacing = 0;
+        if (i > 0)
+            spacing = gap(i - 1);
+        const std::int64_t other = !last ? gap(i) : i > 1 ? gap(i - 2) : spacing;
+        spacing = i > 0 ? std::min(spacing, other) : other;
+        // Until the next round, but at most twice the spacing (a silent server's back-off doubles
+        // it); the last until the next was due.
+        const std::int64_t standsFor = std::max(kRoundStandsFor, last ? spacing : 2 * spacing);
+        const std::int64_t next = last ? at + standsFor : sorted[i + 1]->at;
+        points.push_back(pointOf(*sorted[i], at, std::min(next, at + standsFor)));
     }
     return points;
 }

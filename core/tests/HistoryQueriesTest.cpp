@@ -156,15 +156,33 @@ TEST(HistoryQueries, SeriesTakesTheFinestTierKept) {
     }
 }
 
-TEST(HistoryQueries, RoundsStandUntilTheNextAtMostTwoMinutes) {
-    const std::vector<SeriesPoint> points =
-        core::roundPoints({up(100, 1), up(0, 1), up(500, 1), up(510, 1)});
-    std::vector<std::pair<std::int64_t, std::int64_t>> spans;
-    for (const SeriesPoint& p : points)
-        spans.emplace_back(p.from, p.to);
-    const std::vector<std::pair<std::int64_t, std::int64_t>> expected = {
-        {0, 100}, {100, 220}, {500, 510}, {510, 630}};
-    EXPECT_EQ(spans, expected);
+// A round stands until the next one, but not across a time nobody watched.
+TEST(HistoryQueries, RoundsStandUntilTheNextAtMostTwiceTheWatchsSpacing) {
+    using Spans = std::vector<std::pair<std::int64_t, std::int64_t>>;
+    struct Case {
+        const char* what;
+        std::vector<HistoryRound> rounds;
+        Spans spans;
+    };
+    const Case cases[] = {
+        {"every 10 s, closed for a while, in any order",
+         {up(100, 1), up(0, 1), up(500, 1), up(510, 1)},
+         {{0, 100}, {100, 300}, {500, 510}, {510, 630}}},
+        {"asked every ten minutes, then closed for two hours",
+         {up(0, 1), up(600, 1), up(1200, 1), up(9000, 1)},
+         {{0, 600}, {600, 1200}, {1200, 2400}, {9000, 9600}}},
+        {"a silent server's back-off doubling",
+         {up(0, 1), up(10, 1), up(30, 1), up(70, 1), up(150, 1)},
+         {{0, 10}, {10, 30}, {30, 70}, {70, 150}, {150, 270}}},
+        {"one round", {up(50, 1)}, {{50, 170}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Spans spans;
+        for (const SeriesPoint& p : core::roundPoints(c.rounds))
+            spans.emplace_back(p.from, p.to);
+        EXPECT_EQ(spans, c.spans);
+    }
 }
 
 TEST(HistoryQueries, Uptime) {

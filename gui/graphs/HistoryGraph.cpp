@@ -322,7 +322,7 @@ void HistoryGraph::Colour() {
     QColor faint = text;
     faint.setAlpha(40);
     QColor shade = text;
-    shade.setAlpha(45);
+    shade.setAlpha(75); // plain on dark palettes too
     QColor markColour = text;
     markColour.setAlpha(150);
     const QColor players = colours.color(QPalette::Highlight);

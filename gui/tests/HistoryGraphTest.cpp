@@ -41,7 +41,7 @@ QString Clock(std::int64_t at) {
 }
 
 // The screen reader's sentence the week makes: its first evening, its most players, the silent
-// hour's rounds at the two minutes each stands for.
+// hour; each round stands for the ten minutes to the next.
 QString WeekSentence(const HistoryWeek& week) {
     std::size_t first = 0;
     while (week.rounds[first].players != HistoryWeek::kEveningPlayers)
@@ -51,9 +51,9 @@ QString WeekSentence(const HistoryWeek& week) {
            week.rounds[last + 1].players == HistoryWeek::kEveningPlayers)
         ++last;
     return QStringLiteral("Busiest %1 to %2, %3 players at most, down %4 minutes.")
-        .arg(Clock(week.rounds[first].at), Clock(week.rounds[last].at + core::kRoundStandsFor))
+        .arg(Clock(week.rounds[first].at), Clock(week.rounds[last].at + HistoryWeek::kEvery))
         .arg(HistoryWeek::kEveningPlayers)
-        .arg(HistoryWeek::kSilentRounds * core::kRoundStandsFor / 60);
+        .arg(HistoryWeek::kSilentRounds * HistoryWeek::kEvery / 60);
 }
 
 int RoundsDrawn(const core::GraphShape& shape) {
@@ -128,7 +128,7 @@ void HistoryGraphTest::theServersTabDrawsTheWeekOfItsCurrentRow() {
     QVERIFY(shape.points.size() <= std::size_t(graph->Chart()->plotArea().width()) + 1);
     QCOMPARE(shape.down.size(), std::size_t(1));
     QCOMPARE(shape.down.front().from, week.silentFrom);
-    QCOMPARE(shape.down.front().to, week.silentTo + core::kRoundStandsFor);
+    QCOMPARE(shape.down.front().to, week.silentTo + HistoryWeek::kEvery);
     QCOMPARE(shape.mapChanges.size(), std::size_t(1));
     QCOMPARE(shape.mapChanges.front().at, week.mapChangeAt);
     QCOMPARE(shape.mapChanges.front().map, week.secondMap);

@@ -19,7 +19,7 @@ inline constexpr std::int64_t kDay = 86400;
 // A player seen in rounds less than this apart is one session: more than two of the watch's
 // longest back-off (two minutes), so that a server missing a round or two does not split it.
 inline constexpr std::int64_t kSessionGap = 300;
-// The longest time one whole round stands for in a series: the watch's longest back-off.
+// The least a whole round stands for in a series: the watch's longest back-off.
 inline constexpr std::int64_t kRoundStandsFor = 120;
 
 // Rounds into points of `span` seconds aligned on multiples of it (UTC), in time order. Rounds
@@ -29,8 +29,10 @@ std::vector<SeriesPoint> gatherRounds(const std::vector<HistoryRound>& rounds, s
 // are what gathering the rounds themselves would have given.
 std::vector<SeriesPoint> gatherPoints(const std::vector<SeriesPoint>& points, std::int64_t span);
 
-// Whole rounds as points, each standing from its time to the next round's, at most
-// kRoundStandsFor (the last one for kRoundStandsFor), in time order.
+// Whole rounds as points, in time order, each standing from its time to the next round's, but at
+// most twice the watch's spacing there (the smaller gap beside it) and the last for that spacing,
+// never less than kRoundStandsFor: a round of a watch asked every ten minutes stands for its ten
+// minutes, and a round next to a time the window was closed does not stand for that time.
 std::vector<SeriesPoint> roundPoints(const std::vector<HistoryRound>& rounds);
 
 // One series of [from, to): whole rounds where kept, 5-minute points before the first kept
