@@ -109,7 +109,7 @@ void MainDialogUi::Build(QDialog* window) {
     findAction = Named(consoleMenu->addAction(QStringLiteral("&Find...")), ID_CONSOLE_FIND);
     findAction->setShortcut(QKeySequence::Find);
     clearAction = Named(consoleMenu->addAction(QStringLiteral("C&lear")), ID_CONSOLE_CLEAR);
-    historyMenu = menuBar->addMenu(QStringLiteral("&History"));
+    historyMenu = menuBar->addMenu(QStringLiteral("His&tory"));
     historyGraphAction = Named(historyMenu->addAction(QStringLiteral("&Graph")), ID_HISTORY_GRAPH);
     historyGraphAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     historyMenu->addSeparator();

@@ -45,7 +45,7 @@ struct MainDialogUi {
     QAction* watchAction = nullptr;
     QAction* showServerAction = nullptr;
     QAction* showServersAction = nullptr;
-    QMenu* historyMenu = nullptr; // "&History": the watched servers' past
+    QMenu* historyMenu = nullptr; // "His&tory": the watched servers' past
     QAction* historyGraphAction = nullptr;
     QAction* findPlayerAction = nullptr;
     QAction* playedTodayAction = nullptr;

@@ -4,6 +4,7 @@
 // and Escape go, and that typing goes on while an exchange waits.
 #include <optional>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -12,12 +13,15 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -110,6 +114,7 @@ private slots:
     void everyControlHasTheNameOfItsLabel_data();
     void everyControlHasTheNameOfItsLabel();
     void tabFollowsTheReadingOrder();
+    void eachTabsAltKeysAreTheirOwn();
     void knownServerIsSpreadOverTheControlsWithoutADatagram();
     void quakeWorldEntryDisablesTheConsoleVariableControls();
     void unknownTypeIsDetectedBeforeTheWindowShows();
@@ -380,6 +385,48 @@ void MainWindowTest::everyControlHasTheNameOfItsLabel() {
             QCOMPARE(label->text().remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed(),
                      accessible);
     }
+}
+
+// An Alt key that two controls of a tab (or a control and a menu) share only moves the focus
+// between them: "&Say..." shared the Server menu's Alt+S, "Import &History" the Help menu's Alt+H.
+void MainWindowTest::eachTabsAltKeysAreTheirOwn() {
+    WindowFixture window;
+    window.Open();
+    auto* tabs = window.Find<QTabWidget>(IDC_MAIN_TABS);
+    auto letterOf = [](const QString& text) -> QChar {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != QLatin1Char('&'))
+                continue;
+            if (text[i + 1] != QLatin1Char('&'))
+                return text[i + 1].toLower();
+            ++i;
+        }
+        return {};
+    };
+    QStringList shared;
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        QMap<QChar, QStringList> users;
+        for (QAction* menu : window.dlg->findChild<QMenuBar*>()->actions())
+            if (QChar letter = letterOf(menu->text()); !letter.isNull())
+                users[letter] << menu->text();
+        for (QWidget* control : window.dlg->findChildren<QWidget*>()) {
+            if (!control->isVisible())
+                continue;
+            QString text;
+            if (auto* button = qobject_cast<QAbstractButton*>(control))
+                text = button->text();
+            else if (auto* label = qobject_cast<QLabel*>(control); label && label->buddy())
+                text = label->text();
+            if (QChar letter = letterOf(text); !letter.isNull())
+                users[letter] << text;
+        }
+        for (auto used = users.cbegin(); used != users.cend(); ++used)
+            if (used.value().size() > 1)
+                shared << tabs->tabText(tab) + QStringLiteral(": Alt+") + used.key() +
+                              QStringLiteral(" for ") + used.value().join(QStringLiteral(", "));
+    }
+    QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QStringLiteral("; "))));
 }
 
 // Tab goes as the window reads: the server row, the type buttons (at the checked one; the arrow

@@ -64,12 +64,12 @@ ServersPanel::ServersPanel(QWidget* parent) : QWidget(parent) {
     moveToGroup_ =
         Named(new QPushButton(QStringLiteral("Move to gro&up..."), this), IDC_SERVERS_MOVE);
     importHistory_ =
-        Named(new QPushButton(QStringLiteral("Import &History"), this), IDC_SERVERS_IMPORT_HISTORY);
+        Named(new QPushButton(QStringLiteral("Import H&istory"), this), IDC_SERVERS_IMPORT_HISTORY);
     importFile_ =
-        Named(new QPushButton(QStringLiteral("Import F&ile..."), this), IDC_SERVERS_IMPORT_FILE);
-    say_ = Named(new QPushButton(QStringLiteral("&Say..."), this), IDC_SERVERS_SAY,
+        Named(new QPushButton(QStringLiteral("Import &File..."), this), IDC_SERVERS_IMPORT_FILE);
+    say_ = Named(new QPushButton(QStringLiteral("Sa&y..."), this), IDC_SERVERS_SAY,
                  QStringLiteral("Say to servers"));
-    sendCommand_ = Named(new QPushButton(QStringLiteral("Send &Command..."), this),
+    sendCommand_ = Named(new QPushButton(QStringLiteral("Send C&ommand..."), this),
                          IDC_SERVERS_SEND, QStringLiteral("Send a command to servers"));
     for (QPushButton* button :
          {remove_, rename_, moveToGroup_, importHistory_, importFile_, say_, sendCommand_})
