@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "kestrun/core/HistoryQueries.h"
 
@@ -66,11 +67,21 @@ int axisTop(int most, int least) {
     return wanted;
 }
 
-GraphShape graphShape(const std::vector<SeriesPoint>& points, std::int64_t from, std::int64_t to,
+GraphShape graphShape(const std::vector<SeriesPoint>& read, std::int64_t from, std::int64_t to,
                       int columns, std::int64_t utcOffset) {
     GraphShape shape;
     shape.from = from;
     shape.to = to;
+    std::vector<SeriesPoint> inside;
+    for (SeriesPoint point : read) {
+        point.from = std::max(point.from, from);
+        point.to = std::min(point.to, to);
+        if (point.from < point.to) {
+            shape.recorded += point.to - point.from;
+            inside.push_back(std::move(point));
+        }
+    }
+    const std::vector<SeriesPoint>& points = inside;
     shape.points = gathered(points, to - from, columns);
     shape.down = downOf(points);
     shape.mapChanges = mapChangesOf(points);

@@ -91,6 +91,40 @@ TEST(GraphShape, DownStretchesAreRunsOfPointsThatMissedARound) {
               (std::vector<core::TimeSpan>{{0, 300}}));
 }
 
+// The last round stands into the future and the first point may start before the span: both are
+// cut to it, so that nothing is drawn or said beyond now, and what the points cover is told.
+TEST(GraphShape, PointsAreCutToTheSpan) {
+    struct Case {
+        const char* what;
+        std::vector<SeriesPoint> read;
+        std::int64_t recorded;
+        std::vector<core::TimeSpan> down;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"the last round stands past now",
+         {point(3000, 3300, true, 2), point(3300, 3700, false)},
+         600,
+         {{3300, 3600}},
+         "busiest 02:30 to 02:35, 2 players at most, down 5 minutes"},
+        {"a point from before the span",
+         {point(0, 1200, true, 4), point(1200, 1500, true, 1)},
+         900,
+         {},
+         "busiest 01:50 to 02:00, 4 players at most, never down"},
+        {"only before the span", {point(0, 600, false)}, 0, {}, "no rounds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const core::GraphShape shape = core::graphShape(c.read, 600, 3600, 800, 6000);
+        EXPECT_EQ(shape.recorded, c.recorded);
+        EXPECT_EQ(shape.down, c.down);
+        EXPECT_EQ(shape.summary, c.summary);
+        for (const SeriesPoint& p : shape.points)
+            EXPECT_TRUE(p.from >= 600 && p.to <= 3600) << p.from << " " << p.to;
+    }
+}
+
 TEST(GraphShape, MapChangesAreWhereTheMapDiffersFromTheLastOneAnswered) {
     struct Case {
         std::vector<const char*> maps; // "" for a point that did not answer

@@ -54,6 +54,25 @@ qreal Ms(std::int64_t seconds) {
     return qreal(seconds) * 1000.0;
 }
 
+// "the last day", or, when the history holds less of it, "the 17 minutes recorded in the last
+// day": an uptime of the minutes Kestrun watched is not one of the whole day.
+QString OfTheSpan(std::int64_t recorded, const SpanFacts& span) {
+    const QString last = QStringLiteral("the last %1").arg(QLatin1String(span.ofTheLast));
+    if (recorded >= span.seconds * 95 / 100)
+        return last;
+    auto whole = [recorded](std::int64_t unit) {
+        return std::max<std::int64_t>(1, (recorded + unit / 2) / unit);
+    };
+    QString covered;
+    if (recorded < 2 * core::kHour)
+        covered = QStringLiteral("%1 minutes").arg(whole(60));
+    else if (recorded < 2 * core::kDay)
+        covered = QStringLiteral("%1 hours").arg(whole(core::kHour));
+    else
+        covered = QStringLiteral("%1 days").arg(whole(core::kDay));
+    return QStringLiteral("the %1 recorded in %2").arg(covered, last);
+}
+
 QString Capitalised(QString text) {
     if (!text.isEmpty())
         text[0] = text[0].toUpper();
@@ -105,7 +124,7 @@ HistoryGraph::HistoryGraph(HistoryReader* reader, QWidget* parent)
     for (const SpanFacts& span : kSpans)
         span_->addItem(QLatin1String(span.choice));
     span_->setCurrentIndex(int(Span::Day));
-    auto* spanLabel = new QLabel(QStringLiteral("&Last:"), this);
+    auto* spanLabel = new QLabel(QStringLiteral("L&ast:"), this);
     spanLabel->setBuddy(span_);
     span_->setAccessibleName(QStringLiteral("History span"));
 
@@ -156,8 +175,10 @@ HistoryGraph::HistoryGraph(HistoryReader* reader, QWidget* parent)
     again_.setSingleShot(true);
     connect(&again_, &QTimer::timeout, this, [this] { Read(); });
     connect(span_, &QComboBox::currentIndexChanged, this, [this] { Read(); });
-    Colour();
-    ShowText({}, {}, {});
+    // No server yet: the span ending now, and the sentence that asks for one.
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    shape_ = core::graphShape({}, now - kSpans[int(CurrentSpan())].seconds, now, 0, 0);
+    Draw();
 }
 
 void HistoryGraph::SetServer(const QByteArray& entry) {
@@ -192,7 +213,6 @@ fw::Task<void> HistoryGraph::Read() {
     if (server_.isEmpty()) {
         shape_ = core::graphShape({}, from, to, 0, 0);
         Draw();
-        ShowText({}, {}, {});
         emit Drawn();
         co_return;
     }
@@ -286,16 +306,18 @@ void HistoryGraph::Draw() {
 
     QString uptime;
     if (shape_.uptime >= 0)
-        uptime = QStringLiteral("Up %1 % of the last %2")
+        uptime = QStringLiteral("Up %1 % of %2")
                      .arg(shape_.uptime * 100, 0, 'f', 1)
-                     .arg(QLatin1String(span.ofTheLast));
-    const QString summary = shape_.points.empty()
-                                ? QStringLiteral("No history of this server yet.")
-                                : Capitalised(QString::fromStdString(shape_.summary)) + '.';
+                     .arg(OfTheSpan(shape_.recorded, span));
+    QString summary = shape_.points.empty()
+                          ? QStringLiteral("No history of this server yet.")
+                          : Capitalised(QString::fromStdString(shape_.summary)) + '.';
+    if (server_.isEmpty())
+        summary = QStringLiteral("Choose a server to see its history.");
     // The latest few, so that the line stays one line.
     while (said.size() > 3)
         said.removeFirst();
-    ShowText(uptime, server_.isEmpty() ? QString() : summary,
+    ShowText(uptime, summary,
              said.isEmpty() ? QString() : QStringLiteral("Map changes: ") + said.join("; "));
 }
 

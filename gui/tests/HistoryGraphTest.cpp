@@ -109,6 +109,10 @@ void HistoryGraphTest::theServersTabDrawsTheWeekOfItsCurrentRow() {
     window.Open();
     auto* graph = window.Find<HistoryGraph>(graphs::kHistoryGraph);
     QVERIFY(graph);
+    // Before a row is chosen: the span ending now, and what to do.
+    QCOMPARE(LabelText(graph, graphs::kGraphSummary),
+             QStringLiteral("Choose a server to see its history."));
+    QVERIFY(graph->Shape().to > week.first);
 
     auto* list = window.Find<QAbstractItemView>(IDC_SERVERS_LIST);
     QSignalSpy drawn(graph, &HistoryGraph::Drawn);
@@ -158,7 +162,16 @@ void HistoryGraphTest::theServersTabDrawsTheWeekOfItsCurrentRow() {
     QVERIFY(graph->Shape().down.empty());
     QVERIFY(graph->Shape().mapChanges.empty());
     QVERIFY(RoundsDrawn(graph->Shape()) >= 6);
-    QCOMPARE(LabelText(graph, graphs::kGraphUptime), QStringLiteral("Up 100.0 % of the last hour"));
+    // The window's own round comes seconds after the fixture's last, which then stands only until
+    // it: some minutes of the hour are not recorded.
+    QVERIFY(
+        LabelText(graph, graphs::kGraphUptime).startsWith(QStringLiteral("Up 100.0 % of the ")));
+
+    // The month holds the week only: its uptime is of the week.
+    QVERIFY(ChooseSpan(graph, int(HistoryGraph::Span::Month)));
+    QCOMPARE(LabelText(graph, graphs::kGraphUptime),
+             QStringLiteral("Up %1 % of the 7 days recorded in the last month")
+                 .arg(100.0 * week.UpRounds() / HistoryWeek::kRounds, 0, 'f', 1));
 }
 
 // History > Graph (Ctrl+G): the server the main view names, in a window that is not modal.

@@ -33,11 +33,13 @@ struct GraphShape {
     std::int64_t to = 0;
     int playersTop = 0; // the axes' tops: round numbers above the most seen
     int pingTop = 0;
-    double uptime = -1;  // uptimeOf the span
-    std::string summary; // seriesSummary of the points as read
+    double uptime = -1;        // uptimeOf the span
+    std::int64_t recorded = 0; // the seconds of the span that points cover
+    std::string summary;       // seriesSummary of the points as read
 };
 
-// The shape of `points` (a series as read, in time order) over [from, to) for a graph
+// The shape of `points` (a series as read, in time order) over [from, to), each cut to the span
+// (the last round stands into the future, the first point may start before the span), for a graph
 // `columns` pixels wide, times of day at `utcOffset` seconds from UTC. Points are gathered
 // (gatherPoints) into spans of a whole number of the longest point read, the fewest that leave
 // at most one point a column; down stretches and map changes are of the points as read, so that
