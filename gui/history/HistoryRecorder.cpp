@@ -16,6 +16,7 @@ struct HistoryRecorder::Writer {
     core::HistoryStore store;
     bool failed = false;
     std::int64_t agedAt = 0; // when the file's old rounds last became points
+    std::int64_t keepRoundsFor = 7 * core::kDay;
 
     // Empty, or why the recording stops.
     std::string Write(const std::vector<core::HistoryRound>& rounds) {
@@ -30,7 +31,7 @@ struct HistoryRecorder::Writer {
         // bounded however long the window watches.
         const std::int64_t now = rounds.empty() ? 0 : rounds.back().at;
         if (error.empty() && now - agedAt >= 3600) {
-            error = store.Aggregate(now);
+            error = store.Aggregate(now, keepRoundsFor);
             agedAt = now;
         }
         if (!error.empty()) {
@@ -82,6 +83,13 @@ HistoryRecorder::~HistoryRecorder() {
     thread_.wait();
     delete onThread_;
     delete writer_;
+}
+
+void HistoryRecorder::KeepRoundsFor(std::int64_t seconds) {
+    Writer* writer = writer_;
+    // Queued like the writes, so that it comes before the rounds handed over after it.
+    QMetaObject::invokeMethod(
+        onThread_, [writer, seconds] { writer->keepRoundsFor = seconds; }, Qt::QueuedConnection);
 }
 
 void HistoryRecorder::Record(const WatchedStatus& status) {

@@ -37,6 +37,8 @@ public:
     // The file is opened with the first round, so that a window that watches nothing makes none.
     void Record(const WatchedStatus& status);
     bool IsStopped() const { return stopped_; }
+    // How long whole rounds stay before they become 5-minute points (a week unless set).
+    void KeepRoundsFor(std::int64_t seconds);
 
     static kestrun::core::HistoryRound RoundOf(const WatchedStatus& status);
 

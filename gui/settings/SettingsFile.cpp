@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -38,6 +39,7 @@ const QByteArray kAutoUpdateTime = "auto_update_time";
 const QByteArray kWatched = "watched";
 
 constexpr char kWatchInterval[] = "watch_interval";
+constexpr char kHistoryRoundDays[] = "history_round_days";
 
 struct AlertKey {
     QByteArray key;
@@ -163,6 +165,11 @@ LoadResult LoadSettings(const ProfileFile& file, SecretStore& secrets) {
     for (const AlertKey& alert : kAlertKeys)
         watch.alerts.*alert.on = file.GetInt(kOptions, alert.key, 1) != 0;
     watch.interval = file.GetInt(kOptions, kWatchInterval, watch.interval);
+    // A value that is no number keeps the week: read as 0, it would age rounds after one day.
+    bool number = false;
+    const int days = file.GetString(kOptions, kHistoryRoundDays, {}).trimmed().toInt(&number);
+    if (number)
+        watch.historyRoundDays = std::clamp(days, 1, 30);
     result.settings.window = LoadWindowState(file);
     return result;
 }
@@ -206,6 +213,9 @@ SaveResult SaveSettings(ProfileFile& file, SecretStore& secrets, const Settings&
     }
     if (watch.interval != WatchSettings{}.interval || file.HasKey(kOptions, kWatchInterval))
         file.WriteInt(kOptions, kWatchInterval, watch.interval);
+    if (watch.historyRoundDays != WatchSettings{}.historyRoundDays ||
+        file.HasKey(kOptions, kHistoryRoundDays))
+        file.WriteInt(kOptions, kHistoryRoundDays, watch.historyRoundDays);
     SaveWindowState(file, settings.window);
 
     // The store follows the file only once the file has landed, so it never gains the password

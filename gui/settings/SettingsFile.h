@@ -38,6 +38,9 @@ struct WatchSettings {
     QList<WatchedServer> servers;
     kestrun::core::AlertSwitches alerts;
     int interval = 10; // seconds between two rounds of one server ("watch_interval")
+    // Days the history keeps whole rounds before they become 5-minute points
+    // ("history_round_days", 1 to 30: past 30 days points are hourly)
+    int historyRoundDays = 7;
 };
 
 // Everything the file holds, as one value: read once at start, handed to the main window, taken

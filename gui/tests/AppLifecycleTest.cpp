@@ -235,6 +235,8 @@ private slots:
     void aSecretStoreThatIsNotThereIsToldInOneLine();
     void sectionsAndOptionsComeInTheirOrder_data();
     void sectionsAndOptionsComeInTheirOrder();
+    void historyRoundDaysStayWithinTheirBounds_data();
+    void historyRoundDaysStayWithinTheirBounds();
     void closingDuringAnExchangeHidesSavesAndEnds_data();
     void closingDuringAnExchangeHidesSavesAndEnds();
 };
@@ -518,6 +520,32 @@ void AppLifecycleTest::sectionsAndOptionsComeInTheirOrder() {
     app.SetSettings(settings);
     QVERIFY(app.SaveSettings());
     QCOMPARE(Layout(ReadFile(app.SettingsPath())), layout);
+}
+
+void AppLifecycleTest::historyRoundDaysStayWithinTheirBounds_data() {
+    QTest::addColumn<QByteArray>("line"); // of [options]; empty: none
+    QTest::addColumn<int>("days");
+    QTest::newRow("none") << QByteArray() << 7;
+    QTest::newRow("three") << QByteArray("history_round_days=3") << 3;
+    QTest::newRow("none at all") << QByteArray("history_round_days=0") << 1;
+    QTest::newRow("past the 5-minute points") << QByteArray("history_round_days=45") << 30;
+    QTest::newRow("not a number") << QByteArray("history_round_days=week") << 7;
+}
+
+// How long the history keeps whole rounds is a line of the settings file, kept within the days
+// the 5-minute points stand for, and written back as it was read.
+void AppLifecycleTest::historyRoundDaysStayWithinTheirBounds() {
+    QFETCH(QByteArray, line);
+    QFETCH(int, days);
+    QTemporaryDir dir;
+    MemorySecretStore secrets;
+    CRemoteApp app(dir.filePath("Kestrun.INI"), secrets);
+    WriteFile(app.SettingsPath(), "[options]\n" + line + "\n");
+    app.LoadSettings();
+    QCOMPARE(app.GetSettings().watch.historyRoundDays, days);
+    QVERIFY(app.SaveSettings());
+    const QByteArray saved = ReadFile(app.SettingsPath());
+    QCOMPARE(saved.contains("history_round_days=" + QByteArray::number(days)), !line.isEmpty());
 }
 
 void AppLifecycleTest::failedSaveIsToldOnceAfterTheWindowCloses() {

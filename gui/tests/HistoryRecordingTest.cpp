@@ -81,6 +81,7 @@ private slots:
     void aFolderThatCannotBeMadeStopsTheRecordingWithOneMessage();
     void roundsHandedOverJustBeforeClosingAreKept();
     void roundsPastTheirWeekBecomePoints();
+    void roundsAgeAfterTheDaysSet();
     void theViewsReadWhatWasRecorded();
 };
 
@@ -266,6 +267,41 @@ void HistoryRecordingTest::theViewsReadWhatWasRecorded() {
     QCOMPARE(
         fw::Wait(Awaited(reader.PlayedOn(entry.toStdString(), now - 60, now + 60))).rows.size(),
         std::size_t(1));
+}
+
+// Kept whole for two days instead of the week: a round of three days ago becomes a point at the
+// first round, one of yesterday stays whole.
+void HistoryRecordingTest::roundsAgeAfterTheDaysSet() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    qputenv("XDG_DATA_HOME", dir.path().toLocal8Bit());
+    const std::string file = dir.path().toStdString() + "/kestrun/history.sqlite";
+    const QByteArray entry = "127.0.0.1:27960:Q3";
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    {
+        core::HistoryStore store;
+        QCOMPARE(store.Open(file), std::string());
+        for (const std::int64_t daysAgo : {3, 1}) {
+            core::HistoryRound round;
+            round.server = entry.toStdString();
+            round.at = now - daysAgo * core::kDay;
+            round.up = true;
+            QCOMPARE(store.Record(round), std::string());
+        }
+    }
+    {
+        HistoryRecorder recorder;
+        recorder.KeepRoundsFor(2 * core::kDay);
+        WatchedStatus status;
+        status.entry = entry;
+        status.at = QDateTime::fromSecsSinceEpoch(now);
+        recorder.Record(status);
+    }
+    const std::vector<core::HistoryRound> rounds = RoundsOf(dir.path(), entry);
+    std::vector<std::int64_t> times;
+    for (const core::HistoryRound& round : rounds)
+        times.push_back(round.at);
+    QCOMPARE(times, (std::vector<std::int64_t>{now - core::kDay, now}));
 }
 
 QTEST_MAIN(HistoryRecordingTest)

@@ -6,6 +6,8 @@
 #include <QInputDialog>
 #include <QWidget>
 
+#include <cstdint>
+
 #include "base/Text.h"
 #include "desktop/DesktopNotifier.h"
 #include "desktop/TrayIcon.h"
@@ -15,6 +17,7 @@
 #include "history/HistoryReader.h"
 #include "history/HistoryRecorder.h"
 #include "kestrun/core/Administration.h"
+#include "kestrun/core/HistoryQueries.h"
 #include "kestrun/core/ServerList.h"
 #include "session/FleetCommand.h"
 #include "session/ServerWatcher.h"
@@ -43,6 +46,8 @@ void WatchedServers::Start(const WatchSettings& settings, const QIcon& icon) {
     list_ = WatchList(settings.servers);
     alerts_ = settings.alerts;
     watcher_->SetInterval(settings.interval);
+    historyRoundDays_ = settings.historyRoundDays;
+    recorder_->KeepRoundsFor(std::int64_t(historyRoundDays_) * kestrun::core::kDay);
     Apply();
     // The tray and the bus need not cost the window's first frame; the first round, which raises
     // no alert, comes later still.
@@ -64,7 +69,7 @@ void WatchedServers::StartDesktop(const QIcon& icon) {
 }
 
 WatchSettings WatchedServers::Settings() const {
-    return {list_.Servers(), alerts_, watcher_->Interval()};
+    return {list_.Servers(), alerts_, watcher_->Interval(), historyRoundDays_};
 }
 
 int WatchedServers::Interval() const {

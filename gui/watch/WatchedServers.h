@@ -123,4 +123,5 @@ private:
     HistoryRecorder* recorder_; // a child: closing the window closes the history's file
     HistoryReader* reader_;     // a child, likewise
     std::function<QByteArray(const QByteArray&)> passwordOf_;
+    int historyRoundDays_ = WatchSettings{}.historyRoundDays;
 };
