@@ -31,7 +31,10 @@ struct Target {
     core::ServerAddress server;
 };
 
-WatchedStatus outcomeOf(const kestrun::StatusSweep& sweep, int index, const QByteArray& entry) {
+} // namespace
+
+WatchedStatus ServerWatcher::OutcomeOf(const kestrun::StatusSweep& sweep, int index,
+                                       const QByteArray& entry) {
     WatchedStatus status;
     status.entry = entry;
     status.at = QDateTime::currentDateTime();
@@ -49,8 +52,6 @@ WatchedStatus outcomeOf(const kestrun::StatusSweep& sweep, int index, const QByt
         status.players.push_back({std::string(player.name, player.name_length), player.score});
     return status;
 }
-
-} // namespace
 
 // What a round's thread reaches the watcher by: the watcher clears it when it goes, under the lock
 // the thread posts under, so that no result is ever posted to a watcher that is gone.
@@ -82,7 +83,7 @@ void runRound(const std::shared_ptr<ServerWatcher::Link>& link, const std::vecto
         const int index = sweep.add(targets[i].server.address.c_str(), targets[i].server.port,
                                     core::libraryCode(targets[i].server.type));
         if (index < 0) {
-            link->Post(outcomeOf(sweep, index, targets[i].entry));
+            link->Post(ServerWatcher::OutcomeOf(sweep, index, targets[i].entry));
             continue;
         }
         targetOf.resize(static_cast<std::size_t>(index) + 1);
@@ -98,7 +99,7 @@ void runRound(const std::shared_ptr<ServerWatcher::Link>& link, const std::vecto
         [](void* context, int index) {
             auto* round = static_cast<Round*>(context);
             const Target& target = round->targets[round->targetOf[static_cast<std::size_t>(index)]];
-            round->link.Post(outcomeOf(round->sweep, index, target.entry));
+            round->link.Post(ServerWatcher::OutcomeOf(round->sweep, index, target.entry));
         },
         &round);
 }

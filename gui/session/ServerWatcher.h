@@ -46,6 +46,11 @@ public:
     // What a round's thread reaches the watcher by.
     struct Link;
 
+    // The watched server `entry` as the sweep's result `index` (< 0: it could not be added) has
+    // it, at the time now.
+    static WatchedStatus OutcomeOf(const kestrun::StatusSweep& sweep, int index,
+                                   const QByteArray& entry);
+
 signals:
     void Polled(const WatchedStatus& status);
 

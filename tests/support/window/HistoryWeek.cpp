@@ -6,9 +6,9 @@
 #include "history/HistoryRecorder.h"
 #include "kestrun/StatusSweep.h"
 #include "kestrun/core/HistoryStore.h"
-#include "kestrun/core/ServerSummary.h"
 #include "kestrun/testserver/TestServer.h"
 #include "models/WatchedStatus.h"
+#include "session/ServerWatcher.h"
 
 namespace core = kestrun::core;
 namespace ts = kestrun::testserver;
@@ -25,17 +25,8 @@ WatchedStatus Asked(const ts::TestServer& server, const QByteArray& entry, std::
     sweep.set_timeout_ms(kWaitMs);
     const int index = sweep.add(server.address().c_str(), server.port(), kQuake3);
     sweep.run();
-    WatchedStatus status;
-    status.entry = entry;
+    WatchedStatus status = ServerWatcher::OutcomeOf(sweep, index, entry);
     status.at = QDateTime::fromSecsSinceEpoch(at);
-    status.state = sweep.state(index);
-    status.error = sweep.error(index);
-    status.address = sweep.address_text(index);
-    status.pingMs = sweep.ping_ms(index);
-    status.summary = core::summarize(sweep, index);
-    StatusPlayer player{};
-    for (int cursor = 0; sweep.next_status_player(index, cursor, player) >= 0;)
-        status.players.push_back({std::string(player.name, player.name_length), player.score});
     return status;
 }
 

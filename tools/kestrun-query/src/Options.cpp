@@ -317,12 +317,10 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
         }
     }
 
-    if (index >= arguments.size())
-        return failure("missing HOST[:PORT] and command");
-    if (beginsHistory(arguments, index)) {
-        const bool history = arguments[index] == "history";
-        options.command = history ? Command::History : Command::Seen;
-        std::vector<std::string_view> words;
+    // The words after the command at `index`, with its options wherever they stand; a result
+    // when an option ends the parse (--help, or one that is bad).
+    auto wordsAfterCommand =
+        [&](std::vector<std::string_view>& words) -> std::optional<ParseResult> {
         for (++index; index < arguments.size(); ++index) {
             std::string_view argument = arguments[index];
             if (!optionsEnded && argument == "--") {
@@ -342,6 +340,17 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
                 break;
             }
         }
+        return std::nullopt;
+    };
+
+    if (index >= arguments.size())
+        return failure("missing HOST[:PORT] and command");
+    if (beginsHistory(arguments, index)) {
+        const bool history = arguments[index] == "history";
+        options.command = history ? Command::History : Command::Seen;
+        std::vector<std::string_view> words;
+        if (std::optional<ParseResult> ended = wordsAfterCommand(words))
+            return *ended;
         if (words.size() != 1 || words.front().empty())
             return failure(history ? "history takes one SERVER (ADDR[:PORT[:TYPE]])"
                                    : "seen takes one NAME (or part of one)");
@@ -367,25 +376,8 @@ ParseResult parseOptions(std::span<const std::string> arguments) {
         options.list = true;
         options.command = arguments[index] == "watch" ? Command::Watch : Command::Status;
         std::vector<std::string_view> words;
-        for (++index; index < arguments.size(); ++index) {
-            std::string_view argument = arguments[index];
-            if (!optionsEnded && argument == "--") {
-                optionsEnded = true;
-                continue;
-            }
-            if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-                words.push_back(argument);
-                continue;
-            }
-            switch (option(index)) {
-            case OptionResult::Help:
-                return help();
-            case OptionResult::Failed:
-                return failure(error);
-            case OptionResult::Taken:
-                break;
-            }
-        }
+        if (std::optional<ParseResult> ended = wordsAfterCommand(words))
+            return *ended;
         // After all options: --type gives the type of every entry without one.
         for (std::string_view word : words) {
             core::ServerAddressResult server = core::parseServerAddress(word, options.type);
