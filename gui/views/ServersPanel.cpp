@@ -176,8 +176,9 @@ void ServersPanel::SetModel(WatchedServersModel* model, WatchedServersFilter* fi
     connect(filter_, &QAbstractItemModel::modelReset, this, &ServersPanel::UpdateButtons);
     connect(filter_, &QAbstractItemModel::rowsRemoved, this, &ServersPanel::UpdateButtons);
     SelectionFollowsRow(list_, model);
-    // Room for what each column holds at its longest in common use, in characters.
-    const int widths[WatchedServersModel::ColumnCount] = {27, 20, 18, 12, 9, 11, 21, 10, 12};
+    // Room for what each column holds at its longest in common use, in characters ("12/16 (10
+    // bots)" among the players).
+    const int widths[WatchedServersModel::ColumnCount] = {27, 20, 18, 12, 15, 11, 21, 10, 12};
     const int character = fontMetrics().averageCharWidth();
     for (int column = 0; column < WatchedServersModel::ColumnCount; ++column)
         list_->setColumnWidth(column, widths[column] * character);
