@@ -92,6 +92,7 @@ GraphShape graphShape(const std::vector<SeriesPoint>& read, std::int64_t from, s
         if (point.pingRounds > 0)
             ping = std::max(ping, point.pingMax);
     }
+    shape.humans = humansTold(points);
     shape.playersTop = axisTop(players, 4);
     shape.pingTop = axisTop(ping, 50);
     shape.uptime = uptimeOf(points, from, to);

@@ -30,6 +30,14 @@ void combine(SeriesPoint& into, const SeriesPoint& from) {
         if (!from.map.empty())
             into.map = from.map;
     }
+    if (from.humanRounds > 0) {
+        const double sum = into.humansMean * into.humanRounds + from.humansMean * from.humanRounds;
+        into.humansMin =
+            into.humanRounds == 0 ? from.humansMin : std::min(into.humansMin, from.humansMin);
+        into.humansMax = std::max(into.humanRounds == 0 ? 0 : into.humansMax, from.humansMax);
+        into.humanRounds += from.humanRounds;
+        into.humansMean = sum / into.humanRounds;
+    }
     if (from.pingRounds > 0) {
         const double sum = into.pingMean * into.pingRounds + from.pingMean * from.pingRounds;
         into.pingMin = into.pingRounds == 0 ? from.pingMin : std::min(into.pingMin, from.pingMin);
@@ -50,6 +58,11 @@ SeriesPoint pointOf(const HistoryRound& round, std::int64_t from, std::int64_t t
         point.playersMin = point.playersMax = round.players;
         point.playersMean = round.players;
         point.map = round.map;
+        if (round.humans >= 0) {
+            point.humanRounds = 1;
+            point.humansMin = point.humansMax = round.humans;
+            point.humansMean = round.humans;
+        }
     }
     if (round.pingMs >= 0) {
         point.pingRounds = 1;
@@ -177,15 +190,33 @@ double uptimeOf(const std::vector<SeriesPoint>& points, std::int64_t from, std::
     return inside == 0 ? -1.0 : up / inside;
 }
 
+bool humansTold(const std::vector<SeriesPoint>& points) {
+    bool told = false;
+    for (const SeriesPoint& point : points) {
+        if (point.upRounds > 0 && point.humanRounds != point.upRounds)
+            return false;
+        told = told || point.upRounds > 0;
+    }
+    return told;
+}
+
 std::string seriesSummary(const std::vector<SeriesPoint>& points, std::int64_t utcOffset) {
     if (points.empty())
         return "no rounds";
+    const bool humans = humansTold(points);
+    // What the busiest stretch is of: humans where every answer told them, else all players.
+    const auto counted = [humans](const SeriesPoint& point) {
+        return humans ? point.humansMax : point.playersMax;
+    };
     double downSeconds = 0;
     int most = -1;
+    int mostPlayers = -1;
     for (const SeriesPoint& point : points) {
         downSeconds += double(point.to - point.from) * (1.0 - point.upShare());
-        if (point.upRounds > 0)
-            most = std::max(most, point.playersMax);
+        if (point.upRounds > 0) {
+            most = std::max(most, counted(point));
+            mostPlayers = std::max(mostPlayers, point.playersMax);
+        }
     }
     const long downMinutes = std::lround(downSeconds / 60);
     const std::string down = downMinutes == 0 ? "never down"
@@ -194,18 +225,28 @@ std::string seriesSummary(const std::vector<SeriesPoint>& points, std::int64_t u
                                  : "down " + std::to_string(downMinutes) + " minutes";
     if (most < 0)
         return "no answer";
-    if (most == 0)
+    if (mostPlayers == 0)
         return "empty throughout, " + down;
+    if (most == 0) // every player a bot
+        return "no humans throughout (" + std::to_string(mostPlayers) +
+               (mostPlayers == 1 ? " bot" : " bots") + " at most), " + down;
     std::size_t first = 0;
-    while (points[first].upRounds == 0 || points[first].playersMax != most)
+    while (points[first].upRounds == 0 || counted(points[first]) != most)
         ++first;
     std::size_t last = first;
     while (last + 1 < points.size() && points[last + 1].upRounds > 0 &&
-           points[last + 1].playersMax == most)
+           counted(points[last + 1]) == most)
         ++last;
-    return "busiest " + clock(points[first].from, utcOffset) + " to " +
-           clock(points[last].to, utcOffset) + ", " + std::to_string(most) +
-           (most == 1 ? " player" : " players") + " at most, " + down;
+    std::string sentence = "busiest " + clock(points[first].from, utcOffset) + " to " +
+                           clock(points[last].to, utcOffset) + ", " + std::to_string(most);
+    if (!humans)
+        sentence += most == 1 ? " player at most" : " players at most";
+    else {
+        sentence += most == 1 ? " human at most" : " humans at most";
+        if (mostPlayers > most)
+            sentence += " (" + std::to_string(mostPlayers) + " players with bots)";
+    }
+    return sentence + ", " + down;
 }
 
 bool nameMatches(std::string_view name, std::string_view query) {

@@ -54,10 +54,16 @@ inline constexpr const char* kMigrations[HistoryStore::kSchemaVersion] = {
     " max_players, ping FROM rounds LEFT JOIN maps ON maps.map = CAST(rounds.map AS BLOB);"
     "DROP TABLE rounds;"
     "ALTER TABLE mapped_rounds RENAME TO rounds;",
+    // 2 to 3: points keep the humans of the rounds that told them apart from bots; points
+    // gathered before told none.
+    "ALTER TABLE points ADD COLUMN human_rounds INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE points ADD COLUMN humans_min INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE points ADD COLUMN humans_max INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE points ADD COLUMN humans_mean REAL NOT NULL DEFAULT 0;",
 };
 
-inline constexpr const char* kSetSchemaVersion = "PRAGMA user_version=2";
-static_assert(HistoryStore::kSchemaVersion == 2, "kSetSchemaVersion names the version");
+inline constexpr const char* kSetSchemaVersion = "PRAGMA user_version=3";
+static_assert(HistoryStore::kSchemaVersion == 3, "kSetSchemaVersion names the version");
 
 // Maps whose rounds all went: those rounds were older than `?`.
 inline constexpr const char* kForgetMapsBefore = "DELETE FROM maps WHERE last < ?";

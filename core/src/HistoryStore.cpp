@@ -58,12 +58,16 @@ SeriesPoint pointFrom(sqlite3_stmt* row) {
     point.pingMax = sqlite3_column_int(row, 9);
     point.pingMean = sqlite3_column_double(row, 10);
     point.map = text(row, 11);
+    point.humanRounds = sqlite3_column_int(row, 12);
+    point.humansMin = sqlite3_column_int(row, 13);
+    point.humansMax = sqlite3_column_int(row, 14);
+    point.humansMean = sqlite3_column_double(row, 15);
     return point;
 }
 
 constexpr const char* kPointColumns = "start, span, rounds, up_rounds, ping_rounds, players_min, "
                                       "players_max, players_mean, ping_min, ping_max, ping_mean, "
-                                      "map";
+                                      "map, human_rounds, humans_min, humans_max, humans_mean";
 
 void nameMatchesFunction(sqlite3_context* context, int, sqlite3_value** values) {
     const auto view = [](sqlite3_value* value) {
@@ -454,14 +458,17 @@ bool HistoryStore::StorePoints(std::int64_t server, std::int64_t span,
         const SeriesPoint point = gatherPoints(both, span).front();
         Bound insert(Prepared("INSERT OR REPLACE INTO points(server, span, start, rounds, "
                               "up_rounds, ping_rounds, players_min, players_max, players_mean, "
-                              "ping_min, ping_max, ping_mean, map) "
-                              "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                              "ping_min, ping_max, ping_mean, map, human_rounds, humans_min, "
+                              "humans_max, humans_mean) "
+                              "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         if (!insert)
             return false;
         insert.bind(1, server).bind(2, span).bind(3, point.from).bind(4, point.rounds);
         insert.bind(5, point.upRounds).bind(6, point.pingRounds).bind(7, point.playersMin);
         insert.bind(8, point.playersMax).bindReal(9, point.playersMean).bind(10, point.pingMin);
         insert.bind(11, point.pingMax).bindReal(12, point.pingMean).bindBlob(13, point.map);
+        insert.bind(14, point.humanRounds).bind(15, point.humansMin).bind(16, point.humansMax);
+        insert.bindReal(17, point.humansMean);
         if (insert.step() != SQLITE_DONE)
             return false;
     }

@@ -166,6 +166,65 @@ TEST(GraphShape, AxesEndOnRoundNumbersAboveTheMostSeen) {
     EXPECT_DOUBLE_EQ(shape.uptime, 0.5);
 }
 
+// Where every answer told its humans, they are the graph's main line and its sentence's; the
+// axis still reaches the most players, bots included.
+TEST(GraphShape, HumansWhereEveryAnswerToldThem) {
+    const auto told = [](SeriesPoint p, int humans) {
+        p.humanRounds = p.upRounds;
+        p.humansMin = p.humansMax = humans;
+        p.humansMean = humans;
+        return p;
+    };
+    struct Case {
+        const char* what;
+        std::vector<SeriesPoint> read;
+        bool humans;
+        int playersTop;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"three bots, no human",
+         {told(point(0, 600, true, 3), 0), told(point(600, 1200, true, 3), 0)},
+         true,
+         5,
+         "no humans throughout (3 bots at most), never down"},
+        {"humans beside bots, a down point between",
+         {told(point(0, 600, true, 8), 2), point(600, 1200, false),
+          told(point(1200, 1800, true, 7), 6)},
+         true,
+         10,
+         "busiest 00:20 to 00:30, 6 humans at most (8 players with bots), down 10 minutes"},
+        {"one point that did not tell",
+         {told(point(0, 600, true, 8), 2), point(600, 1200, true, 4)},
+         false,
+         10,
+         "busiest 00:00 to 00:10, 8 players at most, never down"},
+        {"none answered", {point(0, 600, false)}, false, 5, "no answer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const core::GraphShape shape = core::graphShape(c.read, 0, 1800, 800, 0);
+        EXPECT_EQ(shape.humans, c.humans);
+        EXPECT_EQ(shape.playersTop, c.playersTop);
+        EXPECT_EQ(shape.summary, c.summary);
+    }
+    // Gathered to fewer columns, the humans are gathered as the players are.
+    std::vector<SeriesPoint> many;
+    for (int i = 0; i < 100; ++i)
+        many.push_back(told(point(i * 10, i * 10 + 10, true, 5 + i % 3), i % 4));
+    const core::GraphShape shape = core::graphShape(many, 0, 1000, 10, 0);
+    ASSERT_LE(shape.points.size(), 11u);
+    EXPECT_TRUE(shape.humans);
+    int humanRounds = 0, most = 0;
+    for (const SeriesPoint& p : shape.points) {
+        humanRounds += p.humanRounds;
+        most = std::max(most, p.humansMax);
+        EXPECT_EQ(p.humanRounds, p.upRounds);
+    }
+    EXPECT_EQ(humanRounds, 100);
+    EXPECT_EQ(most, 3);
+}
+
 TEST(GraphShape, NoPointsMakeAnEmptyGraphWithItsSpan) {
     const core::GraphShape shape = core::graphShape({}, 3600, 7200, 800, 0);
     EXPECT_TRUE(shape.points.empty());

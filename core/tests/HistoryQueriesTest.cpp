@@ -29,6 +29,14 @@ HistoryRound up(std::int64_t at, int players, int ping = -1, const char* map = "
     return round;
 }
 
+// A round that told its humans apart from its bots.
+HistoryRound told(std::int64_t at, int humans, int bots, int ping = -1) {
+    HistoryRound round = up(at, humans + bots, ping);
+    round.humans = humans;
+    round.bots = bots;
+    return round;
+}
+
 HistoryRound down(std::int64_t at) {
     HistoryRound round;
     round.server = "127.0.0.1:27500:QW";
@@ -57,6 +65,14 @@ SeriesPoint point(std::int64_t from, std::int64_t to, int rounds, int upRounds, 
     return p;
 }
 
+SeriesPoint withHumans(SeriesPoint p, int humansMin, int humansMax, double humansMean) {
+    p.humanRounds = p.upRounds;
+    p.humansMin = humansMin;
+    p.humansMax = humansMax;
+    p.humansMean = humansMean;
+    return p;
+}
+
 TEST(HistoryQueries, GatherRounds) {
     struct Case {
         const char* what;
@@ -66,6 +82,8 @@ TEST(HistoryQueries, GatherRounds) {
         std::vector<std::tuple<std::int64_t, int, int, int, int, double, int, int, int, double,
                                std::string>>
             points;
+        // human rounds, humans min/max/mean of each point; none told when left out
+        std::vector<std::tuple<int, int, int, double>> humans = {};
     };
     const Case cases[] = {
         {"none", {}, 300, {}},
@@ -87,10 +105,21 @@ TEST(HistoryQueries, GatherRounds) {
          {up(-10, 5)},
          300,
          {{-300, 1, 1, 5, 5, 5.0, 0, 0, 0, 0.0, "dm4"}}},
+        {"humans of the rounds that told them, bots apart",
+         {told(600, 0, 3), told(610, 2, 3), up(620, 9), told(630, 4, 0), down(640)},
+         300,
+         {{600, 5, 4, 3, 9, 5.25, 0, 0, 0, 0.0, "dm4"}},
+         {{3, 0, 4, 2.0}}},
+        {"a span that told none beside one that did",
+         {up(0, 2), told(300, 1, 7)},
+         300,
+         {{0, 1, 1, 2, 2, 2.0, 0, 0, 0, 0.0, "dm4"}, {300, 1, 1, 8, 8, 8.0, 0, 0, 0, 0.0, "dm4"}},
+         {{0, 0, 0, 0.0}, {1, 1, 1, 1.0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<SeriesPoint> points = core::gatherRounds(c.rounds, c.span);
+        ASSERT_TRUE(c.humans.empty() || c.humans.size() == c.points.size());
         ASSERT_EQ(points.size(), c.points.size());
         for (std::size_t i = 0; i < points.size(); ++i) {
             const auto& [from, rounds, upRounds, pmin, pmax, pmean, pingRounds, pingMin, pingMax,
@@ -107,6 +136,12 @@ TEST(HistoryQueries, GatherRounds) {
             EXPECT_EQ(points[i].pingMax, pingMax);
             EXPECT_DOUBLE_EQ(points[i].pingMean, pingMean);
             EXPECT_EQ(points[i].map, map);
+            const auto [humanRounds, hmin, hmax, hmean] =
+                c.humans.empty() ? std::tuple<int, int, int, double>{} : c.humans[i];
+            EXPECT_EQ(points[i].humanRounds, humanRounds);
+            EXPECT_EQ(points[i].humansMin, hmin);
+            EXPECT_EQ(points[i].humansMax, hmax);
+            EXPECT_DOUBLE_EQ(points[i].humansMean, hmean);
         }
     }
 }
@@ -121,6 +156,9 @@ TEST(HistoryQueries, GatherPointsAsRounds) {
         {"uneven spans", {up(0, 1, 10), up(10, 9, 90), up(400, 4), down(700), up(3500, 2, 5)}},
         {"a span all down between", {up(0, 3), down(300), down(310), up(900, 7, 60)}},
         {"two hours", {up(3599, 1), up(3600, 2), down(7100), up(7199, 12, 1)}},
+        {"humans told in some spans, not in others",
+         {told(0, 5, 1), up(10, 3), told(400, 0, 8), down(700), told(900, 2, 2), told(3500, 7, 0)}},
+        {"humans told throughout", {told(0, 1, 3), told(300, 3, 3), told(3000, 6, 0, 20)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -244,6 +282,36 @@ TEST(HistoryQueries, Summary) {
           point(600, 900, 1, 1, 4, 4, 4)},
          0,
          "busiest 00:00 to 00:05, 4 players at most, down 5 minutes"},
+        {"humans told: the busiest stretch is of humans, the most players beside",
+         {withHumans(point(20 * h, 21 * h, 10, 10, 8, 9, 8), 0, 2, 1),
+          withHumans(point(21 * h, 22 * h, 10, 10, 3, 9, 5), 3, 6, 4),
+          withHumans(point(22 * h, 23 * h, 10, 8, 6, 8, 7), 4, 6, 5)},
+         0,
+         "busiest 21:00 to 23:00, 6 humans at most (9 players with bots), down 12 minutes"},
+        {"humans told, no bots",
+         {withHumans(point(0, 600, 10, 10, 0, 1, 1), 0, 1, 1)},
+         0,
+         "busiest 00:00 to 00:10, 1 human at most, never down"},
+        {"only bots",
+         {withHumans(point(0, 600, 10, 10, 3, 3, 3), 0, 0, 0)},
+         0,
+         "no humans throughout (3 bots at most), never down"},
+        {"one bot",
+         {withHumans(point(0, 600, 10, 10, 1, 1, 1), 0, 0, 0)},
+         0,
+         "no humans throughout (1 bot at most), never down"},
+        {"told and empty",
+         {withHumans(point(0, 600, 10, 10, 0, 0, 0), 0, 0, 0)},
+         0,
+         "empty throughout, never down"},
+        {"a point that did not tell: players, bots and all",
+         {withHumans(point(0, 300, 1, 1, 3, 3, 3), 0, 0, 0), point(300, 600, 1, 1, 2, 2, 2)},
+         0,
+         "busiest 00:00 to 00:05, 3 players at most, never down"},
+        {"a down point tells nothing either way",
+         {withHumans(point(0, 300, 1, 1, 3, 3, 3), 1, 1, 1), point(300, 600, 1, 0, 0, 0, 0)},
+         0,
+         "busiest 00:00 to 00:05, 1 human at most (3 players with bots), down 5 minutes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -26,6 +26,7 @@ using core::HistoryStore;
 const std::string kServer = "127.0.0.1:26000:DP";
 const std::string kOther = "[::1]:27960:Q3";
 constexpr std::int64_t kNow = 1'800'000'000; // aligned on the hour
+const std::string kCurrent = std::to_string(HistoryStore::kSchemaVersion);
 
 HistoryRound round(std::int64_t at, bool up = true, std::vector<core::HistoryPlayer> names = {},
                    const std::string& server = kServer) {
@@ -173,16 +174,21 @@ TEST_F(HistoryStoreTest, AgingAcrossTheWeeksEdge) {
         EXPECT_EQ(pragma(m_file, "SELECT count(*) FROM points WHERE span = 3600"),
                   std::to_string(c.hourPoints));
         const std::vector<core::SeriesPoint> series = store.Series(kServer, at - 3600, kNow);
-        int rounds = 0, up = 0, most = 0;
+        int rounds = 0, up = 0, most = 0, humanRounds = 0, mostHumans = 0;
         for (const core::SeriesPoint& p : series) {
             rounds += p.rounds;
             up += p.upRounds;
             most = std::max(most, p.playersMax);
+            humanRounds += p.humanRounds;
+            mostHumans = std::max(mostHumans, p.humansMax);
         }
         const bool kept = c.wholeRounds + c.fivePoints + c.hourPoints > 0;
         EXPECT_EQ(rounds, kept ? 3 : 0);
         EXPECT_EQ(up, kept ? 2 : 0);
         EXPECT_EQ(most, kept ? 2 : 0);
+        // Both rounds that answered told one human (the second also a bot).
+        EXPECT_EQ(humanRounds, kept ? 2 : 0);
+        EXPECT_EQ(mostHumans, kept ? 1 : 0);
         EXPECT_EQ(store.Sessions("a").size(), kept ? 1u : 0u);
     }
 }
@@ -414,7 +420,7 @@ TEST_F(HistoryStoreTest, AFileOfTheFirstVersionIsBroughtUpToDate) {
 
     HistoryStore store;
     ASSERT_EQ(store.Open(m_file), "");
-    EXPECT_EQ(pragma(m_file, "PRAGMA user_version"), "2");
+    EXPECT_EQ(pragma(m_file, "PRAGMA user_version"), kCurrent);
     EXPECT_EQ(pragma(m_file, "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(pragma(m_file, "SELECT count(*) FROM names"), "3");
 
@@ -430,6 +436,7 @@ TEST_F(HistoryStoreTest, AFileOfTheFirstVersionIsBroughtUpToDate) {
     ASSERT_EQ(points.size(), 1u);
     EXPECT_EQ(points[0].playersMean, 1.5);
     EXPECT_EQ(points[0].map, "q");
+    EXPECT_EQ(points[0].humanRounds, 0);
 
     const std::vector<core::PlayerSession> played = {
         {"^1Rail^7God", kServer, kNow, kNow + 10, 9},
@@ -445,6 +452,74 @@ TEST_F(HistoryStoreTest, AFileOfTheFirstVersionIsBroughtUpToDate) {
     ASSERT_EQ(store.Record(round(kNow + 410, true, {{"^1Rail^7God", 5}, {"Ra^2il", 0}})), "");
     EXPECT_EQ(store.PlayedOn(kServer, kNow + 405, kNow + 1000).size(), 2u);
     EXPECT_EQ(searched(store, "rail").size(), 3u);
+    EXPECT_EQ(pragma(m_file, "PRAGMA integrity_check"), "ok");
+}
+
+// A file of the second version, made as that version's program made it: points without humans.
+constexpr const char* kVersion2File =
+    "PRAGMA auto_vacuum=INCREMENTAL; PRAGMA journal_mode=WAL;"
+    "CREATE TABLE servers(id INTEGER PRIMARY KEY, stored TEXT NOT NULL UNIQUE);"
+    "CREATE TABLE points(server INTEGER NOT NULL, span INTEGER NOT NULL, start INTEGER NOT NULL,"
+    " rounds INTEGER, up_rounds INTEGER, ping_rounds INTEGER, players_min INTEGER,"
+    " players_max INTEGER, players_mean REAL, ping_min INTEGER, ping_max INTEGER,"
+    " ping_mean REAL, map BLOB, PRIMARY KEY(server, span, start)) WITHOUT ROWID;"
+    "CREATE TABLE names(id INTEGER PRIMARY KEY, name BLOB NOT NULL UNIQUE, folded BLOB NOT NULL);"
+    "CREATE TABLE sessions(id INTEGER PRIMARY KEY, server INTEGER NOT NULL,"
+    " name INTEGER NOT NULL, first INTEGER NOT NULL, last INTEGER NOT NULL,"
+    " best INTEGER NOT NULL);"
+    "CREATE INDEX sessions_of_name ON sessions(name, server, last);"
+    "CREATE INDEX sessions_by_time ON sessions(server, last);"
+    "CREATE INDEX sessions_by_last ON sessions(last);"
+    "CREATE TABLE maps(id INTEGER PRIMARY KEY, map BLOB NOT NULL UNIQUE, last INTEGER NOT NULL);"
+    "CREATE TABLE rounds(server INTEGER NOT NULL, at INTEGER NOT NULL, up INTEGER NOT NULL,"
+    " why TEXT, map INTEGER, players INTEGER, humans INTEGER, bots INTEGER, max_players INTEGER,"
+    " ping INTEGER, PRIMARY KEY(server, at)) WITHOUT ROWID;"
+    "INSERT INTO servers VALUES(1, '127.0.0.1:26000:DP');"
+    "INSERT INTO maps VALUES(1, X'646DFF', 1800000000);"
+    "INSERT INTO rounds VALUES(1, 1800000000, 1, '', 1, 3, 1, 2, 16, 42);"
+    "INSERT INTO points VALUES(1, 300, 1799990000, 3, 3, 3, 1, 2, 1.5, 40, 44, 42.0, X'71');"
+    "INSERT INTO names VALUES(1, X'5669736F72', X'7669736F7200');"
+    "INSERT INTO sessions VALUES(1, 1, 1, 1800000000, 1800000000, 4);"
+    "PRAGMA user_version=2;";
+
+TEST_F(HistoryStoreTest, AFileOfTheSecondVersionIsBroughtUpToDate) {
+    makeFile(m_file, kVersion2File);
+    const std::string before = bytesOf(m_file);
+    {
+        HistoryStore reader;
+        EXPECT_EQ(reader.OpenForReading(m_file),
+                  "The history cannot be read: " + m_file.string() +
+                      " holds no history of this version yet (schema version 2); Kestrun brings "
+                      "it up to date when it records.");
+    }
+    EXPECT_EQ(bytesOf(m_file), before);
+
+    HistoryStore store;
+    ASSERT_EQ(store.Open(m_file), "");
+    EXPECT_EQ(pragma(m_file, "PRAGMA user_version"), kCurrent);
+    EXPECT_EQ(pragma(m_file, "PRAGMA integrity_check"), "ok");
+
+    // The old point as it was, telling no humans.
+    std::vector<core::SeriesPoint> points = store.Series(kServer, 1799990000, 1799990300);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].rounds, 3);
+    EXPECT_EQ(points[0].playersMax, 2);
+    EXPECT_EQ(points[0].playersMean, 1.5);
+    EXPECT_EQ(points[0].pingMean, 42.0);
+    EXPECT_EQ(points[0].map, "q");
+    EXPECT_EQ(points[0].humanRounds, 0);
+    EXPECT_EQ(searched(store, "vis"), (Found{{"Visor", kNow}}));
+
+    // The old round, aged, becomes a point that keeps its one human beside its two bots.
+    ASSERT_EQ(store.Aggregate(kNow + 8 * core::kDay), "");
+    points = store.Series(kServer, kNow, kNow + 300);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].from, kNow);
+    EXPECT_EQ(points[0].playersMax, 3);
+    EXPECT_EQ(points[0].humanRounds, 1);
+    EXPECT_EQ(points[0].humansMin, 1);
+    EXPECT_EQ(points[0].humansMax, 1);
+    EXPECT_EQ(points[0].humansMean, 1.0);
     EXPECT_EQ(pragma(m_file, "PRAGMA integrity_check"), "ok");
 }
 
@@ -467,11 +542,11 @@ TEST_F(HistoryStoreTest, AMigrationStoppedHalfWayLeavesTheOldFile) {
     makeFile(m_file, "DROP TABLE named_sessions");
     HistoryStore store;
     ASSERT_EQ(store.Open(m_file), "");
-    EXPECT_EQ(pragma(m_file, "PRAGMA user_version"), "2");
+    EXPECT_EQ(pragma(m_file, "PRAGMA user_version"), kCurrent);
     EXPECT_EQ(searched(store, "rail").size(), 2u);
 }
 
-// A kill at any moment of the migration leaves either the first version whole or the second.
+// A kill at any moment of the migration leaves either the first version whole or the current.
 TEST_F(HistoryStoreTest, KilledWhileMigratingLeavesOneVersionWhole) {
     const auto makeOldFile = [this] {
         std::filesystem::remove_all(m_file.parent_path());
@@ -528,13 +603,13 @@ TEST_F(HistoryStoreTest, KilledWhileMigratingLeavesOneVersionWhole) {
             EXPECT_FALSE(opened);
             killedWhileOpening = killedWhileOpening || microseconds > 0;
         } else {
-            EXPECT_EQ(version, "2");
+            EXPECT_EQ(version, kCurrent);
             EXPECT_EQ(names, "1");
         }
         EXPECT_EQ(pragma(m_file, "SELECT count(*) FROM sessions"), sessions);
         HistoryStore store;
         ASSERT_EQ(store.Open(m_file), "");
-        EXPECT_EQ(pragma(m_file, "PRAGMA user_version"), "2");
+        EXPECT_EQ(pragma(m_file, "PRAGMA user_version"), kCurrent);
         EXPECT_EQ(pragma(m_file, "SELECT count(*) FROM sessions"), sessions);
         EXPECT_EQ(store.Sessions("player4999").size(), 10u);
         EXPECT_EQ(pragma(m_file, "PRAGMA integrity_check"), "ok");

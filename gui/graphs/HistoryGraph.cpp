@@ -115,8 +115,9 @@ HistoryGraph::HistoryGraph(HistoryReader* reader, QWidget* parent)
     : QWidget(parent), reader_(reader), span_(new QComboBox(this)), view_(new QChartView(this)),
       chart_(new QChart()), time_(new QDateTimeAxis(chart_)), players_(new QValueAxis(chart_)),
       ping_(new QValueAxis(chart_)), band_(new QLineSeries(chart_)), mean_(new QLineSeries(chart_)),
-      pingMean_(new QLineSeries(chart_)), downTop_(new QLineSeries(chart_)),
-      down_(new QAreaSeries(downTop_)), uptime_(PlainLabel(this, graphs::kGraphUptime)),
+      allPlayers_(new QLineSeries(chart_)), pingMean_(new QLineSeries(chart_)),
+      downTop_(new QLineSeries(chart_)), down_(new QAreaSeries(downTop_)),
+      uptime_(PlainLabel(this, graphs::kGraphUptime)),
       summary_(PlainLabel(this, graphs::kGraphSummary)),
       mapsText_(PlainLabel(this, graphs::kGraphMaps)) {
     setObjectName(QLatin1String(graphs::kHistoryGraph));
@@ -152,7 +153,7 @@ HistoryGraph::HistoryGraph(HistoryReader* reader, QWidget* parent)
     pingMean_->setName(QStringLiteral("ping"));
     // Drawn in this order: the shading under everything, the ping under the players.
     for (QAbstractSeries* series :
-         std::initializer_list<QAbstractSeries*>{down_, band_, pingMean_, mean_}) {
+         std::initializer_list<QAbstractSeries*>{down_, band_, pingMean_, allPlayers_, mean_}) {
         chart_->addSeries(series);
         series->attachAxis(time_);
         series->attachAxis(series == pingMean_ ? ping_ : players_);
@@ -245,19 +246,24 @@ void HistoryGraph::Draw() {
     SetTop(players_, shape_.playersTop);
     SetTop(ping_, shape_.pingTop);
 
-    QList<QPointF> band, mean, ping, down;
+    QList<QPointF> band, mean, all, ping, down;
     bool gathered = false;
+    const bool humans = shape_.humans;
     for (const core::SeriesPoint& point : shape_.points) {
         const qreal x = Ms(point.from + (point.to - point.from) / 2);
         if (point.upRounds > 0) {
+            const int least = humans ? point.humansMin : point.playersMin;
+            const int most = humans ? point.humansMax : point.playersMax;
             // Up and down in turn: at about a point a pixel column the strokes fill the band,
             // at a fraction of what Qt Charts' area series costs to paint (see
             // kestrun-graph-bench).
             const bool upwards = band.size() % 4 == 0;
-            band << QPointF(x, qreal(upwards ? point.playersMin : point.playersMax))
-                 << QPointF(x, qreal(upwards ? point.playersMax : point.playersMin));
-            mean.append({x, point.playersMean});
-            gathered = gathered || point.playersMin != point.playersMax;
+            band << QPointF(x, qreal(upwards ? least : most))
+                 << QPointF(x, qreal(upwards ? most : least));
+            mean.append({x, humans ? point.humansMean : point.playersMean});
+            if (humans)
+                all.append({x, point.playersMean});
+            gathered = gathered || least != most;
         }
         if (point.pingRounds > 0)
             ping.append({x, point.pingMean});
@@ -269,7 +275,16 @@ void HistoryGraph::Draw() {
     }
     band_->replace(band);
     band_->setVisible(gathered);
+    band_->setName(humans ? QStringLiteral("humans, least to most")
+                          : QStringLiteral("players, least to most"));
     mean_->replace(mean);
+    mean_->setName(humans ? QStringLiteral("humans") : QStringLiteral("players"));
+    // Named only when drawn: "players" is then this line, and the main one's otherwise.
+    allPlayers_->replace(all);
+    allPlayers_->setName(humans ? QStringLiteral("players") : QString());
+    allPlayers_->setVisible(humans);
+    for (QLegendMarker* marker : chart_->legend()->markers(allPlayers_))
+        marker->setVisible(humans);
     pingMean_->replace(ping);
     downTop_->replace(down);
 
@@ -362,6 +377,9 @@ void HistoryGraph::Colour() {
         axis->setGridLineColor(faint);
     }
     mean_->setPen(QPen(players, 2));
+    QColor allColour = players;
+    allColour.setAlpha(160);
+    allPlayers_->setPen(QPen(allColour, 1));
     band_->setPen(QPen(bandColour, 1));
     pingMean_->setPen(QPen(ping, 1.5));
     down_->setPen(Qt::NoPen);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One server's history as a graph: players (the mean, and the least and most of each column when
-// points were gathered) and ping over the last hour, day, week or month, the times it was down
-// shaded, its map changes marked, its uptime, and the sentence a screen reader is given, shown
-// under the chart too. Colours come from the palette and follow its changes.
+// points were gathered; where the game tells bots apart, humans so and all players, bots
+// included, as a thin line beside) and ping over the last hour, day, week or month, the times it
+// was down shaded, its map changes marked, its uptime, and the sentence a screen reader is given,
+// shown under the chart too. Colours come from the palette and follow its changes.
 #pragma once
 
 #include <cstdint>
@@ -70,8 +71,9 @@ private:
     QDateTimeAxis* time_;
     QValueAxis* players_;
     QValueAxis* ping_;
-    QLineSeries* band_; // the least to the most players of each gathered point
-    QLineSeries* mean_;
+    QLineSeries* band_;       // the least to the most players of each gathered point
+    QLineSeries* mean_;       // humans where told, else players
+    QLineSeries* allPlayers_; // players, bots included, where humans are told
     QLineSeries* pingMean_;
     QLineSeries* downTop_;
     QAreaSeries* down_;

@@ -24,7 +24,11 @@
 #include "graphs/GraphNames.h"
 #include "graphs/HistoryGraph.h"
 #include "history/HistoryReader.h"
+#include "history/HistoryRecorder.h"
+#include "kestrun/StatusSweep.h"
 #include "kestrun/core/HistoryQueries.h"
+#include "kestrun/core/HistoryStore.h"
+#include "kestrun/core/ServerSummary.h"
 #include "kestrun/testserver/TestServer.h"
 #include "models/WatchedStatus.h"
 #include "resources/resource.h"
@@ -95,6 +99,8 @@ private slots:
     void coloursFollowThePalette();
     void aServerWithoutHistorySaysSo_data();
     void aServerWithoutHistorySaysSo();
+    void humansAndBotsAreDrawnApart_data();
+    void humansAndBotsAreDrawnApart();
 };
 
 void HistoryGraphTest::theServersTabDrawsTheWeekOfItsCurrentRow() {
@@ -141,6 +147,7 @@ void HistoryGraphTest::theServersTabDrawsTheWeekOfItsCurrentRow() {
     // The chart draws the gathered points that answered, and one mark for the map change.
     QLineSeries* players = SeriesNamed(graph->Chart(), QStringLiteral("players"));
     QVERIFY(players);
+    QVERIFY(!SeriesNamed(graph->Chart(), QStringLiteral("humans"))); // Quake 3 tells no bots
     const auto answered = std::count_if(shape.points.begin(), shape.points.end(),
                                         [](const core::SeriesPoint& p) { return p.upRounds > 0; });
     QCOMPARE(players->count(), int(answered));
@@ -287,6 +294,75 @@ void HistoryGraphTest::aServerWithoutHistorySaysSo() {
     QVERIFY2(shown.contains(said), qPrintable(shown));
     QCOMPARE(LabelText(&graph, graphs::kGraphUptime), QString());
     QVERIFY(graph.Shape().points.empty());
+}
+
+void HistoryGraphTest::humansAndBotsAreDrawnApart_data() {
+    QTest::addColumn<QByteArray>("bots"); // the DarkPlaces server's bots key, of its 4 players
+    QTest::addColumn<int>("humans");
+    QTest::addColumn<QString>("said"); // %1 and %2: the first round's time and now
+    QTest::newRow("one bot among four")
+        << QByteArray("1") << 3
+        << QStringLiteral("Busiest %1 to %2, 3 humans at most (4 players with bots), never down.");
+    QTest::newRow("bots only") << QByteArray("4") << 0
+                               << QStringLiteral(
+                                      "No humans throughout (4 bots at most), never down.");
+}
+
+// A DarkPlaces server that tells its bots, watched three times in the last quarter hour: the
+// humans are the graph's main line and its sentence's, all players a line beside.
+void HistoryGraphTest::humansAndBotsAreDrawnApart() {
+    QFETCH(QByteArray, bots);
+    QFETCH(int, humans);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    qputenv("XDG_DATA_HOME", dir.path().toLocal8Bit());
+    namespace ts = kestrun::testserver;
+    ts::Config config = ts::demoConfig(ts::Game::DarkPlaces);
+    for (auto& [key, value] : config.keys)
+        if (key == "bots")
+            value = bots.toStdString();
+    ts::TestServer server(config);
+    const QByteArray entry = "127.0.0.1:" + QByteArray::number(server.port()) + ":DP";
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    core::HistoryStore store;
+    QCOMPARE(store.Open(core::historyFile()), std::string());
+    for (const std::int64_t at : {now - 900, now - 600, now - 300}) {
+        kestrun::StatusSweep sweep;
+        const int index = sweep.add(server.address().c_str(), server.port(), 4); // DarkPlaces
+        sweep.run();
+        WatchedStatus status;
+        status.entry = entry;
+        status.at = QDateTime::fromSecsSinceEpoch(at);
+        status.state = sweep.state(index);
+        status.pingMs = sweep.ping_ms(index);
+        status.summary = core::summarize(sweep, index);
+        QVERIFY(status.Answered());
+        QCOMPARE(store.Record(HistoryRecorder::RoundOf(status)), std::string());
+    }
+    store.Close();
+
+    HistoryReader reader;
+    HistoryGraph graph(&reader);
+    graph.resize(700, 400);
+    graph.show();
+    graph.SetSpan(HistoryGraph::Span::Hour);
+    QSignalSpy drawn(&graph, &HistoryGraph::Drawn);
+    graph.SetServer(entry);
+    QVERIFY(drawn.wait(kDrawLimitMs));
+    QVERIFY(graph.Shape().humans);
+    QCOMPARE(LabelText(&graph, graphs::kGraphSummary), said.arg(Clock(now - 900), Clock(now)));
+    QLineSeries* main = SeriesNamed(graph.Chart(), QStringLiteral("humans"));
+    QLineSeries* all = SeriesNamed(graph.Chart(), QStringLiteral("players"));
+    QVERIFY(main && all);
+    QVERIFY(all->isVisible());
+    QCOMPARE(main->count(), 3);
+    QCOMPARE(all->count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(main->at(i).y(), qreal(humans));
+        QCOMPARE(all->at(i).y(), 4.0);
+    }
+    QCOMPARE(graph.Shape().playersTop, 5);
 }
 
 QTEST_MAIN(HistoryGraphTest)

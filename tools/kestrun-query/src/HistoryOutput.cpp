@@ -68,6 +68,10 @@ std::string renderHistoryText(const ServerHistory& history, bool raw) {
             out += ' ' + shown(point.map, gameOf(history.server), raw) + ' ' +
                    std::to_string(point.playersMin) + '-' + std::to_string(point.playersMax) +
                    " players (mean " + mean(point.playersMean) + ')';
+            if (point.humanRounds > 0)
+                out += ' ' + std::to_string(point.humansMin) + '-' +
+                       std::to_string(point.humansMax) + " humans (mean " + mean(point.humansMean) +
+                       ')';
             if (point.pingRounds > 0)
                 out += ' ' + std::to_string(point.pingMin) + '-' + std::to_string(point.pingMax) +
                        " ms (mean " + mean(point.pingMean) + ')';
@@ -106,9 +110,13 @@ std::string renderHistoryJson(const ServerHistory& history) {
         appendJsonString(out, point.map);
         const bool up = point.upRounds > 0;
         const bool pinged = point.pingRounds > 0;
+        const bool told = point.humanRounds > 0;
         out += ", \"players_min\": " + (up ? std::to_string(point.playersMin) : "null") +
                ", \"players_max\": " + (up ? std::to_string(point.playersMax) : "null") +
                ", \"players_mean\": " + (up ? jsonNumber(point.playersMean) : "null") +
+               ", \"humans_min\": " + (told ? std::to_string(point.humansMin) : "null") +
+               ", \"humans_max\": " + (told ? std::to_string(point.humansMax) : "null") +
+               ", \"humans_mean\": " + (told ? jsonNumber(point.humansMean) : "null") +
                ", \"ping_ms_min\": " + (pinged ? std::to_string(point.pingMin) : "null") +
                ", \"ping_ms_max\": " + (pinged ? std::to_string(point.pingMax) : "null") +
                ", \"ping_ms_mean\": " + (pinged ? jsonNumber(point.pingMean) : "null") + '}';

@@ -87,6 +87,13 @@ protected:
         HistoryRound bots = up(kQ3, s_now - 600, 3, {{"^1Rail^7God", 12}});
         bots.humans = 1;
         bots.bots = 2;
+        // Gathered too: a DarkPlaces span whose rounds told two humans beside a bot, then one.
+        HistoryRound dpTold = up(kDp, s_gathered + 20, 3);
+        dpTold.humans = 2;
+        dpTold.bots = 1;
+        HistoryRound dpFewer = up(kDp, s_gathered + 30, 2);
+        dpFewer.humans = 1;
+        dpFewer.bots = 1;
         HistoryRound silent = up(kQ3, s_now - 7200, 1, {{"^1Rail^7God", 5}});
         silent.pingMs = -1;
         silent.maxPlayers = -1;
@@ -94,7 +101,7 @@ protected:
         ASSERT_EQ(store.Open(s_file), "");
         for (const HistoryRound& round :
              {up(kQ3, s_gathered + 10, 4), down, up(kQ3, s_now - 3 * core::kDay, 2), silent, bots,
-              up(kDp, s_now - 300, 1, {{"^2Visitor", 3}})})
+              dpTold, dpFewer, up(kDp, s_now - 300, 1, {{"^2Visitor", 3}})})
             ASSERT_EQ(store.Record(round), "");
         ASSERT_EQ(store.Aggregate(s_now), "");
         store.Close();
@@ -136,6 +143,9 @@ TEST_F(HistoryCommands, TextLinesForTheSpanAsked) {
         {{"history", "127.0.0.1:27960", "--since", "9d"}, gathered + days + earlier + recent},
         {{"history", "127.0.0.1:27960:qw", "--since", "9d"}, ""},
         {{"history", "127.0.0.1:27961"}, ""},
+        {{"history", "127.0.0.1:26000", "--since", "9d"},
+         stamp(s_gathered) + " 5 min up 100% q3dm17 2-3 players (mean 2.5) 1-2 humans (mean 1.5) " +
+             "20-20 ms (mean 20)\n" + stamp(s_now - 300) + " up q3dm17 1/12 20 ms\n"},
         // Two hours apart are two sessions, the latest first.
         {{"seen", "railgod"},
          "RailGod  " + std::string(kQ3) + "  " + stamp(s_now - 600) + " to " + stamp(s_now - 600) +
@@ -167,6 +177,7 @@ TEST_F(HistoryCommands, JsonObjectWithArrays) {
     EXPECT_EQ(point["rounds"], 2);
     EXPECT_EQ(point["up_share"], 0.5);
     EXPECT_EQ(point["players_max"], 4);
+    EXPECT_TRUE(point["humans_max"].is_null()); // its rounds told no humans
     ASSERT_EQ((*root)["rounds"].size(), 3u) << history.out;
     const test::Json& last = (*root)["rounds"][2];
     EXPECT_EQ(last["time"], stamp(s_now - 600));
@@ -176,6 +187,17 @@ TEST_F(HistoryCommands, JsonObjectWithArrays) {
     EXPECT_EQ(last["bots"], 2);
     EXPECT_EQ(last["max_players"], 12);
     EXPECT_TRUE((*root)["rounds"][1]["ping_ms"].is_null());
+
+    const ChildResult dp = query({"--json", "history", "127.0.0.1:26000", "--since", "9d"});
+    ASSERT_EQ(dp.exitStatus, 0) << dp.err;
+    root = test::parseJson(dp.out);
+    ASSERT_TRUE(root) << dp.out;
+    ASSERT_EQ((*root)["points"].size(), 1u) << dp.out;
+    const test::Json& told = (*root)["points"][0];
+    EXPECT_EQ(told["players_max"], 3);
+    EXPECT_EQ(told["humans_min"], 1);
+    EXPECT_EQ(told["humans_max"], 2);
+    EXPECT_EQ(told["humans_mean"], 1.5);
 
     const ChildResult seen = query({"seen", "RAIL", "--json"});
     ASSERT_EQ(seen.exitStatus, 0) << seen.err;

@@ -31,7 +31,8 @@ struct GraphShape {
     std::vector<MapChange> mapChanges;
     std::int64_t from = 0; // the time axis
     std::int64_t to = 0;
-    int playersTop = 0; // the axes' tops: round numbers above the most seen
+    bool humans = false; // humansTold: humans are the main line, all players a secondary one
+    int playersTop = 0;  // the axes' tops: round numbers above the most seen, bots included
     int pingTop = 0;
     double uptime = -1;        // uptimeOf the span
     std::int64_t recorded = 0; // the seconds of the span that points cover

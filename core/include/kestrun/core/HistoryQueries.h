@@ -46,10 +46,17 @@ std::vector<SeriesPoint> seriesOf(const std::vector<HistoryRound>& rounds,
 // up for its share of rounds; -1 when no point falls in the span.
 double uptimeOf(const std::vector<SeriesPoint>& points, std::int64_t from, std::int64_t to);
 
+// Whether the points tell humans apart from bots: every point that answered told them in each
+// of its answered rounds (and one did answer).
+bool humansTold(const std::vector<SeriesPoint>& points);
+
 // The sentence that stands for a graph of `points`, in local time at `utcOffset` seconds:
 // "busiest 21:00 to 23:00, 14 players at most, down 12 minutes". The busiest stretch is the
 // first run of consecutive points that reach the most players, from its first point's start to
-// its last point's end. Minutes down are each point's span times its share of rounds that did
+// its last point's end. Where the points tell humans (humansTold), it is of humans, with the most
+// players bots included beside them where more: "busiest 21:00 to 23:00, 6 humans at most (9
+// players with bots), never down", and "no humans throughout (3 bots at most), never down" when
+// every player was a bot. Minutes down are each point's span times its share of rounds that did
 // not answer, rounded to whole minutes; "never down" when none. "empty throughout" when no
 // answered round had a player; "no answer" when none answered; "no rounds" for no points.
 std::string seriesSummary(const std::vector<SeriesPoint>& points, std::int64_t utcOffset);

@@ -31,17 +31,22 @@ struct HistoryRound {
     friend bool operator==(const HistoryRound&, const HistoryRound&) = default;
 };
 
-// Rounds gathered over [from, to). Players are of the rounds that answered, ping of those that
-// measured it; the counts let points be gathered again into longer spans exactly.
+// Rounds gathered over [from, to). Players are of the rounds that answered, humans of those that
+// answered and told them apart from bots, ping of those that measured it; the counts let points
+// be gathered again into longer spans exactly.
 struct SeriesPoint {
     std::int64_t from = 0;
     std::int64_t to = 0;
     int rounds = 0;
     int upRounds = 0;
     int pingRounds = 0;
+    int humanRounds = 0;
     int playersMin = 0;
     int playersMax = 0;
     double playersMean = 0;
+    int humansMin = 0;
+    int humansMax = 0;
+    double humansMean = 0;
     int pingMin = 0;
     int pingMax = 0;
     double pingMean = 0;

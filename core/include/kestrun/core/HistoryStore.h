@@ -35,7 +35,7 @@ struct StatementFree {
 class HistoryStore {
 public:
     // The schema this program writes (PRAGMA user_version). 0 is a file with no tables yet.
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     static constexpr std::int64_t kFiveMinutePointsFor = 30 * kDay;
     static constexpr std::int64_t kHourlyPointsFor = 365 * kDay;
 
