@@ -103,6 +103,12 @@ std::int64_t alignDown(std::int64_t at, std::int64_t span) {
     return rest < 0 ? at - rest - span : at - rest;
 }
 
+// The file's PRAGMA user_version; -1 when it cannot be read (not an SQLite file).
+int schemaVersion(sqlite3* db) {
+    Statement read(db, "PRAGMA user_version");
+    return read.step() == SQLITE_ROW ? sqlite3_column_int(read.get(), 0) : -1;
+}
+
 } // namespace
 
 std::filesystem::path historyFile() {
@@ -195,12 +201,7 @@ std::string HistoryStore::Open(const std::filesystem::path& file) {
     sqlite3_busy_timeout(m_db, kBusyMilliseconds);
 
     // Read before anything is written: a newer program's file stays byte for byte as it was.
-    int version = -1;
-    {
-        Statement read(m_db, "PRAGMA user_version");
-        if (read.step() == SQLITE_ROW)
-            version = sqlite3_column_int(read.get(), 0);
-    }
+    int version = schemaVersion(m_db);
     if (version < 0) {
         std::string sentence = Fail("read");
         Close();
@@ -229,8 +230,7 @@ std::string HistoryStore::Open(const std::filesystem::path& file) {
         error = Execute("BEGIN IMMEDIATE");
     if (error.empty()) {
         // Another window may have brought it up to date while this one waited for the lock.
-        Statement read(m_db, "PRAGMA user_version");
-        version = read.step() == SQLITE_ROW ? sqlite3_column_int(read.get(), 0) : -1;
+        version = schemaVersion(m_db);
         if (version < 0 || version > kSchemaVersion)
             error = Fail("read");
     }
@@ -260,12 +260,7 @@ std::string HistoryStore::OpenForReading(const std::filesystem::path& file) {
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyMilliseconds);
-    int version = -1;
-    {
-        Statement read(m_db, "PRAGMA user_version");
-        if (read.step() == SQLITE_ROW)
-            version = sqlite3_column_int(read.get(), 0);
-    }
+    int version = schemaVersion(m_db);
     std::string why;
     if (version < 0)
         why = "is damaged or is not a history file.";
