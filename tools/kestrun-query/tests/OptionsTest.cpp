@@ -28,6 +28,21 @@ struct GoodCase {
     Options options;
 };
 
+// Each case's arguments parse to its options, with no error beside them.
+template <typename Cases>
+void expectParsed(const Cases& cases) {
+    for (const GoodCase& test : cases) {
+        std::string line;
+        for (const std::string& argument : test.arguments)
+            line += "[" + argument + "] ";
+        SCOPED_TRACE(line);
+        ParseResult result = parse(test.arguments);
+        ASSERT_TRUE(result.options.has_value()) << result.error;
+        EXPECT_TRUE(result.error.empty());
+        EXPECT_EQ(*result.options, test.options);
+    }
+}
+
 TEST(Options, ParsesGoodCommandLines) {
     Options help;
     help.help = true;
@@ -80,16 +95,7 @@ TEST(Options, ParsesGoodCommandLines) {
         {{"-h"}, help},
         {{"--json", "--help", "--bogus"}, help},
     };
-    for (const GoodCase& test : cases) {
-        std::string line;
-        for (const std::string& argument : test.arguments)
-            line += "[" + argument + "] ";
-        SCOPED_TRACE(line);
-        ParseResult result = parse(test.arguments);
-        ASSERT_TRUE(result.options.has_value()) << result.error;
-        EXPECT_TRUE(result.error.empty());
-        EXPECT_EQ(*result.options, test.options);
-    }
+    expectParsed(cases);
 }
 
 TEST(Options, RejectsBadUsageWithOneLine) {
@@ -231,15 +237,7 @@ TEST(Options, ParsesListsOfServers) {
              return o;
          }()},
     };
-    for (const GoodCase& test : cases) {
-        std::string line;
-        for (const std::string& argument : test.arguments)
-            line += "[" + argument + "] ";
-        SCOPED_TRACE(line);
-        ParseResult result = parse(test.arguments);
-        ASSERT_TRUE(result.options.has_value()) << result.error;
-        EXPECT_EQ(*result.options, test.options);
-    }
+    expectParsed(cases);
 }
 
 TEST(Options, RejectsBadListsWithOneLine) {
@@ -333,15 +331,7 @@ TEST(Options, ParsesTheActionsOnOneServer) {
              return o;
          }()},
     };
-    for (const GoodCase& test : cases) {
-        std::string line;
-        for (const std::string& argument : test.arguments)
-            line += "[" + argument + "] ";
-        SCOPED_TRACE(line);
-        ParseResult result = parse(test.arguments);
-        ASSERT_TRUE(result.options.has_value()) << result.error;
-        EXPECT_EQ(*result.options, test.options);
-    }
+    expectParsed(cases);
 }
 
 TEST(Options, RejectsBadActionsWithTheirReason) {
@@ -441,15 +431,7 @@ TEST(Options, ParsesHistoryAndSeen) {
              return o;
          }()},
     };
-    for (const GoodCase& test : cases) {
-        std::string line;
-        for (const std::string& argument : test.arguments)
-            line += "[" + argument + "] ";
-        SCOPED_TRACE(line);
-        ParseResult result = parse(test.arguments);
-        ASSERT_TRUE(result.options.has_value()) << result.error;
-        EXPECT_EQ(*result.options, test.options);
-    }
+    expectParsed(cases);
 }
 
 TEST(Options, RejectsBadHistoryWithItsReason) {
